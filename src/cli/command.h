@@ -1,0 +1,38 @@
+// The subcommand table of vantrel-cli. Each area registers its commands in its own file.
+#pragma once
+
+#include "cli/args.h"
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace vantrel::store {
+class Store;
+}
+
+namespace vantrel::cli {
+
+struct Context {
+    store::Store& store;
+    const Args& args;
+    bool json;
+    std::ostream& out;
+};
+
+struct Command {
+    std::string group;   // "projects"
+    std::string action;  // "list"; empty when the group is the whole command ("usage")
+    std::string usage;   // shown by --help
+    std::function<int(Context&)> run;
+};
+
+void add_project_commands(std::vector<Command>& table);
+void add_usage_commands(std::vector<Command>& table);
+
+// Prints rows as aligned columns under a header line.
+void print_table(std::ostream& out, const std::vector<std::string>& header,
+                 const std::vector<std::vector<std::string>>& rows);
+
+} // namespace vantrel::cli

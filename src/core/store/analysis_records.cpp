@@ -1,0 +1,223 @@
+// Relationships, evidence, findings and inspections of a project.
+#include "core/store/clock.h"
+#include "core/store/sql_util.h"
+#include "core/store/store.h"
+
+#include <SQLiteCpp/Database.h>
+#include <nlohmann/json.hpp>
+
+namespace vantrel::store {
+
+using namespace sql;
+
+namespace {
+
+constexpr const char* kFindingColumns =
+    "id, project_id, finding_type, severity, title, description, category, evidence_ids, "
+    "resource_ids, created_at";
+
+Finding read_finding(SQLite::Statement& st) {
+    Finding f;
+    f.id = text(st, 0);
+    f.project_id = text(st, 1);
+    f.finding_type = text(st, 2);
+    f.severity = text(st, 3);
+    f.title = text(st, 4);
+    f.description = opt_text(st, 5);
+    f.category = opt_text(st, 6);
+    f.evidence_ids = opt_text(st, 7);
+    f.resource_ids = opt_text(st, 8);
+    f.created_at = text(st, 9);
+    return f;
+}
+
+constexpr const char* kEvidenceColumns =
+    "id, project_id, resource_id, evidence_type, category, key, value, source, "
+    "ingestion_session_id, created_at";
+
+Evidence read_evidence(SQLite::Statement& st) {
+    Evidence e;
+    e.id = text(st, 0);
+    e.project_id = text(st, 1);
+    e.resource_id = opt_text(st, 2);
+    e.evidence_type = text(st, 3);
+    e.category = opt_text(st, 4);
+    e.key = text(st, 5);
+    e.value = opt_text(st, 6);
+    e.source = opt_text(st, 7);
+    e.ingestion_session_id = opt_text(st, 8);
+    e.created_at = text(st, 9);
+    return e;
+}
+
+constexpr const char* kInspectionColumns =
+    "id, project_id, resource_id, ingestion_session_id, azure_resource_type, api_version, "
+    "status, inspection_data, normalized_properties, discovered_relationships, warnings, "
+    "error_message, inspected_at, created_at";
+
+Inspection read_inspection(SQLite::Statement& st) {
+    Inspection i;
+    i.id = text(st, 0);
+    i.project_id = text(st, 1);
+    i.resource_id = text(st, 2);
+    i.ingestion_session_id = opt_text(st, 3);
+    i.azure_resource_type = text(st, 4);
+    i.api_version = text(st, 5);
+    i.status = text(st, 6);
+    i.inspection_data = opt_text(st, 7);
+    i.normalized_properties = opt_text(st, 8);
+    i.discovered_relationships = opt_text(st, 9);
+    i.warnings = opt_text(st, 10);
+    i.error_message = opt_text(st, 11);
+    i.inspected_at = opt_text(st, 12);
+    i.created_at = text(st, 13);
+    return i;
+}
+
+OptText json_list(const std::optional<std::vector<std::string>>& ids) {
+    if (!ids) return std::nullopt;
+    return nlohmann::json(*ids).dump();
+}
+
+template <typename Row, typename Reader>
+std::vector<Row> select_rows(SQLite::Database& db, const std::string& text_sql,
+                             const std::string& key, Reader read) {
+    SQLite::Statement st(db, text_sql);
+    bind_all(st, {v(key)});
+    std::vector<Row> out;
+    while (st.executeStep()) out.push_back(read(st));
+    return out;
+}
+
+} // namespace
+
+std::vector<Relationship> Store::list_project_relationships(const std::string& project_id) {
+    return select_rows<Relationship>(db_,
+                                     std::string("SELECT ") + kRelationshipColumns +
+                                         " FROM resource_relationships WHERE project_id = $1 "
+                                         "ORDER BY rowid",
+                                     project_id, read_relationship);
+}
+
+std::vector<Relationship> Store::list_resource_relationships(const std::string& resource_id) {
+    return select_rows<Relationship>(
+        db_,
+        std::string("SELECT ") + kRelationshipColumns +
+            " FROM resource_relationships WHERE source_resource_id = $1 OR "
+            "target_resource_id = $1 ORDER BY rowid",
+        resource_id, read_relationship);
+}
+
+Relationship Store::add_relationship(const NewRelationship& in) {
+    Relationship r{new_id(),          in.project_id, in.source_resource_id,
+                   in.target_resource_id, in.relationship_type,
+                   in.direction.empty() ? "forward" : in.direction,
+                   in.evidence_type.empty() ? "direct" : in.evidence_type,
+                   in.confidence,     in.evidence_details, now_timestamp()};
+    exec(db_,
+         "INSERT INTO resource_relationships (id, project_id, source_resource_id, "
+         "target_resource_id, relationship_type, direction, evidence_type, confidence, "
+         "evidence_details, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+         {v(r.id), v(r.project_id), v(r.source_resource_id), v(r.target_resource_id),
+          v(r.relationship_type), v(r.direction), v(r.evidence_type), v(r.confidence),
+          v(r.evidence_details), v(r.created_at)});
+    return r;
+}
+
+void Store::delete_project_relationships(const std::string& project_id) {
+    exec(db_, "DELETE FROM resource_relationships WHERE project_id = $1", {v(project_id)});
+}
+
+void Store::add_evidence(const NewEvidence& in) {
+    exec(db_,
+         "INSERT INTO evidence_items (id, project_id, resource_id, evidence_type, category, "
+         "key, value, source, ingestion_session_id, created_at) "
+         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+         {v(new_id()), v(in.project_id), v(in.resource_id), v(in.evidence_type),
+          v(in.category), v(in.key), v(in.value), v(in.source), v(in.ingestion_session_id),
+          v(now_timestamp())});
+}
+
+std::vector<Evidence> Store::list_evidence(const std::string& project_id) {
+    return select_rows<Evidence>(db_,
+                                 std::string("SELECT ") + kEvidenceColumns +
+                                     " FROM evidence_items WHERE project_id = $1 "
+                                     "ORDER BY created_at ASC, rowid ASC",
+                                 project_id, read_evidence);
+}
+
+Finding Store::add_finding(const NewFinding& in) {
+    Finding f{new_id(),       in.project_id,          in.finding_type,
+              in.severity.empty() ? "medium" : in.severity,
+              in.title,       in.description,         in.category,
+              json_list(in.evidence_ids), json_list(in.resource_ids), now_timestamp()};
+    exec(db_,
+         "INSERT INTO findings (id, project_id, finding_type, severity, title, description, "
+         "category, evidence_ids, resource_ids, created_at) "
+         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+         {v(f.id), v(f.project_id), v(f.finding_type), v(f.severity), v(f.title),
+          v(f.description), v(f.category), v(f.evidence_ids), v(f.resource_ids),
+          v(f.created_at)});
+    return f;
+}
+
+std::vector<Finding> Store::list_findings(const std::string& project_id) {
+    return select_rows<Finding>(
+        db_,
+        std::string("SELECT ") + kFindingColumns +
+            " FROM findings WHERE project_id = $1 ORDER BY CASE severity WHEN 'critical' THEN 0 "
+            "WHEN 'high' THEN 1 WHEN 'medium' THEN 2 WHEN 'low' THEN 3 ELSE 4 END, rowid",
+        project_id, read_finding);
+}
+
+void Store::delete_project_findings(const std::string& project_id) {
+    exec(db_, "DELETE FROM findings WHERE project_id = $1", {v(project_id)});
+}
+
+Inspection Store::add_inspection(const NewInspection& in) {
+    const std::string now = now_timestamp();
+    Inspection i{new_id(),
+                 in.project_id,
+                 in.resource_id,
+                 in.ingestion_session_id,
+                 in.azure_resource_type,
+                 in.api_version,
+                 in.status,
+                 in.inspection_data,
+                 in.normalized_properties,
+                 in.discovered_relationships,
+                 in.warnings,
+                 in.error_message,
+                 in.status == "completed" ? OptText(now) : std::nullopt,
+                 now};
+    exec(db_,
+         "INSERT INTO resource_inspections (id, project_id, resource_id, ingestion_session_id, "
+         "azure_resource_type, api_version, status, inspection_data, normalized_properties, "
+         "discovered_relationships, warnings, error_message, inspected_at, created_at) "
+         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14)",
+         {v(i.id), v(i.project_id), v(i.resource_id), v(i.ingestion_session_id),
+          v(i.azure_resource_type), v(i.api_version), v(i.status), v(i.inspection_data),
+          v(i.normalized_properties), v(i.discovered_relationships), v(i.warnings),
+          v(i.error_message), v(i.inspected_at), v(i.created_at)});
+    return i;
+}
+
+std::optional<Inspection> Store::latest_inspection(const std::string& resource_id) {
+    auto rows = select_rows<Inspection>(db_,
+                                        std::string("SELECT ") + kInspectionColumns +
+                                            " FROM resource_inspections WHERE resource_id = $1 "
+                                            "ORDER BY created_at DESC, rowid DESC LIMIT 1",
+                                        resource_id, read_inspection);
+    if (rows.empty()) return std::nullopt;
+    return rows.front();
+}
+
+std::vector<Inspection> Store::list_project_inspections(const std::string& project_id) {
+    return select_rows<Inspection>(db_,
+                                   std::string("SELECT ") + kInspectionColumns +
+                                       " FROM resource_inspections WHERE project_id = $1 "
+                                       "ORDER BY created_at DESC, rowid DESC",
+                                   project_id, read_inspection);
+}
+
+} // namespace vantrel::store

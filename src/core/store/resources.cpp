@@ -1,0 +1,157 @@
+// Data sources and the inventory: listing, manual additions and the bulk import.
+#include "core/store/clock.h"
+#include "core/store/savepoint.h"
+#include "core/store/sql_util.h"
+#include "core/store/store.h"
+
+#include <SQLiteCpp/Database.h>
+
+namespace vantrel::store {
+
+using namespace sql;
+
+namespace {
+
+constexpr const char* kDataSourceColumns =
+    "id, project_id, source_type, file_name, file_size, record_count, status, error_message, "
+    "created_at, updated_at";
+
+DataSource read_data_source(SQLite::Statement& st) {
+    DataSource d;
+    d.id = text(st, 0);
+    d.project_id = text(st, 1);
+    d.source_type = text(st, 2);
+    d.file_name = opt_text(st, 3);
+    d.file_size = opt_int(st, 4);
+    d.record_count = opt_int(st, 5);
+    d.status = text(st, 6);
+    d.error_message = opt_text(st, 7);
+    d.created_at = text(st, 8);
+    d.updated_at = text(st, 9);
+    return d;
+}
+
+constexpr const char* kInsertResource =
+    "INSERT INTO resources (id, project_id, data_source_id, azure_resource_id, name, type, "
+    "resource_group, subscription, location, sku, tags, properties, raw_data, created_at, "
+    "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $14)";
+
+void bind_resource(SQLite::Statement& st, const std::string& id, const std::string& project_id,
+                   const OptText& data_source_id, const NewResource& r, const std::string& now) {
+    bind_all(st, {v(id), v(project_id), v(data_source_id), v(r.azure_resource_id), v(r.name),
+                  v(r.type), v(r.resource_group), v(r.subscription), v(r.location), v(r.sku),
+                  v(r.tags), v(r.properties), v(r.raw_data), v(now)});
+}
+
+Resource as_row(const std::string& id, const std::string& project_id, const OptText& ds,
+                const NewResource& r, const std::string& now) {
+    return Resource{id,         project_id, ds,           r.azure_resource_id,
+                    r.name,     r.type,     r.resource_group, r.subscription,
+                    r.location, r.sku,      r.tags,       r.properties,
+                    r.raw_data, std::nullopt, now,        now};
+}
+
+} // namespace
+
+DataSource Store::create_data_source(const std::string& project_id,
+                                     const std::string& source_type, const OptText& file_name,
+                                     OptInt file_size) {
+    DataSource d;
+    d.id = new_id();
+    d.project_id = project_id;
+    d.source_type = source_type;
+    d.file_name = nonempty(file_name);
+    d.file_size = file_size;
+    d.status = "pending";
+    d.created_at = d.updated_at = now_timestamp();
+    exec(db_,
+         "INSERT INTO data_sources (id, project_id, source_type, file_name, file_size, "
+         "record_count, status, created_at, updated_at) "
+         "VALUES ($1, $2, $3, $4, $5, NULL, 'pending', $6, $6)",
+         {v(d.id), v(project_id), v(source_type), v(d.file_name), v(file_size),
+          v(d.created_at)});
+    return d;
+}
+
+std::vector<DataSource> Store::list_data_sources(const std::string& project_id) {
+    SQLite::Statement st(db_, std::string("SELECT ") + kDataSourceColumns +
+                                  " FROM data_sources WHERE project_id = $1 "
+                                  "ORDER BY created_at DESC, rowid DESC");
+    bind_all(st, {v(project_id)});
+    std::vector<DataSource> out;
+    while (st.executeStep()) out.push_back(read_data_source(st));
+    return out;
+}
+
+void Store::mark_data_source(const std::string& data_source_id, const std::string& status,
+                             const OptText& error_message) {
+    exec(db_,
+         "UPDATE data_sources SET status = $1, record_count = NULL, error_message = $2, "
+         "updated_at = $3 WHERE id = $4",
+         {v(status), v(nonempty(error_message)), v(now_timestamp()), v(data_source_id)});
+}
+
+std::vector<Resource> Store::list_resources(const std::string& project_id) {
+    SQLite::Statement st(db_, std::string("SELECT ") + kResourceColumns +
+                                  " FROM resources WHERE project_id = $1 ORDER BY name ASC");
+    bind_all(st, {v(project_id)});
+    std::vector<Resource> out;
+    while (st.executeStep()) out.push_back(read_resource(st));
+    return out;
+}
+
+Resource Store::add_resource(const NewResource& input) {
+    const std::string now = now_timestamp();
+    const std::string id = new_id();
+    Savepoint tx(db_);
+    SQLite::Statement ins(db_, kInsertResource);
+    bind_resource(ins, id, input.project_id, input.data_source_id, input, now);
+    ins.exec();
+    exec(db_,
+         "UPDATE projects SET status = 'ingesting', updated_at = $1 "
+         "WHERE id = $2 AND status = 'created'",
+         {v(now), v(input.project_id)});
+    tx.commit();
+    return as_row(id, input.project_id, input.data_source_id, input, now);
+}
+
+std::int64_t Store::import_resources(const std::string& project_id,
+                                     const std::string& data_source_id,
+                                     const std::vector<NewResource>& resources) {
+    const std::string now = now_timestamp();
+    const auto count = static_cast<std::int64_t>(resources.size());
+    try {
+        Savepoint tx(db_);
+        SQLite::Statement ins(db_, kInsertResource);
+        const OptText ds = data_source_id;
+        for (const NewResource& r : resources) {
+            ins.reset();
+            bind_resource(ins, new_id(), project_id, ds, r, now);
+            ins.exec();
+        }
+        exec(db_,
+             "UPDATE data_sources SET status = 'parsed', record_count = $1, updated_at = $2 "
+             "WHERE id = $3",
+             {v(count), v(now), v(data_source_id)});
+        exec(db_,
+             "UPDATE projects SET status = CASE WHEN status IN ('documented', 'exported') "
+             "THEN status ELSE 'ingesting' END, updated_at = $1 WHERE id = $2",
+             {v(now), v(project_id)});
+        tx.commit();
+    } catch (const std::exception& failure) {
+        // The rows are already rolled back; the leftover delete guards rows this data
+        // source may hold from an earlier attempt.
+        try {
+            exec(db_, "DELETE FROM resources WHERE data_source_id = $1", {v(data_source_id)});
+            exec(db_,
+                 "UPDATE data_sources SET status = 'failed', error_message = $1, "
+                 "updated_at = $2 WHERE id = $3",
+                 {v(std::string(failure.what())), v(now_timestamp()), v(data_source_id)});
+        } catch (...) {
+        }
+        throw;
+    }
+    return count;
+}
+
+} // namespace vantrel::store

@@ -1,0 +1,33 @@
+#include "core/store/savepoint.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <atomic>
+
+namespace vantrel::store {
+
+namespace {
+std::atomic<unsigned> g_counter{0};
+}
+
+Savepoint::Savepoint(SQLite::Database& db) : db_(db), name_("sp_" + std::to_string(++g_counter)) {
+    db_.exec("SAVEPOINT " + name_);
+}
+
+Savepoint::~Savepoint() {
+    if (done_) return;
+    try {
+        db_.exec("ROLLBACK TO " + name_);
+        db_.exec("RELEASE " + name_);
+    } catch (...) {
+        // The connection is already in trouble; the original failure is what the
+        // caller reports.
+    }
+}
+
+void Savepoint::commit() {
+    db_.exec("RELEASE " + name_);
+    done_ = true;
+}
+
+} // namespace vantrel::store

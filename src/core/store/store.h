@@ -1,0 +1,100 @@
+// The data layer: every read and write of project data goes through one Store bound to
+// one open connection. Failures pass through as the database's own message text.
+#pragma once
+
+#include "core/store/records.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+namespace vantrel::store {
+
+class Store {
+public:
+    explicit Store(SQLite::Database& db) : db_(db) {}
+
+    SQLite::Database& database() { return db_; }
+
+    // Older builds kept the AI key as plain text in `settings`; it is erased so that no
+    // copy survives in free pages or the write-ahead log. Failures are ignored.
+    void purge_plaintext_api_key() noexcept;
+
+    // Projects
+    std::vector<ProjectListEntry> list_projects();
+    ProjectDetail get_project(const std::string& project_id);
+    std::optional<Project> find_project(const std::string& project_id);
+    Project create_project(const NewProject& input);
+    void delete_project(const std::string& project_id);
+    void reset_project_data(const std::string& project_id);
+    DashboardStats dashboard_stats();
+    DuplicationResult duplicate_project(const std::string& source_project_id,
+                                        const std::string& new_name, DuplicateMode mode);
+
+    // Data sources and resources
+    DataSource create_data_source(const std::string& project_id, const std::string& source_type,
+                                  const OptText& file_name, OptInt file_size);
+    std::vector<DataSource> list_data_sources(const std::string& project_id);
+    void mark_data_source(const std::string& data_source_id, const std::string& status,
+                          const OptText& error_message);
+    std::vector<Resource> list_resources(const std::string& project_id);
+    Resource add_resource(const NewResource& input);
+    std::int64_t import_resources(const std::string& project_id,
+                                  const std::string& data_source_id,
+                                  const std::vector<NewResource>& resources);
+
+    // Analysis records
+    std::vector<Relationship> list_project_relationships(const std::string& project_id);
+    std::vector<Relationship> list_resource_relationships(const std::string& resource_id);
+    Relationship add_relationship(const NewRelationship& input);
+    void delete_project_relationships(const std::string& project_id);
+    void add_evidence(const NewEvidence& input);
+    std::vector<Evidence> list_evidence(const std::string& project_id);
+    Finding add_finding(const NewFinding& input);
+    std::vector<Finding> list_findings(const std::string& project_id);
+    void delete_project_findings(const std::string& project_id);
+    Inspection add_inspection(const NewInspection& input);
+    std::optional<Inspection> latest_inspection(const std::string& resource_id);
+    std::vector<Inspection> list_project_inspections(const std::string& project_id);
+
+    // AI and document records
+    std::optional<Summary> get_summary(const std::string& project_id);
+    Summary save_summary(const SummaryInput& input);
+    std::optional<DocumentationWithSections> get_documentation(const std::string& project_id);
+    DocumentationWithSections save_documentation(const std::string& project_id,
+                                                 const std::string& title,
+                                                 const OptText& model_used,
+                                                 const std::vector<SectionInput>& sections);
+    void save_edited_section(const std::string& section_id, const std::string& content);
+    void save_regenerated_section(const std::string& section_id, const std::string& content);
+    Assessment add_assessment(const NewAssessment& input);
+    std::optional<Assessment> latest_assessment(const std::string& project_id);
+    // Writes the report onto the assessment it analysed, named by id, so a newer run
+    // made meanwhile is never overwritten.
+    void save_ai_analysis(const std::string& project_id, const std::string& assessment_id,
+                          const std::string& report);
+    std::optional<TopologyDraft> active_topology_draft(const std::string& project_id);
+    TopologyDraft save_topology_draft(const TopologyDraftInput& input);
+    void record_export(const std::string& project_id, const std::string& format,
+                       const OptText& file_path);
+    std::vector<ExportEntry> export_history();
+
+    // Settings and usage
+    std::map<std::string, std::string> get_settings();
+    void set_setting(const std::string& key, const std::string& value);
+    void record_token_usage(const TokenUsageInput& input) noexcept;
+    std::vector<UsageByMonth> usage_by_month();
+    std::vector<UsageByOperation> usage_by_operation(const std::string& month);
+    std::vector<UsageByProject> usage_by_project(const std::string& month);
+    std::vector<UsageByModel> usage_by_model(const std::string& month);
+
+private:
+    SQLite::Database& db_;
+};
+
+} // namespace vantrel::store
