@@ -18,29 +18,41 @@ void check(const RunControl& control) {
     if (control.stop.stop_requested()) throw Cancelled();
 }
 
-MappingStatistics map_unguarded(store::Store& store, const std::string& project_id,
-                                const RunControl& control) {
-    report(control, Stage::Loading);
-    const auto resources = store.list_resources(project_id);
-    const auto inspections = store.list_project_inspections(project_id);
+struct Inventory {
+    std::vector<store::Resource> resources;
+    std::vector<store::Inspection> inspections;
+};
+
+Inventory load(store::Store& store, const std::string& project_id) {
+    return {store.list_resources(project_id), store.list_project_inspections(project_id)};
+}
+
+struct Mapped {
+    MappingStatistics statistics;
+    std::vector<store::Relationship> rows;
+};
+
+Mapped map_inventory(store::Store& store, const std::string& project_id, const Inventory& inv,
+                     const RunControl& control) {
     check(control);
-    const auto links = infer_relationships(resources, inspections, control.stop,
+    const auto links = infer_relationships(inv.resources, inv.inspections, control.stop,
                                            [&](std::size_t done, std::size_t total) {
                                                report(control, Stage::Inferring, done, total);
                                            });
     check(control);
     report(control, Stage::StoringRelationships);
-    replace_relationships(store.database(), project_id, resources, links);
-    return statistics_of(links);
+    Mapped out;
+    out.rows = replace_relationships(store.database(), project_id, inv.resources, links);
+    out.statistics = statistics_of(links);
+    return out;
 }
 
-std::vector<store::Finding> findings_unguarded(store::Store& store, const std::string& project_id,
-                                               const RunControl& control) {
-    report(control, Stage::GeneratingFindings);
-    const auto resources = store.list_resources(project_id);
-    const auto relationships = store.list_project_relationships(project_id);
-    const auto inspections = store.list_project_inspections(project_id);
-    const auto findings = evaluate_findings(project_id, resources, relationships, inspections);
+std::vector<store::Finding> store_findings(store::Store& store, const std::string& project_id,
+                                           const Inventory& inv,
+                                           const std::vector<store::Relationship>& relationships,
+                                           const RunControl& control) {
+    const auto findings =
+        evaluate_findings(project_id, inv.resources, relationships, inv.inspections);
     check(control);
     return replace_findings(store.database(), project_id, findings);
 }
@@ -50,25 +62,35 @@ std::vector<store::Finding> findings_unguarded(store::Store& store, const std::s
 MappingStatistics map_relationships(store::Store& store, const std::string& project_id,
                                     const RunControl& control) {
     ProjectRunGuard guard(project_id);
-    auto stats = map_unguarded(store, project_id, control);
+    report(control, Stage::Loading);
+    auto mapped = map_inventory(store, project_id, load(store, project_id), control);
     report(control, Stage::Done);
-    return stats;
+    return mapped.statistics;
 }
 
 std::vector<store::Finding> generate_findings(store::Store& store, const std::string& project_id,
                                               const RunControl& control) {
     ProjectRunGuard guard(project_id);
-    auto findings = findings_unguarded(store, project_id, control);
+    report(control, Stage::GeneratingFindings);
+    const Inventory inv = load(store, project_id);
+    const auto relationships = store.list_project_relationships(project_id);
+    auto findings = store_findings(store, project_id, inv, relationships, control);
     report(control, Stage::Done);
     return findings;
 }
 
+// The findings read the relationships just written; they are taken from the write
+// instead of being read back, which is the same list in the same order.
 AnalysisOutcome map_and_generate(store::Store& store, const std::string& project_id,
                                  const RunControl& control) {
     ProjectRunGuard guard(project_id);
+    report(control, Stage::Loading);
+    const Inventory inv = load(store, project_id);
+    Mapped mapped = map_inventory(store, project_id, inv, control);
+    report(control, Stage::GeneratingFindings);
     AnalysisOutcome outcome;
-    outcome.statistics = map_unguarded(store, project_id, control);
-    outcome.findings = findings_unguarded(store, project_id, control);
+    outcome.statistics = std::move(mapped.statistics);
+    outcome.findings = store_findings(store, project_id, inv, mapped.rows, control);
     report(control, Stage::Done);
     return outcome;
 }
