@@ -72,6 +72,15 @@ TEST_F(AnalysisRunTest, FailureWhileStoringFindingsKeepsPreviousFindings) {
               static_cast<size_t>(db.count("SELECT count(*) FROM findings")));
 }
 
+TEST_F(AnalysisRunTest, ConnectionPageCacheIsLeftAsItWas) {
+    db.db().exec("PRAGMA cache_size = -3000");
+    analysis::map_relationships(db.store(), project);
+    EXPECT_EQ(db.db().execAndGet("PRAGMA cache_size").getInt(), -3000);
+    fail_third_insert("resource_relationships");
+    EXPECT_THROW(analysis::map_relationships(db.store(), project), SQLite::Exception);
+    EXPECT_EQ(db.db().execAndGet("PRAGMA cache_size").getInt(), -3000);
+}
+
 TEST_F(AnalysisRunTest, SecondRunOnTheSameProjectIsRefused) {
     analysis::ProjectRunGuard running(project);
     try {
