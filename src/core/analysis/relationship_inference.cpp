@@ -469,11 +469,13 @@ private:
 
 } // namespace
 
-MappingStatistics statistics_of(const std::vector<InferredLink>& links) {
+namespace {
+
+template <typename Link> MappingStatistics count_links(const std::vector<Link>& links) {
     MappingStatistics stats;
     stats.total_relationships = links.size();
     std::unordered_map<std::string, std::size_t> position;
-    for (const InferredLink& link : links) {
+    for (const Link& link : links) {
         auto [it, added] = position.try_emplace(link.relationship_type, stats.by_type.size());
         if (added) stats.by_type.emplace_back(link.relationship_type, 0);
         ++stats.by_type[it->second].second;
@@ -490,6 +492,16 @@ MappingStatistics statistics_of(const std::vector<InferredLink>& links) {
         }
     }
     return stats;
+}
+
+} // namespace
+
+MappingStatistics statistics_of(const std::vector<InferredLink>& links) {
+    return count_links(links);
+}
+
+MappingStatistics statistics_of(const std::vector<store::Relationship>& rows) {
+    return count_links(rows);
 }
 
 std::vector<InferredLink> infer_relationships(const std::vector<Resource>& resources,

@@ -28,6 +28,8 @@ struct MappingStatistics {
 };
 
 MappingStatistics statistics_of(const std::vector<InferredLink>& links);
+// The same figures over stored rows, for screens that show the mapped relationships.
+MappingStatistics statistics_of(const std::vector<store::Relationship>& rows);
 
 // Called with the number of resources whose pairs have been evaluated so far.
 using InferenceProgress = std::function<void(std::size_t done, std::size_t total)>;

@@ -158,6 +158,9 @@ TEST_F(AnalysisTest, KeyVaultSecuresItsGroupAndRecoveryVaultBacksUpItsVms) {
     EXPECT_EQ(stats.high, 0u);
     EXPECT_EQ(stats.medium, 5u);
     EXPECT_EQ(stats.low, 0u);
+    const auto stored = analysis::statistics_of(db.store().list_project_relationships(project));
+    EXPECT_EQ(stored.by_type, stats.by_type);
+    EXPECT_EQ(stored.medium, 5u);
 }
 
 TEST_F(AnalysisTest, IdRulesCompareCaseInsensitivelyAndNeverOnEmptyIds) {
