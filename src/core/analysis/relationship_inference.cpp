@@ -75,6 +75,7 @@ std::vector<std::string> entry_ids(const json* list) {
 struct Row {
     std::uint32_t type = 0;
     std::string name, group, id;            // lower-cased; empty when absent
+    std::string subscription;               // lower-cased, for resource-group rows only
     std::vector<std::string> nic_ids;       // vm_to_nic
     std::vector<std::string> subnet_ids;    // nsg_to_subnet
     std::string server_farm_id;             // appservice_to_plan
@@ -136,7 +137,7 @@ public:
         const bool ordered = resources_[link.source].id <= resources_[link.target].id;
         const Key key{static_cast<Index>(ordered ? link.source : link.target),
                       static_cast<Index>(ordered ? link.target : link.source),
-                      canonical_types_(std::string(canonical_type(link.relationship_type)))};
+                      canonical_id(canonical_type(link.relationship_type))};
         auto [it, added] = positions_.try_emplace(key, links_.size());
         if (added) {
             links_.push_back(std::move(link));
@@ -151,7 +152,15 @@ public:
 
 private:
     const std::vector<Resource>& resources_;
-    Interner canonical_types_;
+    // Few distinct types ever occur, so a short list beats hashing a new string per link.
+    std::uint32_t canonical_id(std::string_view type) {
+        for (std::uint32_t i = 0; i < canonical_types_.size(); ++i)
+            if (canonical_types_[i] == type) return i;
+        canonical_types_.emplace_back(type);
+        return static_cast<std::uint32_t>(canonical_types_.size() - 1);
+    }
+
+    std::vector<std::string> canonical_types_;
     std::unordered_map<Key, std::size_t, KeyHash> positions_;
     std::vector<InferredLink> links_;
 };
@@ -189,6 +198,7 @@ private:
             row.name = lower(r.name);
             row.group = lowered_or_empty(r.resource_group);
             row.id = lowered_or_empty(r.azure_resource_id);
+            if (row.type == t_rg_) row.subscription = lowered_or_empty(r.subscription);
             read_properties(r, row);
             read_name_segments(r, row);
             row_by_resource_id_.emplace(r.id, i);
@@ -201,13 +211,13 @@ private:
                 if (!group_or_subscription && row.type != t_kv_)
                     group_vault_targets_[row.group].push_back(i);
             }
-            const std::string subscription = lowered_or_empty(r.subscription);
-            if (row.type == t_rg_ && !subscription.empty())
-                subscription_groups_[subscription].push_back(i);
+            if (row.type == t_rg_ && !row.subscription.empty())
+                subscription_groups_[row.subscription].push_back(i);
             if (row.type == t_subnet_ && !row.id.empty()) {
                 for (std::size_t p = row.id.find('/'); p != std::string::npos;
                      p = row.id.find('/', p + 1)) {
-                    if (p > 0) subnets_by_parent_[row.id.substr(0, p)].push_back(i);
+                    if (p > 0)
+                        subnets_by_parent_[std::string_view(row.id).substr(0, p)].push_back(i);
                 }
             }
             if (row.name_pattern_eligible) index_name(i, row);
@@ -337,8 +347,8 @@ private:
         if (progress) progress(n, n);
     }
 
-    const Bucket* bucket(const std::unordered_map<std::string, Bucket>& index,
-                         const std::string& key) const {
+    const Bucket* bucket(const std::unordered_map<std::string_view, Bucket>& index,
+                         std::string_view key) const {
         if (key.empty()) return nullptr;
         auto it = index.find(key);
         return it == index.end() ? nullptr : &it->second;
@@ -459,8 +469,10 @@ private:
     std::uint32_t t_vm_ = 0, t_vnet_ = 0, t_subnet_ = 0, t_nsg_ = 0, t_app_ = 0, t_rv_ = 0,
                   t_kv_ = 0, t_rg_ = 0, t_sub_ = 0;
     std::vector<Row> rows_;
-    std::unordered_map<std::string, Index> row_by_resource_id_;
-    std::unordered_map<std::string, Bucket> rows_by_id_, group_members_, group_vms_,
+    // Keys view the texts held by `resources_` and `rows_`, which stay in place for the
+    // engine's lifetime.
+    std::unordered_map<std::string_view, Index> row_by_resource_id_;
+    std::unordered_map<std::string_view, Bucket> rows_by_id_, group_members_, group_vms_,
         group_vault_targets_, subscription_groups_, subnets_by_parent_;
     std::unordered_map<std::uint64_t, Posting> segment_pairs_;
     std::unordered_map<std::uint32_t, Posting> repeated_segments_;
