@@ -69,7 +69,8 @@ private:
 // inserting them in key order walks the id index forward instead of touching a random
 // page per row.
 std::vector<std::string> ascending_ids(std::size_t count) {
-    std::vector<std::string> ids = store::new_ids(count);
+    std::vector<std::string> ids(count);
+    for (std::string& id : ids) id = store::new_id();
     std::sort(ids.begin(), ids.end());
     return ids;
 }
@@ -132,10 +133,8 @@ std::vector<store::Finding> replace_findings(SQLite::Database& db, const std::st
     const std::string now = store::now_timestamp();
     std::vector<store::Finding> rows;
     rows.reserve(findings.size());
-    auto ids = store::new_ids(findings.size());
-    for (std::size_t i = 0; i < findings.size(); ++i) {
-        const store::NewFinding& in = findings[i];
-        rows.push_back({std::move(ids[i]), project_id, in.finding_type, in.severity, in.title,
+    for (const store::NewFinding& in : findings) {
+        rows.push_back({store::new_id(), project_id, in.finding_type, in.severity, in.title,
                         in.description, in.category, id_list(in.evidence_ids),
                         id_list(in.resource_ids), now});
     }

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
-#include <vector>
 
 namespace vantrel::store {
 
@@ -16,38 +15,22 @@ void ensure_sodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready) throw std::runtime_error("Could not initialise the random number source");
 }
-
-std::string format_uuid(unsigned char* b) {
-    b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
-    b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(36);
-    for (size_t i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-        out.push_back(kHex[b[i] >> 4]);
-        out.push_back(kHex[b[i] & 0x0f]);
-    }
-    return out;
-}
 } // namespace
 
 std::string new_id() {
     ensure_sodium();
     std::array<unsigned char, 16> b{};
     randombytes_buf(b.data(), b.size());
-    return format_uuid(b.data());
-}
-
-std::vector<std::string> new_ids(std::size_t count) {
-    if (count == 0) return {};
-    ensure_sodium();
-    std::vector<unsigned char> bytes(count * 16);
-    randombytes_buf(bytes.data(), bytes.size());
-    std::vector<std::string> out;
-    out.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        out.push_back(format_uuid(bytes.data() + i * 16));
+    b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
+    b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(36);
+    for (size_t i = 0; i < b.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
+        out.push_back(kHex[b[i] >> 4]);
+        out.push_back(kHex[b[i] & 0x0f]);
+    }
     return out;
 }
 

@@ -2,15 +2,11 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace vantrel::store {
 
 // A random version-4 UUID in canonical lower-case form, from a cryptographic source.
 std::string new_id();
-
-// `count` new ids from one draw of the random source, for bulk writes.
-std::vector<std::string> new_ids(std::size_t count);
 
 // The current UTC time as "YYYY-MM-DD HH:MM:SS": text order is time order and the
 // first seven characters are the month.
