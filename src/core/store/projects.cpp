@@ -13,13 +13,24 @@ using namespace sql;
 
 namespace {
 
+// Counts come from one grouped pass over each table rather than a lookup per project:
+// data_sources has no project index, so a correlated count would scan it once per project.
 const std::string kListSelect =
-    std::string("SELECT ") +
-    "p.id, p.name, p.client_name, p.cloud_provider, p.project_type, p.notes, p.status, "
+    "SELECT p.id, p.name, p.client_name, p.cloud_provider, p.project_type, p.notes, p.status, "
+    "p.created_at, p.updated_at, COALESCE(r.n, 0) AS resource_count, "
+    "COALESCE(d.n, 0) AS datasource_count FROM projects p "
+    "LEFT JOIN (SELECT project_id, COUNT(*) AS n FROM resources GROUP BY project_id) r "
+    "ON r.project_id = p.id "
+    "LEFT JOIN (SELECT project_id, COUNT(*) AS n FROM data_sources GROUP BY project_id) d "
+    "ON d.project_id = p.id ";
+
+// One project: direct counts through the indexes are cheaper than grouping everything.
+const std::string kOneSelect =
+    "SELECT p.id, p.name, p.client_name, p.cloud_provider, p.project_type, p.notes, p.status, "
     "p.created_at, p.updated_at, "
-    "(SELECT COUNT(*) FROM resources r WHERE r.project_id = p.id) AS resource_count, "
-    "(SELECT COUNT(*) FROM data_sources d WHERE d.project_id = p.id) AS datasource_count "
-    "FROM projects p ";
+    "(SELECT COUNT(*) FROM resources r WHERE r.project_id = p.id), "
+    "(SELECT COUNT(*) FROM data_sources d WHERE d.project_id = p.id) "
+    "FROM projects p WHERE p.id = $1";
 
 ProjectListEntry read_list_entry(SQLite::Statement& st) {
     ProjectListEntry e;
@@ -62,8 +73,7 @@ std::optional<Project> Store::find_project(const std::string& project_id) {
 }
 
 ProjectDetail Store::get_project(const std::string& project_id) {
-    SQLite::Statement st(
-        db_, kListSelect + "WHERE p.id = $1");
+    SQLite::Statement st(db_, kOneSelect);
     bind_all(st, {v(project_id)});
     if (!st.executeStep()) throw Error("Project not found");
     ProjectDetail d;
