@@ -23,8 +23,9 @@ std::vector<store::NewResource> make_inventory(const std::string& project, int n
         const std::string name = "vm-web-prod-" + std::to_string(i);
         store::NewResource r;
         r.project_id = project;
-        r.azure_resource_id = "/subscriptions/0b1f6471-1bf0-4dda-aec3-cb9272f09590/resourceGroups/" + rg +
-                              "/providers/Microsoft.Compute/virtualMachines/" + name;
+        r.azure_resource_id =
+            "/subscriptions/0b1f6471-1bf0-4dda-aec3-cb9272f09590/resourceGroups/" + rg +
+            "/providers/Microsoft.Compute/virtualMachines/" + name;
         r.name = name;
         r.type = "virtual-machine";
         r.resource_group = rg;
@@ -66,7 +67,8 @@ void BM_ImportCommitPerRow(benchmark::State& state) {
         auto p = s.create_project({"Bench", {}, "azure", "inherited", {}});
         auto rows = make_inventory(p.id, n);
         state.ResumeTiming();
-        for (const auto& r : rows) benchmark::DoNotOptimize(s.add_resource(r));
+        for (const auto& r : rows)
+            benchmark::DoNotOptimize(s.add_resource(r));
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
@@ -79,7 +81,8 @@ void BM_ListProjects(benchmark::State& state) {
         // 1,000 projects sharing 100,000 resources, two data sources each.
         SQLite::Transaction tx(*db);
         for (int i = 0; i < 1000; ++i) {
-            auto p = s.create_project({"Project " + std::to_string(i), {}, "azure", "inherited", {}});
+            auto p =
+                s.create_project({"Project " + std::to_string(i), {}, "azure", "inherited", {}});
             s.create_data_source(p.id, "csv", std::string("a.csv"), 1);
             auto ds = s.create_data_source(p.id, "csv", std::string("b.csv"), 1);
             s.import_resources(p.id, ds.id, make_inventory(p.id, 100));
@@ -95,8 +98,21 @@ void BM_ListProjects(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ImportBulk)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ImportCommitPerRow)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ListProjects)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ImportBulk)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ImportCommitPerRow)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ListProjects)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -45,7 +45,8 @@ TEST(Startup, RefusedDatabaseOrDirectoryEndsBeforeAnyWindow) {
         {"newer build's database",
          [](const std::filesystem::path& config) {
              auto db = vantrel::host::db::open_database(db_file(config));
-             db->exec("INSERT INTO schema_migrations VALUES (7, 'future', datetime('now'), 1, 'x', 0)");
+             db->exec(
+                 "INSERT INTO schema_migrations VALUES (7, 'future', datetime('now'), 1, 'x', 0)");
          },
          "migration 7 is recorded but unknown"},
         {"changed migration",

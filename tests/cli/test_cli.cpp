@@ -41,7 +41,8 @@ TEST(Cli, DemoLoadThenListShowsTheDemoProject) {
     EXPECT_EQ(j[0]["status"], "ingesting");
 
     auto text = cli.run({"projects", "list"});
-    EXPECT_NE(text.out.find("Contoso Azure Migration  ingesting  27"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Contoso Azure Migration  ingesting  27"), std::string::npos)
+        << text.out;
 }
 
 TEST(Cli, CreateShowDuplicateResetDelete) {
@@ -58,7 +59,8 @@ TEST(Cli, CreateShowDuplicateResetDelete) {
     auto shown = cli.run({"projects", "show", id, "--json"});
     EXPECT_EQ(json::parse(shown.out)["has_documentation"], false);
 
-    auto dup = cli.run({"projects", "duplicate", id, "--name", "Acme 2", "--mode", "template_only", "--json"});
+    auto dup = cli.run(
+        {"projects", "duplicate", id, "--name", "Acme 2", "--mode", "template_only", "--json"});
     ASSERT_EQ(dup.exit_code, 0) << dup.err;
     EXPECT_EQ(json::parse(dup.out)["resourcesCopied"], 0);
 
@@ -81,7 +83,8 @@ TEST(Cli, ErrorsGoToStderrWithExitOne) {
         {{"projects", "create", "--name", "  "}, "Project name is required (--name)\n"},
         {{"projects", "duplicate", "x", "--name", ""}, "Enter a name for the new project\n"},
         {{"usage", "--month", "2026-1"}, "--month takes a month as YYYY-MM\n"},
-        {{"projects", "fly"}, "Unknown command: projects fly\nRun vantrel-cli --help for the list of commands.\n"},
+        {{"projects", "fly"},
+         "Unknown command: projects fly\nRun vantrel-cli --help for the list of commands.\n"},
     };
     for (const Case& c : cases) {
         auto r = cli.run(c.args);

@@ -26,7 +26,9 @@ TEST(DemoSeed, LoadsOnceAndShowsInTheProjectList) {
     }
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM resources"), 27);
     EXPECT_EQ(t.store().list_projects()[0].updated_at, updated);
-    EXPECT_EQ(t.count("SELECT COUNT(*) FROM resources WHERE type = 'Microsoft.Compute/virtualMachines'"), 5);
+    EXPECT_EQ(
+        t.count("SELECT COUNT(*) FROM resources WHERE type = 'Microsoft.Compute/virtualMachines'"),
+        5);
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM resources WHERE sku IS NULL"), 14);
 
     // After a reset the project still exists, so loading again is refused; after a delete
@@ -39,8 +41,9 @@ TEST(DemoSeed, LoadsOnceAndShowsInTheProjectList) {
 
 TEST(DemoSeed, FailureAtTheTenthResourceLeavesNothing) {
     TestDb t;
-    t.db().exec("CREATE TEMP TRIGGER fail_tenth BEFORE INSERT ON resources WHEN NEW.name = 'vm-dev-01' "
-                "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    t.db().exec(
+        "CREATE TEMP TRIGGER fail_tenth BEFORE INSERT ON resources WHEN NEW.name = 'vm-dev-01' "
+        "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
     try {
         store::load_demo_data(t.store());
         FAIL();

@@ -9,10 +9,12 @@ TEST(Documentation, SavingTwiceReplacesTheSectionsOfOneDocumentation) {
     TestDb t;
     auto& s = t.store();
     auto p = s.create_project({"P", {}, "azure", "inherited", {}});
-    s.save_documentation(p.id, "First", std::string("gpt-4o"),
-                         {{"overview", "Overview", "old overview", 1}, {"network", "Network", "old net", 2}});
-    auto second = s.save_documentation(p.id, "Second", std::string("claude"),
-                                       {{"network", "Network", "new net", 2}, {"overview", "Overview", "new overview", 1}});
+    s.save_documentation(
+        p.id, "First", std::string("gpt-4o"),
+        {{"overview", "Overview", "old overview", 1}, {"network", "Network", "old net", 2}});
+    auto second = s.save_documentation(
+        p.id, "Second", std::string("claude"),
+        {{"network", "Network", "new net", 2}, {"overview", "Overview", "new overview", 1}});
     EXPECT_EQ(second.sections.size(), 2u);
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM documentations"), 1);
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM document_sections"), 2);
@@ -33,9 +35,11 @@ TEST(Documentation, ReaderShowsNewestSectionPerKeyEvenWithLeftovers) {
     auto doc = s.save_documentation(p.id, "Doc", {}, {{"overview", "Overview", "current", 1}});
     // A leftover of an interrupted older save: same key, older timestamp; and one with
     // the same timestamp inserted earlier, which must lose by insertion order.
-    t.db().exec("INSERT INTO document_sections (id, documentation_id, section_key, title, content, "
-                "sort_order, created_at, updated_at) VALUES ('old', '" + doc.documentation.id +
-                "', 'overview', 'Overview', 'stale', 1, '2001-01-01 00:00:00', '2001-01-01 00:00:00')");
+    t.db().exec(
+        "INSERT INTO document_sections (id, documentation_id, section_key, title, content, "
+        "sort_order, created_at, updated_at) VALUES ('old', '" +
+        doc.documentation.id +
+        "', 'overview', 'Overview', 'stale', 1, '2001-01-01 00:00:00', '2001-01-01 00:00:00')");
     auto read = s.get_documentation(p.id);
     ASSERT_EQ(read->sections.size(), 1u);
     EXPECT_EQ(read->sections[0].content, "current");
@@ -72,14 +76,19 @@ TEST(Documentation, LatestRowsBreakTimestampTiesByInsertionOrder) {
     TestDb t;
     auto& s = t.store();
     auto p = s.create_project({"P", {}, "azure", "inherited", {}});
-    auto first = s.add_assessment({p.id, "different_subscription", {}, 1, 1, 0, 0, std::string("LOW"), "{\"n\":1}"});
-    auto second = s.add_assessment({p.id, "same_sub_different_rg", std::string("rg"), 1, 0, 1, 0, std::string("HIGH"), "{\"n\":2}"});
+    auto first = s.add_assessment(
+        {p.id, "different_subscription", {}, 1, 1, 0, 0, std::string("LOW"), "{\"n\":1}"});
+    auto second = s.add_assessment({p.id, "same_sub_different_rg", std::string("rg"), 1, 0, 1, 0,
+                                    std::string("HIGH"), "{\"n\":2}"});
     t.db().exec("UPDATE migration_assessments SET created_at = '2001-01-01 00:00:00'");
     EXPECT_EQ(s.latest_assessment(p.id)->id, second.id);
 
     // The report lands on the assessment it analysed, even when a newer one exists.
     s.save_ai_analysis(p.id, first.id, "# Report");
-    EXPECT_EQ(t.count("SELECT COUNT(*) FROM migration_assessments WHERE ai_analysis_report IS NOT NULL AND id = '" + first.id + "'"), 1);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM migration_assessments WHERE ai_analysis_report IS NOT "
+                      "NULL AND id = '" +
+                      first.id + "'"),
+              1);
     EXPECT_FALSE(s.latest_assessment(p.id)->ai_analysis_report.has_value());
 
     auto draft = s.save_topology_draft({p.id, "", "{\"nodes\":[]}", {}, {}});

@@ -17,7 +17,8 @@ struct Source {
 // documentation.
 Source make_source(TestDb& t) {
     auto& s = t.store();
-    auto p = s.create_project({"Src", std::string("Client"), "azure", "assessment", std::string("notes")});
+    auto p = s.create_project(
+        {"Src", std::string("Client"), "azure", "assessment", std::string("notes")});
     auto other = s.create_project({"Other", {}, "azure", "inherited", {}});
     auto ds = s.create_data_source(p.id, "csv", std::string("a.csv"), 1);
     store::NewResource vm{p.id, {}, {}, "vm", "virtual-machine"};
@@ -28,10 +29,23 @@ Source make_source(TestDb& t) {
     Source src{p.id, rows[1].id, rows[0].id, foreign.id, {}};
     s.add_relationship({p.id, src.vm, src.disk, "uses"});
     s.add_relationship({p.id, src.vm, src.foreign, "depends_on"});
-    s.add_evidence({p.id, src.vm, "configuration", std::string("compute"), "vmSize", std::string("D4"), {}, {}});
+    s.add_evidence({p.id,
+                    src.vm,
+                    "configuration",
+                    std::string("compute"),
+                    "vmSize",
+                    std::string("D4"),
+                    {},
+                    {}});
     src.evidence = s.list_evidence(p.id)[0].id;
-    s.add_finding({p.id, "risk", "high", "Public IP", {}, std::string("security"),
-                   std::vector<std::string>{src.evidence}, std::vector<std::string>{src.vm, "gone-id"}});
+    s.add_finding({p.id,
+                   "risk",
+                   "high",
+                   "Public IP",
+                   {},
+                   std::string("security"),
+                   std::vector<std::string>{src.evidence},
+                   std::vector<std::string>{src.vm, "gone-id"}});
     s.save_documentation(p.id, "Doc", std::string("gpt"), {{"overview", "Overview", "text", 1}});
     s.save_summary({p.id, "o", "{}", "p", "r", "m", "n", {}});
     return src;
@@ -64,10 +78,14 @@ TEST(Duplicate, ModesCopyTheirDepth) {
         EXPECT_EQ(copy.notes, std::optional<std::string>("notes"));
         EXPECT_EQ(copy.datasource_count, 0);
         EXPECT_FALSE(copy.has_summary);
-        EXPECT_EQ(t.count("SELECT COUNT(*) FROM findings WHERE project_id = '" + copy.id + "'"), c.findings);
-        EXPECT_EQ(t.count("SELECT COUNT(*) FROM evidence_items WHERE project_id = '" + copy.id + "'"), c.evidence);
+        EXPECT_EQ(t.count("SELECT COUNT(*) FROM findings WHERE project_id = '" + copy.id + "'"),
+                  c.findings);
+        EXPECT_EQ(
+            t.count("SELECT COUNT(*) FROM evidence_items WHERE project_id = '" + copy.id + "'"),
+            c.evidence);
         EXPECT_EQ(t.count("SELECT COUNT(*) FROM resources WHERE project_id = '" + copy.id +
-                          "' AND data_source_id IS NOT NULL"), 0);
+                          "' AND data_source_id IS NOT NULL"),
+                  0);
     }
 }
 
@@ -80,7 +98,8 @@ TEST(Duplicate, FullCopyRemapsIdsAndKeepsUnknownOnes) {
     ASSERT_EQ(ids.size(), 2u);
     EXPECT_NE(ids[0], src.vm);
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM resources WHERE project_id = '" + r.new_project_id +
-                      "' AND id = '" + ids[0].get<std::string>() + "'"), 1);
+                      "' AND id = '" + ids[0].get<std::string>() + "'"),
+              1);
     EXPECT_EQ(ids[1], "gone-id");
     auto ev = nlohmann::json::parse(*finding.evidence_ids);
     EXPECT_EQ(ev[0], t.store().list_evidence(r.new_project_id).at(0).id);
@@ -95,7 +114,10 @@ TEST(Duplicate, FailurePartWayLeavesNoCopy) {
     t.db().exec("CREATE TEMP TRIGGER fail_copy BEFORE INSERT ON findings WHEN NEW.project_id <> '" +
                 src.project + "' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
     const auto before = t.count("SELECT COUNT(*) FROM projects");
-    EXPECT_THROW(t.store().duplicate_project(src.project, "Copy", store::DuplicateMode::Full), std::exception);
+    EXPECT_THROW(t.store().duplicate_project(src.project, "Copy", store::DuplicateMode::Full),
+                 std::exception);
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM projects"), before);
-    EXPECT_EQ(t.count("SELECT COUNT(*) FROM resources WHERE project_id NOT IN (SELECT id FROM projects)"), 0);
+    EXPECT_EQ(
+        t.count("SELECT COUNT(*) FROM resources WHERE project_id NOT IN (SELECT id FROM projects)"),
+        0);
 }

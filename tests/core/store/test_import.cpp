@@ -24,7 +24,9 @@ std::vector<store::NewResource> inventory(const std::string& project, int n, con
 // Fails the third insert of the given data source, as a full disk or a constraint would.
 void fail_third_insert(TestDb& t, const std::string& data_source_id) {
     t.db().exec("CREATE TEMP TRIGGER fail_third BEFORE INSERT ON resources "
-                "WHEN NEW.data_source_id = '" + data_source_id + "' AND "
+                "WHEN NEW.data_source_id = '" +
+                data_source_id +
+                "' AND "
                 "(SELECT COUNT(*) FROM resources WHERE data_source_id = NEW.data_source_id) >= 2 "
                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
 }
@@ -65,10 +67,13 @@ TEST(Import, FailureLeavesNoRowOfTheSourceAndKeepsEarlierData) {
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "database or disk is full");
     }
-    EXPECT_EQ(t.count("SELECT COUNT(*) FROM resources WHERE data_source_id = '" + second.id + "'"), 0);
-    EXPECT_EQ(t.count("SELECT COUNT(*) FROM resources WHERE data_source_id = '" + first.id + "'"), 4);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM resources WHERE data_source_id = '" + second.id + "'"),
+              0);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM resources WHERE data_source_id = '" + first.id + "'"),
+              4);
     auto sources = s.list_data_sources(p.id);
-    auto failed = std::find_if(sources.begin(), sources.end(), [&](auto& d) { return d.id == second.id; });
+    auto failed =
+        std::find_if(sources.begin(), sources.end(), [&](auto& d) { return d.id == second.id; });
     ASSERT_NE(failed, sources.end());
     EXPECT_EQ(failed->status, "failed");
     EXPECT_EQ(failed->error_message, std::optional<std::string>("database or disk is full"));

@@ -30,11 +30,13 @@ store::NewResource resource(const std::string& project, const std::string& name)
 
 TEST(Projects, CreateStoresEmptyOptionalTextAsNullAndUsesV4Ids) {
     TestDb t;
-    auto p = t.store().create_project({"Acme", std::string(""), "azure", "inherited", std::nullopt});
+    auto p =
+        t.store().create_project({"Acme", std::string(""), "azure", "inherited", std::nullopt});
     EXPECT_FALSE(p.client_name.has_value());
     EXPECT_EQ(p.status, "created");
     EXPECT_EQ(p.created_at, p.updated_at);
-    EXPECT_TRUE(std::regex_match(p.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_TRUE(std::regex_match(
+        p.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
     EXPECT_TRUE(std::regex_match(p.created_at, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
     auto read = t.store().get_project(p.id);
     EXPECT_FALSE(read.client_name.has_value());
@@ -72,7 +74,8 @@ TEST(Projects, StatusTransitions) {
     // Each event from each starting status; the table is the rule.
     using Event = void (*)(TestDb&, const std::string&);
     const std::pair<const char*, Event> events[] = {
-        {"add_resource", [](TestDb& t, const std::string& p) { t.store().add_resource(resource(p, "vm")); }},
+        {"add_resource",
+         [](TestDb& t, const std::string& p) { t.store().add_resource(resource(p, "vm")); }},
         {"import",
          [](TestDb& t, const std::string& p) {
              auto ds = t.store().create_data_source(p, "csv", std::string("f.csv"), 1);
@@ -84,7 +87,10 @@ TEST(Projects, StatusTransitions) {
          }},
         {"documentation",
          [](TestDb& t, const std::string& p) { t.store().save_documentation(p, "Doc", {}, {}); }},
-        {"export", [](TestDb& t, const std::string& p) { t.store().record_export(p, "pdf", std::string("/tmp/x.pdf")); }},
+        {"export",
+         [](TestDb& t, const std::string& p) {
+             t.store().record_export(p, "pdf", std::string("/tmp/x.pdf"));
+         }},
         {"reset", [](TestDb& t, const std::string& p) { t.store().reset_project_data(p); }},
     };
     const char* starts[] = {"created", "ingesting", "analyzed", "documented", "exported"};
@@ -120,15 +126,33 @@ TEST(Projects, ResetClearsSessionBoundInspectionsAndEvidence) {
     s.import_resources(p.id, ds.id, {resource(p.id, "vm1"), resource(p.id, "vm2")});
     s.add_resource(resource(other.id, "keep-me"));
     t.db().exec("INSERT INTO connection_profiles (id, name) VALUES ('cp1', 'prod')");
-    t.db().exec("INSERT INTO ingestion_sessions (id, project_id, source_type, connection_profile_id, status) "
-                "VALUES ('s1', '" + p.id + "', 'azure_connection', 'cp1', 'completed')");
+    t.db().exec("INSERT INTO ingestion_sessions (id, project_id, source_type, "
+                "connection_profile_id, status) "
+                "VALUES ('s1', '" +
+                p.id + "', 'azure_connection', 'cp1', 'completed')");
     const auto resources = s.list_resources(p.id);
-    s.add_inspection({p.id, resources[0].id, std::string("s1"), "microsoft.compute/virtualmachines",
-                      "2024-03-01", "completed", std::string("{}"), {}, {}, {}, {}});
+    s.add_inspection({p.id,
+                      resources[0].id,
+                      std::string("s1"),
+                      "microsoft.compute/virtualmachines",
+                      "2024-03-01",
+                      "completed",
+                      std::string("{}"),
+                      {},
+                      {},
+                      {},
+                      {}});
     s.add_evidence({p.id, resources[0].id, "configuration", std::string("compute"), "vmSize",
                     std::string("D4"), std::string("azure_api"), std::string("s1")});
     s.add_relationship({p.id, resources[0].id, resources[1].id, "depends_on"});
-    s.add_finding({p.id, "risk", "high", "T", {}, {}, std::vector<std::string>{}, std::vector<std::string>{resources[0].id}});
+    s.add_finding({p.id,
+                   "risk",
+                   "high",
+                   "T",
+                   {},
+                   {},
+                   std::vector<std::string>{},
+                   std::vector<std::string>{resources[0].id}});
     s.save_summary({p.id, "o", "{}", "pa", "r", "m", "on", {}});
     s.save_documentation(p.id, "Doc", {}, {{"overview", "Overview", "text", 1}});
     s.add_assessment({p.id, "different_subscription", {}, 2, 1, 1, 0, std::string("LOW"), "{}"});
@@ -141,10 +165,10 @@ TEST(Projects, ResetClearsSessionBoundInspectionsAndEvidence) {
     EXPECT_EQ(after.status, "created");
     EXPECT_EQ(after.resource_count, 0);
     EXPECT_EQ(after.datasource_count, 0);
-    for (const char* table : {"resource_inspections", "evidence_items", "ingestion_sessions",
-                              "resource_relationships", "findings", "environment_summaries",
-                              "documentations", "migration_assessments", "topology_drafts",
-                              "export_history"}) {
+    for (const char* table :
+         {"resource_inspections", "evidence_items", "ingestion_sessions", "resource_relationships",
+          "findings", "environment_summaries", "documentations", "migration_assessments",
+          "topology_drafts", "export_history"}) {
         EXPECT_EQ(t.count(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
     }
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM document_sections"), 0);
@@ -165,10 +189,12 @@ TEST(Projects, DeleteCascadesEverythingButUsage) {
     s.add_evidence({p.id, r[0].id, "configuration", {}, "k", {}, {}, {}});
     s.record_token_usage({p.id, "summary", {}, {}, 1, 1});
     s.delete_project(p.id);
-    EXPECT_EQ(t.count("SELECT (SELECT COUNT(*) FROM resources) + (SELECT COUNT(*) FROM data_sources) + "
-                      "(SELECT COUNT(*) FROM resource_relationships) + (SELECT COUNT(*) FROM resource_inspections) + "
-                      "(SELECT COUNT(*) FROM evidence_items)"),
-              0);
+    EXPECT_EQ(
+        t.count("SELECT (SELECT COUNT(*) FROM resources) + (SELECT COUNT(*) FROM data_sources) + "
+                "(SELECT COUNT(*) FROM resource_relationships) + (SELECT COUNT(*) FROM "
+                "resource_inspections) + "
+                "(SELECT COUNT(*) FROM evidence_items)"),
+        0);
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM token_usage WHERE project_id = '" + p.id + "'"), 1);
 }
 
@@ -176,19 +202,26 @@ TEST(Projects, RecordsKeepTheirSmallRules) {
     TestDb t;
     auto& s = t.store();
     auto p = s.create_project({"P", {}, "azure", "inherited", {}});
-    auto f = s.add_finding({p.id, "gap", "low", "T", {}, {}, std::vector<std::string>{}, std::vector<std::string>{}});
+    auto f = s.add_finding(
+        {p.id, "gap", "low", "T", {}, {}, std::vector<std::string>{}, std::vector<std::string>{}});
     EXPECT_EQ(f.resource_ids, std::optional<std::string>("[]"));
-    auto g = s.add_finding({p.id, "risk", "critical", "U", {}, {}, std::nullopt, std::vector<std::string>{"x", "y"}});
+    auto g = s.add_finding(
+        {p.id, "risk", "critical", "U", {}, {}, std::nullopt, std::vector<std::string>{"x", "y"}});
     EXPECT_FALSE(g.evidence_ids.has_value());
     EXPECT_EQ(*g.resource_ids, R"(["x","y"])");
     auto list = s.list_findings(p.id);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].severity, "critical");
 
-    EXPECT_THROW(t.db().exec("INSERT INTO environment_summaries (id, project_id, overview, resource_distribution, "
-                             "patterns, risks, missing_docs, onboarding_notes) SELECT 'x2', project_id, '', '', '', '', '', '' "
-                             "FROM (SELECT '" + p.id + "' AS project_id) UNION ALL SELECT 'x3', '" + p.id + "', '', '', '', '', '', ''"),
-                 std::exception);
+    EXPECT_THROW(
+        t.db().exec(
+            "INSERT INTO environment_summaries (id, project_id, overview, resource_distribution, "
+            "patterns, risks, missing_docs, onboarding_notes) SELECT 'x2', project_id, '', '', '', "
+            "'', '', '' "
+            "FROM (SELECT '" +
+            p.id + "' AS project_id) UNION ALL SELECT 'x3', '" + p.id +
+            "', '', '', '', '', '', ''"),
+        std::exception);
 
     auto rel_src = s.add_resource(resource(p.id, "a"));
     auto rel_dst = s.add_resource(resource(p.id, "b"));

@@ -11,14 +11,20 @@ TEST(Usage, AggregatesByMonthOperationProjectAndModel) {
     auto& s = t.store();
     auto kept = s.create_project({"Kept", {}, "azure", "inherited", {}});
     auto gone = s.create_project({"Gone", {}, "azure", "inherited", {}});
-    s.record_token_usage({kept.id, "summary", std::string("openai"), std::string("gpt-4o"), 100, 50});
-    s.record_token_usage({kept.id, "documentation", std::string("openai"), std::string("gpt-4o"), 1000, 500});
-    s.record_token_usage({gone.id, "architect", std::string("anthropic"), std::string("claude"), 10, 10});
-    s.record_token_usage({std::nullopt, "ai_analyst", std::string("anthropic"), std::string("claude"), 5, std::nullopt});
-    s.record_token_usage({kept.id, "summary", {}, {}, 0, 0});  // nothing to record
+    s.record_token_usage(
+        {kept.id, "summary", std::string("openai"), std::string("gpt-4o"), 100, 50});
+    s.record_token_usage(
+        {kept.id, "documentation", std::string("openai"), std::string("gpt-4o"), 1000, 500});
+    s.record_token_usage(
+        {gone.id, "architect", std::string("anthropic"), std::string("claude"), 10, 10});
+    s.record_token_usage({std::nullopt, "ai_analyst", std::string("anthropic"),
+                          std::string("claude"), 5, std::nullopt});
+    s.record_token_usage({kept.id, "summary", {}, {}, 0, 0}); // nothing to record
     s.delete_project(gone.id);
-    t.db().exec("INSERT INTO token_usage (id, project_id, operation, prompt_tokens, completion_tokens, "
-                "total_tokens, created_at) VALUES ('old', NULL, 'summary', 1, 1, 2, '2025-11-30 23:59:59')");
+    t.db().exec(
+        "INSERT INTO token_usage (id, project_id, operation, prompt_tokens, completion_tokens, "
+        "total_tokens, created_at) VALUES ('old', NULL, 'summary', 1, 1, 2, '2025-11-30 "
+        "23:59:59')");
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM token_usage"), 5);
 
     const std::string month = store::now_timestamp().substr(0, 7);
