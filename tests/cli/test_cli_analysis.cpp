@@ -1,44 +1,33 @@
 // vantrel-cli analyze, relationships list and findings list, run as a user would on a
 // database of their own.
+#include "fixtures/process.h"
 #include "fixtures/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
+#include <sstream>
 #include <string>
 
 namespace vantrel::testing {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-};
-
 class CliAnalysis : public ::testing::Test {
 protected:
     TempDir dir;
 
-    CliRun cli(const std::string& words) {
-        const std::string command = std::string(VANTREL_CLI) + " --db '" +
-                                    (dir / "vantrel.db").string() + "' " + words + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        std::array<char, 4096> buf{};
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0)
-            out.append(buf.data(), n);
-        const int status = pclose(pipe);
-        return {WEXITSTATUS(status), out};
+    ProcessResult cli(const std::string& words) {
+        std::vector<std::string> args = {"--db", (dir / "vantrel.db").string()};
+        std::istringstream split(words);
+        for (std::string w; split >> w;) args.push_back(w);
+        return run_process(VANTREL_CLI_PATH, args);
     }
 };
 
 TEST_F(CliAnalysis, AnalyzeThenListTheDemoProject) {
-    ASSERT_EQ(cli("demo load").status, 0);
-    const CliRun analyze = cli("analyze seed-contoso-001");
-    ASSERT_EQ(analyze.status, 0) << analyze.out;
+    ASSERT_EQ(cli("demo load").exit_code, 0);
+    const ProcessResult analyze = cli("analyze seed-contoso-001");
+    ASSERT_EQ(analyze.exit_code, 0) << analyze.err;
     EXPECT_NE(analyze.out.find("Mapped 11 relationships."), std::string::npos) << analyze.out;
     EXPECT_NE(analyze.out.find("Confidence: 0 high, 11 medium, 0 low"), std::string::npos);
     EXPECT_NE(analyze.out.find("Findings generated: 4"), std::string::npos);
@@ -54,7 +43,7 @@ TEST_F(CliAnalysis, AnalyzeThenListTheDemoProject) {
     EXPECT_EQ(relationships[0]["evidence_details"],
               R"({"details":"[rule:name_pattern_match] Shared name segments: contoso, dev"})");
 
-    const CliRun table = cli("relationships list seed-contoso-001");
+    const ProcessResult table = cli("relationships list seed-contoso-001");
     EXPECT_NE(table.out.find("lb-web-prod       connects_to  vm-web-prod-01"), std::string::npos)
         << table.out;
 
@@ -66,9 +55,10 @@ TEST_F(CliAnalysis, AnalyzeThenListTheDemoProject) {
 
 TEST_F(CliAnalysis, UnknownProjectIsReported) {
     for (const char* words : {"analyze nope", "relationships list nope", "findings list nope"}) {
-        const CliRun run = cli(words);
-        EXPECT_EQ(run.status, 1) << words;
-        EXPECT_EQ(run.out, "Project not found\n") << words;
+        const ProcessResult run = cli(words);
+        EXPECT_EQ(run.exit_code, 1) << words;
+        EXPECT_EQ(run.err, "Project not found\n") << words;
+        EXPECT_EQ(run.out, "") << words;
     }
 }
 
