@@ -32,12 +32,9 @@ int invoke(Context& c) {
         }
     }
     host::secrets::KeychainSecretStore keychain(build::kAppIdentifier);
-    host::NativeHostOptions options;
-    options.cloud = [&c] { return settings::cloud_endpoints(c.store.get_settings()); };
-    // The legacy secret file sits beside the database file.
-    options.config_dir = c.args.option("db")
-                             ? std::filesystem::absolute(*c.args.option("db")).parent_path()
-                             : host::db::default_database_path().parent_path();
+    const auto db_file = c.args.option("db") ? std::filesystem::path(*c.args.option("db"))
+                                             : host::db::default_database_path();
+    host::NativeHostOptions options = host::options_for_database(db_file);
     host::NativeHost native(keychain, std::move(options));
     c.out << host::invoke(native, name, arguments).dump(2) << '\n';
     return 0;

@@ -1,10 +1,25 @@
 #include "host/native_host.h"
 
+#include "core/store/store.h"
+#include "host/db/database.h"
 #include "host/secrets/legacy_migration.h"
+
+#include <SQLiteCpp/Database.h>
 
 #include <iostream>
 
 namespace vantrel::host {
+
+NativeHostOptions options_for_database(const std::filesystem::path& database_file) {
+    NativeHostOptions o;
+    // Azure calls run on worker threads, so each read uses a connection of its own.
+    o.cloud = [database_file] {
+        auto db = db::connect(database_file);
+        return settings::cloud_endpoints(store::Store(*db).get_settings());
+    };
+    o.config_dir = std::filesystem::absolute(database_file).parent_path();
+    return o;
+}
 
 NativeHost::NativeHost(secrets::SecretStore& secrets, NativeHostOptions options)
     : secrets_(secrets), options_(std::move(options)) {}

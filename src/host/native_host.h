@@ -24,6 +24,10 @@ struct NativeHostOptions {
     std::ostream* diagnostics = nullptr; // standard error when null
 };
 
+// The options of the program's own host for a database file: cloud endpoints read from
+// that file's settings at every Azure call, the legacy secret file looked for beside it.
+NativeHostOptions options_for_database(const std::filesystem::path& database_file);
+
 class NativeHost : public Host {
 public:
     NativeHost(secrets::SecretStore& secrets, NativeHostOptions options);
