@@ -350,7 +350,6 @@ void SettingsScreen::ask_remove_key() {
         confirm->setText(tr("Removing..."));
         remove_key();
     });
-    connect(dialog, &QObject::destroyed, this, [this] { remove_dialog_ = nullptr; });
     dialog->open();
 }
 

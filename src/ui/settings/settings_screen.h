@@ -4,13 +4,14 @@
 
 #include "ui/shell/app_context.h"
 
+#include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 #include <string>
 
 class QComboBox;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,7 +24,7 @@ public:
     explicit SettingsScreen(AppContext& context, QWidget* parent = nullptr);
 
     // The open "Remove API Key" confirmation, if any (tests press its buttons).
-    QDialog* remove_dialog() const { return remove_dialog_; }
+    QDialog* remove_dialog() const { return remove_dialog_.data(); }
 
 private:
     QWidget* make_updates_card();
@@ -55,7 +56,7 @@ private:
     QLineEdit* key_field_ = nullptr;
     QLabel* mismatch_ = nullptr;
     QPushButton* save_ = nullptr;
-    QDialog* remove_dialog_ = nullptr;
+    QPointer<QDialog> remove_dialog_;
 
     QComboBox* cloud_ = nullptr;
     QWidget* custom_fields_ = nullptr;
