@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iostream>
 
 namespace vantrel::ui {
@@ -53,6 +54,17 @@ QVBoxLayout* card(QVBoxLayout* page, const QString& heading, const QString& desc
     return layout;
 }
 
+// Inputs and buttons keep their natural height when the page is short of room.
+void keep_heights(QWidget* root) {
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
+            qobject_cast<QPushButton*>(w)) {
+            w->ensurePolished();
+            w->setMinimumHeight(std::max(w->sizeHint().height(), 34));
+        }
+    }
+}
+
 } // namespace
 
 SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent)
@@ -69,6 +81,7 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent)
     page->addWidget(make_demo_card());
     page->addWidget(make_cloud_card());
     page->addStretch(1);
+    keep_heights(this);
     load();
 }
 
