@@ -47,7 +47,8 @@ void check_setting(const std::string& key, const std::string& value) {
         if (!find_provider(value)) throw Error("ai_provider must be openai or anthropic");
     } else if (key == kAzureCloudKey) {
         bool known = false;
-        for (const CloudChoice& cloud : kClouds) known = known || value == cloud.value;
+        for (const CloudChoice& cloud : kClouds)
+            known = known || value == cloud.value;
         if (!known) throw Error("azure_cloud must be public, china, usgov or custom");
     } else if (key != kAiModelKey && key != kAzureLoginBaseKey && key != kAzureArmBaseKey) {
         throw Error("Unknown setting " + key +
@@ -63,7 +64,8 @@ int settings_list(Context& c) {
         return 0;
     }
     std::vector<std::vector<std::string>> rows;
-    for (const auto& [k, v] : all) rows.push_back({k, v});
+    for (const auto& [k, v] : all)
+        rows.push_back({k, v});
     print_table(c.out, {"KEY", "VALUE"}, rows);
     return 0;
 }

@@ -27,24 +27,29 @@ constexpr Json::value_t kText = Json::value_t::string;
 
 const std::vector<Entry>& table() {
     static const std::vector<Entry> kTable = {
-        {"get_secret", {{"key", kText}},
+        {"get_secret",
+         {{"key", kText}},
          [](Host& h, const Args& a) -> Json {
              auto v = h.get_secret(a.at("key"));
              return v ? Json(*v) : Json(nullptr);
          }},
-        {"set_secret", {{"key", kText}, {"value", kText}},
+        {"set_secret",
+         {{"key", kText}, {"value", kText}},
          [](Host& h, const Args& a) -> Json {
              h.set_secret(a.at("key"), a.at("value"));
              return nullptr;
          }},
-        {"delete_secret", {{"key", kText}},
+        {"delete_secret",
+         {{"key", kText}},
          [](Host& h, const Args& a) -> Json {
              h.delete_secret(a.at("key"));
              return nullptr;
          }},
-        {"migrate_legacy_secrets", {},
+        {"migrate_legacy_secrets",
+         {},
          [](Host& h, const Args&) -> Json { return h.migrate_legacy_secrets(); }},
-        {"azure_authenticate", {{"tenantId", kText}, {"clientId", kText}, {"clientSecret", kText}},
+        {"azure_authenticate",
+         {{"tenantId", kText}, {"clientId", kText}, {"clientSecret", kText}},
          [](Host& h, const Args& a) -> Json {
              return h.azure_authenticate(a.at("tenantId"), a.at("clientId"), a.at("clientSecret"));
          }},
@@ -54,15 +59,18 @@ const std::vector<Entry>& table() {
              return h.azure_test_connection(a.at("tenantId"), a.at("clientId"),
                                             a.at("clientSecret"));
          }},
-        {"azure_list_subscriptions", {{"accessToken", kText}},
+        {"azure_list_subscriptions",
+         {{"accessToken", kText}},
          [](Host& h, const Args& a) -> Json {
              return h.azure_list_subscriptions(a.at("accessToken"));
          }},
-        {"azure_list_resource_groups", {{"accessToken", kText}, {"subscriptionId", kText}},
+        {"azure_list_resource_groups",
+         {{"accessToken", kText}, {"subscriptionId", kText}},
          [](Host& h, const Args& a) -> Json {
              return h.azure_list_resource_groups(a.at("accessToken"), a.at("subscriptionId"));
          }},
-        {"azure_list_resources", {{"accessToken", kText}, {"subscriptionId", kText}},
+        {"azure_list_resources",
+         {{"accessToken", kText}, {"subscriptionId", kText}},
          [](Host& h, const Args& a) -> Json {
              return h.azure_list_resources(a.at("accessToken"), a.at("subscriptionId"));
          }},
@@ -78,11 +86,16 @@ const std::vector<Entry>& table() {
 
 const char* type_name(Json::value_t t) {
     switch (t) {
-    case Json::value_t::string: return "a string";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::boolean: return "a boolean";
-    default: return "a number";
+    case Json::value_t::string:
+        return "a string";
+    case Json::value_t::object:
+        return "an object";
+    case Json::value_t::array:
+        return "an array";
+    case Json::value_t::boolean:
+        return "a boolean";
+    default:
+        return "a number";
     }
 }
 
@@ -110,7 +123,8 @@ Json invoke(Host& host, const std::string& command, const Json& arguments) {
 
 std::vector<std::string> command_names() {
     std::vector<std::string> out;
-    for (const Entry& e : table()) out.push_back(e.name);
+    for (const Entry& e : table())
+        out.push_back(e.name);
     return out;
 }
 

@@ -30,10 +30,11 @@ public:
     virtual AzureTestResult azure_test_connection(const std::string& tenant_id,
                                                   const std::string& client_id,
                                                   const std::string& client_secret) = 0;
-    virtual std::vector<AzureSubscription> azure_list_subscriptions(
-        const std::string& access_token) = 0;
-    virtual std::vector<AzureResourceGroup> azure_list_resource_groups(
-        const std::string& access_token, const std::string& subscription_id) = 0;
+    virtual std::vector<AzureSubscription>
+    azure_list_subscriptions(const std::string& access_token) = 0;
+    virtual std::vector<AzureResourceGroup>
+    azure_list_resource_groups(const std::string& access_token,
+                               const std::string& subscription_id) = 0;
     virtual std::vector<AzureResource> azure_list_resources(const std::string& access_token,
                                                             const std::string& subscription_id) = 0;
     virtual Json azure_get_resource_details(const std::string& access_token,

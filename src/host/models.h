@@ -49,8 +49,12 @@ inline void to_json(Json& j, const AzureResourceGroup& g) {
     j = Json{{"id", g.id}, {"name", g.name}, {"location", g.location}};
 }
 inline void to_json(Json& j, const AzureResource& r) {
-    j = Json{{"id", r.id},     {"name", r.name}, {"resource_type", r.resource_type},
-             {"location", r.location}, {"tags", r.tags}, {"sku", r.sku},
+    j = Json{{"id", r.id},
+             {"name", r.name},
+             {"resource_type", r.resource_type},
+             {"location", r.location},
+             {"tags", r.tags},
+             {"sku", r.sku},
              {"properties", r.properties}};
 }
 inline void to_json(Json& j, const AzureTestResult& r) {

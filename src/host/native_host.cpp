@@ -32,15 +32,18 @@ void NativeHost::set_secret(const std::string& key, const std::string& value) {
     secrets_.set(key, value);
 }
 
-void NativeHost::delete_secret(const std::string& key) { secrets_.remove(key); }
+void NativeHost::delete_secret(const std::string& key) {
+    secrets_.remove(key);
+}
 
 bool NativeHost::migrate_legacy_secrets() {
-    return secrets::migrate_legacy_secrets(options_.config_dir, secrets_,
-                                           options_.diagnostics ? *options_.diagnostics : std::cerr);
+    return secrets::migrate_legacy_secrets(
+        options_.config_dir, secrets_, options_.diagnostics ? *options_.diagnostics : std::cerr);
 }
 
 azure::AzureClient NativeHost::azure() const {
-    settings::CloudEndpoints cloud = options_.cloud ? options_.cloud() : settings::cloud_endpoints({});
+    settings::CloudEndpoints cloud =
+        options_.cloud ? options_.cloud() : settings::cloud_endpoints({});
     return azure::AzureClient(std::move(cloud), options_.timeouts, options_.sleeper);
 }
 
@@ -60,8 +63,9 @@ std::vector<AzureSubscription> NativeHost::azure_list_subscriptions(const std::s
     return azure().list_subscriptions(token);
 }
 
-std::vector<AzureResourceGroup> NativeHost::azure_list_resource_groups(
-    const std::string& token, const std::string& subscription_id) {
+std::vector<AzureResourceGroup>
+NativeHost::azure_list_resource_groups(const std::string& token,
+                                       const std::string& subscription_id) {
     return azure().list_resource_groups(token, subscription_id);
 }
 

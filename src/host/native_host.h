@@ -43,8 +43,9 @@ public:
                                           const std::string& client_id,
                                           const std::string& client_secret) override;
     std::vector<AzureSubscription> azure_list_subscriptions(const std::string& token) override;
-    std::vector<AzureResourceGroup> azure_list_resource_groups(
-        const std::string& token, const std::string& subscription_id) override;
+    std::vector<AzureResourceGroup>
+    azure_list_resource_groups(const std::string& token,
+                               const std::string& subscription_id) override;
     std::vector<AzureResource> azure_list_resources(const std::string& token,
                                                     const std::string& subscription_id) override;
     Json azure_get_resource_details(const std::string& token, const std::string& resource_id,

@@ -42,7 +42,8 @@ public:
         if (port_ <= 0) throw std::runtime_error("fake server could not bind");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // stop() only reaches a server that is already running.
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!server_.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~FakeHttpServer() {
         server_.stop();
@@ -88,7 +89,8 @@ public:
     int port() const { return port_; }
     int connections() {
         int n = 0;
-        for (int c; (c = ::accept(fd_, nullptr, nullptr)) >= 0; ++n) ::close(c);
+        for (int c; (c = ::accept(fd_, nullptr, nullptr)) >= 0; ++n)
+            ::close(c);
         return n;
     }
 

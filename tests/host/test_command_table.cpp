@@ -38,7 +38,10 @@ public:
     AzureTestResult azure_test_connection(const std::string& t, const std::string&,
                                           const std::string&) override {
         calls.push_back("azure_test_connection " + t);
-        return {true, 1, {{"s-1", "Prod", "Enabled"}}, "Connected successfully. Found 1 subscription(s)."};
+        return {true,
+                1,
+                {{"s-1", "Prod", "Enabled"}},
+                "Connected successfully. Found 1 subscription(s)."};
     }
     std::vector<AzureSubscription> azure_list_subscriptions(const std::string&) override {
         calls.push_back("azure_list_subscriptions");
@@ -52,8 +55,8 @@ public:
     std::vector<AzureResource> azure_list_resources(const std::string& token,
                                                     const std::string& sub) override {
         calls.push_back("azure_list_resources " + token + " " + sub);
-        return {{"/subscriptions/s-1/x", "x", "Microsoft.Web/sites", "westeurope", nullptr,
-                 nullptr, nullptr}};
+        return {{"/subscriptions/s-1/x", "x", "Microsoft.Web/sites", "westeurope", nullptr, nullptr,
+                 nullptr}};
     }
     Json azure_get_resource_details(const std::string&, const std::string& id,
                                     const std::string&) override {
@@ -78,22 +81,28 @@ TEST(CommandTable, RefusesBadCallsBeforeTheCommandRuns) {
         Json args;
         const char* expected;
     } cases[] = {
-        {"azure_list_resources", {{"accessToken", "t"}},
+        {"azure_list_resources",
+         {{"accessToken", "t"}},
          "Command azure_list_resources: missing required argument `subscriptionId`"},
-        {"azure_list_resources", {{"accessToken", "t"}, {"subscriptionId", nullptr}},
+        {"azure_list_resources",
+         {{"accessToken", "t"}, {"subscriptionId", nullptr}},
          "Command azure_list_resources: missing required argument `subscriptionId`"},
-        {"azure_list_resources", {{"accessToken", "t"}, {"subscriptionId", 42}},
+        {"azure_list_resources",
+         {{"accessToken", "t"}, {"subscriptionId", 42}},
          "Command azure_list_resources: argument `subscriptionId` must be a string"},
-        {"set_secret", {{"key", "k"}, {"value", Json::array({1})}},
+        {"set_secret",
+         {{"key", "k"}, {"value", Json::array({1})}},
          "Command set_secret: argument `value` must be a string"},
         {"get_secret", Json::array(), "Command get_secret: arguments must be a JSON object"},
         {"get_secret", nullptr, "Command get_secret: missing required argument `key`"},
         {"drop_database", Json::object(), "Unknown command: drop_database"},
-        {"azure_authenticate", {{"tenantId", "t"}, {"clientid", "c"}, {"clientSecret", "s"}},
+        {"azure_authenticate",
+         {{"tenantId", "t"}, {"clientid", "c"}, {"clientSecret", "s"}},
          "Command azure_authenticate: missing required argument `clientId`"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(error_of(host, c.command, c.args), c.expected) << c.command << " " << c.args.dump();
+        EXPECT_EQ(error_of(host, c.command, c.args), c.expected)
+            << c.command << " " << c.args.dump();
     EXPECT_TRUE(host.calls.empty());
 }
 
@@ -103,14 +112,16 @@ TEST(CommandTable, ReturnsResultsInTheirJsonFormAndPassesErrorsThrough) {
     EXPECT_EQ(invoke(host, "set_secret", {{"key", "ai_api_key"}, {"value", "v"}}), Json(nullptr));
     EXPECT_EQ(invoke(host, "get_secret", {{"key", "ai_api_key"}}), Json("v"));
     EXPECT_EQ(invoke(host, "migrate_legacy_secrets", nullptr), Json(false));
-    EXPECT_EQ(invoke(host, "azure_list_resources",
-                     {{"accessToken", "tok"}, {"subscriptionId", "s-1"}, {"extra", 1}})
-                  .dump(),
-              R"([{"id":"/subscriptions/s-1/x","name":"x","resource_type":"Microsoft.Web/sites","location":"westeurope","tags":null,"sku":null,"properties":null}])");
-    EXPECT_EQ(invoke(host, "azure_test_connection",
-                     {{"tenantId", "t"}, {"clientId", "c"}, {"clientSecret", "s"}})
-                  .dump(),
-              R"({"success":true,"subscription_count":1,"subscriptions":[{"subscription_id":"s-1","display_name":"Prod","state":"Enabled"}],"message":"Connected successfully. Found 1 subscription(s)."})");
+    EXPECT_EQ(
+        invoke(host, "azure_list_resources",
+               {{"accessToken", "tok"}, {"subscriptionId", "s-1"}, {"extra", 1}})
+            .dump(),
+        R"([{"id":"/subscriptions/s-1/x","name":"x","resource_type":"Microsoft.Web/sites","location":"westeurope","tags":null,"sku":null,"properties":null}])");
+    EXPECT_EQ(
+        invoke(host, "azure_test_connection",
+               {{"tenantId", "t"}, {"clientId", "c"}, {"clientSecret", "s"}})
+            .dump(),
+        R"({"success":true,"subscription_count":1,"subscriptions":[{"subscription_id":"s-1","display_name":"Prod","state":"Enabled"}],"message":"Connected successfully. Found 1 subscription(s)."})");
     EXPECT_EQ(invoke(host, "azure_get_resource_details",
                      {{"accessToken", "t"}, {"resourceId", "/x"}, {"apiVersion", "1"}})
                   .dump(),

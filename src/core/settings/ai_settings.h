@@ -44,8 +44,7 @@ inline constexpr ModelInfo kModels[] = {
     {"anthropic", "claude-fable-5", "Claude Fable 5", "Most capable, premium cost", false},
     {"anthropic", "claude-opus-4-8", "Claude Opus 4.8", "Deep reasoning", false},
     {"anthropic", "claude-sonnet-5", "Claude Sonnet 5", "Balanced, recommended", true},
-    {"anthropic", "claude-haiku-4-5-20251001", "Claude Haiku 4.5", "Fastest, lowest cost",
-     false},
+    {"anthropic", "claude-haiku-4-5-20251001", "Claude Haiku 4.5", "Fastest, lowest cost", false},
 };
 
 const ProviderInfo* find_provider(const std::string& id);

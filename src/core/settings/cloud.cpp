@@ -9,7 +9,8 @@ namespace {
 std::string base_from(const std::map<std::string, std::string>& settings, const char* key) {
     auto it = settings.find(key);
     std::string base = it == settings.end() ? "" : it->second;
-    while (!base.empty() && base.back() == '/') base.pop_back();
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
     const bool http = base.rfind("https://", 0) == 0 || base.rfind("http://", 0) == 0;
     if (!http || base.find_first_of("?#", 0) != std::string::npos ||
         base.find('/', base.find("//") + 2) != std::string::npos) {

@@ -34,7 +34,9 @@ ConnectionProfile read(SQLite::Statement& st) {
     return p;
 }
 
-host::Json opt(const OptText& s) { return s ? host::Json(*s) : host::Json(nullptr); }
+host::Json opt(const OptText& s) {
+    return s ? host::Json(*s) : host::Json(nullptr);
+}
 
 } // namespace
 
@@ -57,13 +59,14 @@ std::vector<ConnectionProfile> ConnectionProfiles::list() {
     SQLite::Statement st(db_, std::string("SELECT ") + kColumns +
                                   " FROM connection_profiles ORDER BY updated_at DESC, rowid DESC");
     std::vector<ConnectionProfile> out;
-    while (st.executeStep()) out.push_back(read(st));
+    while (st.executeStep())
+        out.push_back(read(st));
     return out;
 }
 
 std::optional<ConnectionProfile> ConnectionProfiles::get(const std::string& id) {
-    SQLite::Statement st(db_,
-                         std::string("SELECT ") + kColumns + " FROM connection_profiles WHERE id = $1");
+    SQLite::Statement st(db_, std::string("SELECT ") + kColumns +
+                                  " FROM connection_profiles WHERE id = $1");
     bind_all(st, {v(id)});
     if (!st.executeStep()) return std::nullopt;
     return read(st);

@@ -23,8 +23,12 @@ public:
     void set(const std::string& key, const std::string& value);
     void remove(const std::string& key);
 
-    std::optional<std::string> profile_secret(const std::string& id) { return get(profile_secret_key(id)); }
-    void set_profile_secret(const std::string& id, const std::string& v) { set(profile_secret_key(id), v); }
+    std::optional<std::string> profile_secret(const std::string& id) {
+        return get(profile_secret_key(id));
+    }
+    void set_profile_secret(const std::string& id, const std::string& v) {
+        set(profile_secret_key(id), v);
+    }
     void remove_profile_secret(const std::string& id) { remove(profile_secret_key(id)); }
     std::optional<std::string> api_key() { return get(kApiKeySecret); }
     void set_api_key(const std::string& v) { set(kApiKeySecret, v); }

@@ -40,14 +40,16 @@ size_t on_body(char* data, size_t size, size_t n, void* user) {
 size_t on_header(char* data, size_t size, size_t n, void* user) {
     auto* headers = static_cast<std::map<std::string, std::string>*>(user);
     std::string line(data, size * n);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
     if (line.rfind("HTTP/", 0) == 0) {
         headers->clear(); // a new response begins (for example after "100 Continue")
     } else if (auto colon = line.find(':'); colon != std::string::npos) {
         std::string value = line.substr(colon + 1);
         const auto first = value.find_first_not_of(" \t");
         value = first == std::string::npos ? "" : value.substr(first);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+            value.pop_back();
         (*headers)[lower(line.substr(0, colon))] = value;
     }
     return size * n;
@@ -86,8 +88,7 @@ Url Url::parse(const std::string& text) {
     url.scheme_ = lower(get_part(h, CURLUPART_SCHEME));
     url.host_ = lower(get_part(h, CURLUPART_HOST));
     // Host names compare case-insensitively; the request uses the lower-case form checked.
-    if (!url.host_.empty() &&
-        curl_url_set(h, CURLUPART_HOST, url.host_.c_str(), 0) != CURLUE_OK)
+    if (!url.host_.empty() && curl_url_set(h, CURLUPART_HOST, url.host_.c_str(), 0) != CURLUE_OK)
         throw std::invalid_argument("not an absolute URL");
     url.text_ = get_part(h, CURLUPART_URL);
     if (url.scheme_.empty() || url.text_.empty())
@@ -111,7 +112,8 @@ bool is_loopback_host(const std::string& host) {
         if (dot == std::string::npos) dot = host.size();
         const std::string part = host.substr(i, dot - i);
         if (part.empty() || part.size() > 3 ||
-            !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); }) ||
+            !std::all_of(part.begin(), part.end(),
+                         [](unsigned char c) { return std::isdigit(c); }) ||
             std::stoi(part) > 255)
             return false;
         if (parts == 0) first = part;
@@ -186,7 +188,9 @@ std::string status_text(int status) {
     return out;
 }
 
-Client::Client(Timeouts timeouts) : timeouts_(timeouts) { global_init(); }
+Client::Client(Timeouts timeouts) : timeouts_(timeouts) {
+    global_init();
+}
 
 Response Client::get(const Url& url, const Headers& headers) const {
     return send(url, headers, nullptr);
@@ -199,8 +203,8 @@ Response Client::post(const Url& url, const Headers& headers, const std::string&
 Response Client::send(const Url& url, const Headers& headers, const std::string* body) const {
     const bool loopback = is_loopback_host(url.host());
     if (url.scheme() != "https" && !(url.scheme() == "http" && loopback))
-        throw TransportError("refusing to send a request to " + url.scheme() + "://" +
-                                 url.host() + " (only HTTPS is allowed)",
+        throw TransportError("refusing to send a request to " + url.scheme() + "://" + url.host() +
+                                 " (only HTTPS is allowed)",
                              false);
     Easy easy;
     // No fallback to a client with default settings: without a handle there is no request.

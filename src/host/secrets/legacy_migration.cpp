@@ -26,8 +26,10 @@ void write_atomically(const fs::path& target, const std::string& content) {
     int failure = 0;
     while (done < content.size() && failure == 0) {
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno != EINTR) failure = errno;
-        else if (n > 0) done += static_cast<size_t>(n);
+        if (n < 0 && errno != EINTR)
+            failure = errno;
+        else if (n > 0)
+            done += static_cast<size_t>(n);
     }
     if (failure == 0 && ::fsync(fd) != 0) failure = errno;
     if (::close(fd) != 0 && failure == 0) failure = errno;
@@ -71,7 +73,8 @@ bool migrate_legacy_secrets(const std::optional<fs::path>& config_dir, SecretSto
         if (!readable) {
             err << "Legacy secret store is unreadable; setting it aside\n";
             fs::rename(path, corrupt, ec);
-            if (ec) err << "Failed to set aside corrupt legacy secret store: " << ec.message() << '\n';
+            if (ec)
+                err << "Failed to set aside corrupt legacy secret store: " << ec.message() << '\n';
             return false;
         }
 
@@ -111,7 +114,8 @@ bool migrate_legacy_secrets(const std::optional<fs::path>& config_dir, SecretSto
         ec.clear();
         if (fs::exists(fs::symlink_status(corrupt, ec))) {
             fs::remove(corrupt, ec);
-            if (ec) err << "Failed to remove set-aside legacy secret store: " << ec.message() << '\n';
+            if (ec)
+                err << "Failed to remove set-aside legacy secret store: " << ec.message() << '\n';
         }
         return true;
     } catch (const std::exception& e) {

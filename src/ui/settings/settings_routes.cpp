@@ -5,9 +5,8 @@
 namespace vantrel::ui {
 
 void add_settings_routes(RouteTable& table) {
-    table.add("/settings", [](AppContext& context, const RouteMatch&) {
-        return new SettingsScreen(context);
-    });
+    table.add("/settings",
+              [](AppContext& context, const RouteMatch&) { return new SettingsScreen(context); });
 }
 
 } // namespace vantrel::ui

@@ -31,7 +31,9 @@ namespace {
 
 const QString kDots = QStringLiteral("\u2022\u2022\u2022\u2022");
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 QString provider_label(const QString& id) {
     const auto* p = settings::find_provider(id.toStdString());
@@ -102,7 +104,8 @@ QWidget* SettingsScreen::make_ai_card() {
 
     c->addWidget(style::make_label(tr("AI Provider"), "small"));
     provider_ = new QComboBox;
-    for (const auto& p : settings::kProviders) provider_->addItem(QString::fromUtf8(p.label), p.id);
+    for (const auto& p : settings::kProviders)
+        provider_->addItem(QString::fromUtf8(p.label), p.id);
     provider_->setAccessibleName(tr("AI Provider"));
     c->addWidget(provider_);
 
@@ -147,9 +150,8 @@ QWidget* SettingsScreen::make_ai_card() {
         fill_models({}); // a new provider starts at its first model
         refresh_key_display();
     });
-    connect(model_, &QComboBox::currentIndexChanged, this, [this] {
-        model_hint_->setText(model_->currentData(Qt::ToolTipRole).toString());
-    });
+    connect(model_, &QComboBox::currentIndexChanged, this,
+            [this] { model_hint_->setText(model_->currentData(Qt::ToolTipRole).toString()); });
     connect(key_field_, &QLineEdit::textChanged, this, [this] { refresh_key_display(); });
     connect(save_, &QPushButton::clicked, this, [this] { save_settings(); });
     connect(remove_key_, &QPushButton::clicked, this, [this] { ask_remove_key(); });
@@ -164,7 +166,8 @@ QWidget* SettingsScreen::make_cloud_card() {
                           tr("The Azure cloud that connection tests and discovery sign in to."));
     cloud_ = new QComboBox;
     cloud_->setAccessibleName(tr("Azure Cloud"));
-    for (const auto& cloud : settings::kClouds) cloud_->addItem(QString::fromUtf8(cloud.label), cloud.value);
+    for (const auto& cloud : settings::kClouds)
+        cloud_->addItem(QString::fromUtf8(cloud.label), cloud.value);
     c->addWidget(cloud_);
     custom_fields_ = new QWidget;
     auto* form = new QFormLayout(custom_fields_);
@@ -266,7 +269,9 @@ void SettingsScreen::load() {
     usage_loader_->reload();
 }
 
-QString SettingsScreen::selected_provider() const { return provider_->currentData().toString(); }
+QString SettingsScreen::selected_provider() const {
+    return provider_->currentData().toString();
+}
 
 void SettingsScreen::fill_models(const QString& selected_model) {
     QSignalBlocker block(model_);
@@ -396,7 +401,8 @@ void SettingsScreen::save_cloud() {
     }
     try {
         settings::cloud_endpoints(values); // refuses unusable addresses before storing any
-        for (const auto& [k, v] : values) context_.store().set_setting(k, v);
+        for (const auto& [k, v] : values)
+            context_.store().set_setting(k, v);
         context_.toasts().success(tr("Cloud settings saved"));
     } catch (const std::exception& e) {
         context_.toasts().error(tr("Failed to save settings: %1").arg(QString::fromUtf8(e.what())));
@@ -416,11 +422,10 @@ void SettingsScreen::show_usage() {
         return;
     }
     const store::UsageByMonth& month = data->front();
-    usage_text_->setText(tr("This month (%1): %2 tokens across %3 %4.")
-                             .arg(q(month.month),
-                                  QLocale().toString(static_cast<qlonglong>(month.total_tokens)),
-                                  QString::number(month.calls),
-                                  month.calls == 1 ? tr("call") : tr("calls")));
+    usage_text_->setText(
+        tr("This month (%1): %2 tokens across %3 %4.")
+            .arg(q(month.month), QLocale().toString(static_cast<qlonglong>(month.total_tokens)),
+                 QString::number(month.calls), month.calls == 1 ? tr("call") : tr("calls")));
 }
 
 void SettingsScreen::load_demo() {

@@ -19,7 +19,8 @@ TEST(AiSettings, ThePageShowsTheStoredModelOnlyWhenItBelongsToTheProvider) {
     } cases[] = {
         {{}, "openai", "gpt-5.6-sol"},
         {{{"ai_provider", "anthropic"}, {"ai_model", "gpt-5.5"}}, "anthropic", "claude-fable-5"},
-        {{{"ai_provider", "anthropic"}, {"ai_model", "claude-sonnet-5"}}, "anthropic",
+        {{{"ai_provider", "anthropic"}, {"ai_model", "claude-sonnet-5"}},
+         "anthropic",
          "claude-sonnet-5"},
         {{{"ai_model", "gpt-5.5"}}, "openai", "gpt-5.5"},
     };
@@ -59,12 +60,19 @@ TEST(CloudSettings, EndpointsFollowTheChosenCloud) {
 
     const S refused[] = {
         {{"azure_cloud", "custom"}, {"azure_arm_base", "https://arm.example"}},
-        {{"azure_cloud", "custom"}, {"azure_login_base", "ftp://x"}, {"azure_arm_base", "https://a"}},
-        {{"azure_cloud", "custom"}, {"azure_login_base", "https://x/path"}, {"azure_arm_base", "https://a"}},
-        {{"azure_cloud", "custom"}, {"azure_login_base", "https://x?q"}, {"azure_arm_base", "https://a"}},
+        {{"azure_cloud", "custom"},
+         {"azure_login_base", "ftp://x"},
+         {"azure_arm_base", "https://a"}},
+        {{"azure_cloud", "custom"},
+         {"azure_login_base", "https://x/path"},
+         {"azure_arm_base", "https://a"}},
+        {{"azure_cloud", "custom"},
+         {"azure_login_base", "https://x?q"},
+         {"azure_arm_base", "https://a"}},
         {{"azure_cloud", "mars"}},
     };
-    for (const S& s : refused) EXPECT_THROW(cloud_endpoints(s), Error);
+    for (const S& s : refused)
+        EXPECT_THROW(cloud_endpoints(s), Error);
 }
 
 } // namespace

@@ -41,18 +41,21 @@ struct FakeAzure {
                                                                httplib::Response& res) {
             if (req.get_param_value("client_secret") != kSecret) {
                 res.status = 401;
-                res.set_content(R"({"error":"invalid_client","error_description":"AADSTS7000215: Invalid client secret provided."})",
-                                "application/json");
+                res.set_content(
+                    R"({"error":"invalid_client","error_description":"AADSTS7000215: Invalid client secret provided."})",
+                    "application/json");
                 return;
             }
-            res.set_content(std::string(R"({"token_type":"Bearer","expires_in":3599,"access_token":")") +
-                                kAccessToken + "\"}",
-                            "application/json");
+            res.set_content(
+                std::string(R"({"token_type":"Bearer","expires_in":3599,"access_token":")") +
+                    kAccessToken + "\"}",
+                "application/json");
         });
         arm.server().Get("/subscriptions", [](const httplib::Request& req, httplib::Response& res) {
             if (req.get_header_value("Authorization") != std::string("Bearer ") + kAccessToken) {
                 res.status = 401;
-                res.set_content(R"({"error":{"code":"InvalidAuthenticationToken"}})", "application/json");
+                res.set_content(R"({"error":{"code":"InvalidAuthenticationToken"}})",
+                                "application/json");
                 return;
             }
             res.set_content(
@@ -68,8 +71,12 @@ struct Fixture {
     FakeAzure azure;
     host::secrets::MemorySecretStore secrets;
     std::ostringstream console;
-    host::NativeHost native{secrets, {[this] { return azure.cloud(); }, db.path().parent_path(),
-                                      {}, host::azure::real_sleep, &console}};
+    host::NativeHost native{secrets,
+                            {[this] { return azure.cloud(); },
+                             db.path().parent_path(),
+                             {},
+                             host::azure::real_sleep,
+                             &console}};
     SecretVault vault{native, &console};
     ConnectionProfiles profiles{db.db(), native, vault};
 
@@ -82,7 +89,8 @@ TEST(ConnectionProfiles, CreateStoresTheRowAndPutsTheSecretInTheKeychain) {
     Fixture f;
     NewProfile in = f.input();
     in.subscription_filter = std::vector<std::string>{"s-1", "s-2"};
-    in.test_result = host::AzureTestResult{true, 2, {}, "Connected successfully. Found 2 subscription(s)."};
+    in.test_result =
+        host::AzureTestResult{true, 2, {}, "Connected successfully. Found 2 subscription(s)."};
     const ConnectionProfile p = f.profiles.create(in);
     EXPECT_EQ(p.provider, "azure");
     EXPECT_EQ(p.subscription_filter, R"(["s-1","s-2"])");
@@ -127,15 +135,19 @@ TEST(ConnectionProfiles, TestRecordsTheOutcomeOnTheProfile) {
     EXPECT_EQ(error_of([&] { f.profiles.test(p); }), "Client secret not found in secure storage");
     EXPECT_EQ(error_of([&] { f.profiles.access_token(p.id); }),
               "Client secret not found in secure storage");
-    EXPECT_EQ(error_of([&] { f.profiles.access_token("missing"); }), "Connection profile not found");
+    EXPECT_EQ(error_of([&] { f.profiles.access_token("missing"); }),
+              "Connection profile not found");
 }
 
 TEST(ConnectionProfiles, DeleteKeepsSessionsWithoutTheProfileAndRemovesTheSecret) {
     Fixture f;
     const ConnectionProfile p = f.profiles.create(f.input());
-    const auto project = f.db.store().create_project({"P", std::nullopt, "azure", "inherited", std::nullopt});
-    f.db.db().exec("INSERT INTO ingestion_sessions (id, project_id, source_type, connection_profile_id) "
-                   "VALUES ('sess-1', '" + project.id + "', 'azure_api', '" + p.id + "')");
+    const auto project =
+        f.db.store().create_project({"P", std::nullopt, "azure", "inherited", std::nullopt});
+    f.db.db().exec(
+        "INSERT INTO ingestion_sessions (id, project_id, source_type, connection_profile_id) "
+        "VALUES ('sess-1', '" +
+        project.id + "', 'azure_api', '" + p.id + "')");
     f.profiles.remove(p.id);
     EXPECT_EQ(f.db.count("SELECT count(*) FROM connection_profiles"), 0);
     EXPECT_EQ(f.db.count("SELECT count(*) FROM ingestion_sessions WHERE id = 'sess-1' AND "
@@ -146,7 +158,8 @@ TEST(ConnectionProfiles, DeleteKeepsSessionsWithoutTheProfileAndRemovesTheSecret
 
 TEST(ConnectionProfiles, AFormTestIsForgottenWhenTheCredentialsChange) {
     TestMemo memo;
-    memo.remember("t", "c", "secret", {true, 1, {}, "Connected successfully. Found 1 subscription(s)."});
+    memo.remember("t", "c", "secret",
+                  {true, 1, {}, "Connected successfully. Found 1 subscription(s)."});
     EXPECT_TRUE(memo.result_for("t", "c", "secret"));
     EXPECT_FALSE(memo.result_for("t2", "c", "secret"));
     EXPECT_FALSE(memo.result_for("t", "c2", "secret"));
@@ -206,10 +219,12 @@ TEST(SecretHygiene, NoSecretOrTokenReachesTheDatabaseItsLogOrTheConfigDirectory)
         const std::string token = f.profiles.access_token(p.id);
         EXPECT_EQ(token, kAccessToken);
         texts.push_back(host::Json(f.native.azure_list_subscriptions(token)).dump());
-        for (const auto& q : f.profiles.list()) texts.push_back(to_json(q).dump());
+        for (const auto& q : f.profiles.list())
+            texts.push_back(to_json(q).dump());
         f.secrets.set("profile:" + p.id + ":client_secret", std::string(kSecret) + "-wrong");
         texts.push_back(error_of([&] { f.profiles.test(p); }));
-        texts.push_back(error_of([&] { f.native.azure_list_subscriptions(std::string(kAccessToken) + "x"); }));
+        texts.push_back(
+            error_of([&] { f.native.azure_list_subscriptions(std::string(kAccessToken) + "x"); }));
         f.secrets.fail_writes = std::string("refused"); // failure texts must not echo values
         texts.push_back(error_of([&] { f.profiles.create(f.input("Again")); }));
         f.secrets.fail_writes.clear();
@@ -223,14 +238,16 @@ TEST(SecretHygiene, NoSecretOrTokenReachesTheDatabaseItsLogOrTheConfigDirectory)
 
     std::vector<std::pair<std::string, std::string>> files; // name, content
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-        if (entry.is_regular_file()) files.emplace_back(entry.path().filename(), slurp(entry.path()));
+        if (entry.is_regular_file())
+            files.emplace_back(entry.path().filename(), slurp(entry.path()));
     ASSERT_TRUE(std::any_of(files.begin(), files.end(),
                             [](const auto& f) { return f.first == "vantrel.db-wal"; }));
-    for (const std::string needle : {std::string(kSecret), std::string(kAccessToken),
-                                     std::string("LEAKCHECK")}) {
+    for (const std::string needle :
+         {std::string(kSecret), std::string(kAccessToken), std::string("LEAKCHECK")}) {
         for (const auto& [name, content] : files)
             EXPECT_EQ(content.find(needle), std::string::npos) << needle << " found in " << name;
-        for (const auto& t : texts) EXPECT_EQ(t.find(needle), std::string::npos) << needle << " in " << t;
+        for (const auto& t : texts)
+            EXPECT_EQ(t.find(needle), std::string::npos) << needle << " in " << t;
     }
 }
 

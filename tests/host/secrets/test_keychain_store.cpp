@@ -58,7 +58,8 @@ TEST(KeychainSecretStore, AnEmptyKeyIsRefusedWithTheAccessText) {
         store.get("");
         FAIL() << "an empty key was accepted";
     } catch (const vantrel::Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Failed to access secure storage: the secret key is empty");
+        EXPECT_EQ(std::string(e.what()),
+                  "Failed to access secure storage: the secret key is empty");
     }
 }
 

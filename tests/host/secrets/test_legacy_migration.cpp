@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void write(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
 std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -37,8 +39,9 @@ TEST(LegacyMigration, MovesEveryTextMemberAndRemovesTheFiles) {
     write(f.corrupt(), "old set-aside copy");
     f.store.set("ai_api_key", "older-value"); // the legacy value wins
     EXPECT_TRUE(f.run());
-    EXPECT_EQ(f.store.items(), (std::map<std::string, std::string>{
-                                   {"ai_api_key", "sk-legacy"}, {"profile:p1:client_secret", "cs-1"}}));
+    EXPECT_EQ(f.store.items(),
+              (std::map<std::string, std::string>{{"ai_api_key", "sk-legacy"},
+                                                  {"profile:p1:client_secret", "cs-1"}}));
     EXPECT_FALSE(fs::exists(f.legacy()));
     EXPECT_FALSE(fs::exists(f.corrupt()));
     EXPECT_EQ(f.err.str(), "");

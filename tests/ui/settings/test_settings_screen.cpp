@@ -35,7 +35,9 @@ protected:
             if (e->accessibleName() == "API Key") return e;
         return nullptr;
     }
-    QPushButton* button(const QString& text) { return find_by_text<QPushButton>(ui.screen(), text); }
+    QPushButton* button(const QString& text) {
+        return find_by_text<QPushButton>(ui.screen(), text);
+    }
     QString last_toast() {
         const auto shown = ui.toasts().shown();
         return shown.empty() ? QString() : shown.back().title;
@@ -52,9 +54,10 @@ TEST_F(SettingsPage, AFreshInstallationShowsOpenAiWithItsFirstModelAndNoKey) {
     EXPECT_EQ(combo("Model")->currentText(), "GPT-5.6 Sol");
     EXPECT_EQ(key_field()->placeholderText(), "sk-...");
     EXPECT_EQ(button("Remove key"), nullptr);
-    EXPECT_TRUE(label_texts(ui.screen()).contains(
-        "No AI usage recorded yet. Tokens from summaries, documentation, migration analysis, the "
-        "AI Analyst, and the topology architect will appear here."));
+    EXPECT_TRUE(label_texts(ui.screen())
+                    .contains("No AI usage recorded yet. Tokens from summaries, documentation, "
+                              "migration analysis, the "
+                              "AI Analyst, and the topology architect will appear here."));
     save_screenshot(&ui.window(), "settings_fresh");
 }
 
@@ -82,7 +85,8 @@ TEST_F(SettingsPage, SavesProviderModelAndKeyWithTheToasts) {
     combo("AI Provider")->setCurrentIndex(0);
     key_field()->setText("sk-new");
     button("Save Settings")->click();
-    EXPECT_EQ(last_toast(), "Failed to save settings: Failed to store secret securely: The user declined");
+    EXPECT_EQ(last_toast(),
+              "Failed to save settings: Failed to store secret securely: The user declined");
     EXPECT_EQ(ui.store().get_settings().at("ai_provider"), "openai"); // done before the key failed
     save_screenshot(&ui.window(), "settings_saved");
 }
@@ -119,9 +123,10 @@ TEST_F(SettingsPage, RemovingTheKeyAsksFirstAndReportsTheOutcome) {
 
     button("Remove key")->click();
     ASSERT_NE(screen->remove_dialog(), nullptr);
-    EXPECT_TRUE(label_texts(screen->remove_dialog()).contains(
-        "This deletes the stored key (••••abcd) from your operating system's secure credential "
-        "vault. AI features won't work until you save a new key."));
+    EXPECT_TRUE(label_texts(screen->remove_dialog())
+                    .contains("This deletes the stored key (••••abcd) from your operating system's "
+                              "secure credential "
+                              "vault. AI features won't work until you save a new key."));
     save_screenshot(screen->remove_dialog(), "settings_remove_key_dialog");
     find_by_text<QPushButton>(screen->remove_dialog(), "Cancel")->click();
     EXPECT_TRUE(wait_until([&] { return screen->remove_dialog() == nullptr; }));
@@ -152,8 +157,10 @@ TEST_F(SettingsPage, TheCloudCardStoresOnlyUsableEndpoints) {
 
     auto fields = ui.screen()->findChildren<QLineEdit*>();
     for (auto* f : fields) {
-        if (f->placeholderText() == "https://login.example.com") f->setText("http://127.0.0.1:8443");
-        if (f->placeholderText() == "https://management.example.com") f->setText("http://127.0.0.1:8444");
+        if (f->placeholderText() == "https://login.example.com")
+            f->setText("http://127.0.0.1:8443");
+        if (f->placeholderText() == "https://management.example.com")
+            f->setText("http://127.0.0.1:8444");
     }
     button("Save Cloud Settings")->click();
     EXPECT_EQ(last_toast(), "Cloud settings saved");
@@ -163,12 +170,13 @@ TEST_F(SettingsPage, TheCloudCardStoresOnlyUsableEndpoints) {
 }
 
 TEST_F(SettingsPage, UsageTeaserAndDemoData) {
-    ui.store().record_token_usage({std::nullopt, "summary", std::string("openai"),
-                                   std::string("gpt-5.6-terra"), 12000, 345});
+    ui.store().record_token_usage(
+        {std::nullopt, "summary", std::string("openai"), std::string("gpt-5.6-terra"), 12000, 345});
     open();
     const QString month = QString::fromStdString(ui.store().usage_by_month().front().month);
-    EXPECT_TRUE(label_texts(ui.screen()).contains(
-        QString("This month (%1): %2 tokens across 1 call.").arg(month, QLocale().toString(12345))));
+    EXPECT_TRUE(label_texts(ui.screen())
+                    .contains(QString("This month (%1): %2 tokens across 1 call.")
+                                  .arg(month, QLocale().toString(12345))));
 
     button("Load Demo Data")->click();
     ASSERT_TRUE(wait_until([&] { return last_toast() == "Loaded 27 demo resources"; }));

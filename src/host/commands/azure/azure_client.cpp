@@ -31,11 +31,15 @@ std::string form_encode(const std::string& s) {
     return out;
 }
 
-http::Headers bearer(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
+http::Headers bearer(const std::string& token) {
+    return {{"Authorization", "Bearer " + token}};
+}
 
 } // namespace
 
-void real_sleep(std::chrono::seconds wait) { std::this_thread::sleep_for(wait); }
+void real_sleep(std::chrono::seconds wait) {
+    std::this_thread::sleep_for(wait);
+}
 
 std::string transport_error(const std::string& context, const http::TransportError& e) {
     if (e.timed_out()) return context + ": the request timed out — try again";
@@ -79,7 +83,8 @@ TokenResponse AzureClient::authenticate(const std::string& tenant_id, const std:
     } catch (const http::TransportError& e) {
         throw Error(transport_error(context, e));
     }
-    if (!r.ok()) throw Error("Authentication failed (" + http::status_text(r.status) + "): " + r.body);
+    if (!r.ok())
+        throw Error("Authentication failed (" + http::status_text(r.status) + "): " + r.body);
     try {
         return parse_token_response(r.body);
     } catch (const std::exception& e) {
@@ -101,8 +106,8 @@ AzureTestResult AzureClient::test_connection(const std::string& tenant_id,
     }
     result.success = true;
     result.subscription_count = result.subscriptions.size();
-    result.message = "Connected successfully. Found " +
-                     std::to_string(result.subscription_count) + " subscription(s).";
+    result.message = "Connected successfully. Found " + std::to_string(result.subscription_count) +
+                     " subscription(s).";
     return result;
 }
 
@@ -124,7 +129,8 @@ std::vector<T> AzureClient::list_pages(const std::string& access_token,
             throw Error(transport_error(context, e));
         }
         if (!r.ok())
-            throw Error(std::string(what) + " failed (" + http::status_text(r.status) + "): " + r.body);
+            throw Error(std::string(what) + " failed (" + http::status_text(r.status) +
+                        "): " + r.body);
         ListPage<T> page;
         try {
             page = parse(r.body);
@@ -139,11 +145,9 @@ std::vector<T> AzureClient::list_pages(const std::string& access_token,
 }
 
 std::vector<AzureSubscription> AzureClient::list_subscriptions(const std::string& token) const {
-    return list_pages<AzureSubscription>(token,
-                                         std::string("/subscriptions?api-version=") +
-                                             kSubscriptionsApi,
-                                         "List subscriptions", "Failed to list subscriptions",
-                                         "subscriptions", parse_subscription_page);
+    return list_pages<AzureSubscription>(
+        token, std::string("/subscriptions?api-version=") + kSubscriptionsApi, "List subscriptions",
+        "Failed to list subscriptions", "subscriptions", parse_subscription_page);
 }
 
 std::vector<AzureResource> AzureClient::list_resources(const std::string& token,
@@ -157,8 +161,7 @@ std::vector<AzureResourceGroup>
 AzureClient::list_resource_groups(const std::string& token,
                                   const std::string& subscription_id) const {
     return list_pages<AzureResourceGroup>(
-        token,
-        "/subscriptions/" + subscription_id + "/resourcegroups?api-version=" + kResourcesApi,
+        token, "/subscriptions/" + subscription_id + "/resourcegroups?api-version=" + kResourcesApi,
         "List resource groups", "Failed to list resource groups", "resource groups",
         parse_resource_group_page);
 }
@@ -167,9 +170,9 @@ Json AzureClient::get_resource_details(const std::string& token, const std::stri
                                        const std::string& api_version) const {
     validate_resource_id(resource_id);
     validate_api_version(api_version);
-    const http::Url url = validated_arm_url(
-        cloud_.arm_base + resource_id + "?api-version=" + api_version,
-        ArmTarget::from_base(cloud_.arm_base));
+    const http::Url url =
+        validated_arm_url(cloud_.arm_base + resource_id + "?api-version=" + api_version,
+                          ArmTarget::from_base(cloud_.arm_base));
     const http::Client client(timeouts_);
     for (int retries = 0;; ++retries) {
         http::Response r;

@@ -15,11 +15,11 @@ constexpr std::uint32_t kInvalid = 0xFFFFFFFF;
 // Decodes one UTF-8 scalar at i and advances i; a malformed sequence yields kInvalid.
 std::uint32_t next_scalar(const std::string& s, size_t& i) {
     const auto b = static_cast<unsigned char>(s[i]);
-    const int extra = b < 0x80               ? 0
-                      : (b & 0xE0) == 0xC0   ? 1
-                      : (b & 0xF0) == 0xE0   ? 2
-                      : (b & 0xF8) == 0xF0   ? 3
-                                             : -1;
+    const int extra = b < 0x80             ? 0
+                      : (b & 0xE0) == 0xC0 ? 1
+                      : (b & 0xF0) == 0xE0 ? 2
+                      : (b & 0xF8) == 0xF0 ? 3
+                                           : -1;
     if (extra < 0 || i + extra >= s.size()) {
         ++i;
         return extra == 0 ? b : kInvalid;
@@ -40,12 +40,18 @@ std::uint32_t next_scalar(const std::string& s, size_t& i) {
 // The character in single quotes with the usual escapes: '#', '\n', '\u{7f}'.
 std::string quoted(std::uint32_t cp) {
     switch (cp) {
-    case '\t': return "'\\t'";
-    case '\r': return "'\\r'";
-    case '\n': return "'\\n'";
-    case '\\': return "'\\\\'";
-    case '\0': return "'\\0'";
-    default: break;
+    case '\t':
+        return "'\\t'";
+    case '\r':
+        return "'\\r'";
+    case '\n':
+        return "'\\n'";
+    case '\\':
+        return "'\\\\'";
+    case '\0':
+        return "'\\0'";
+    default:
+        break;
     }
     if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
         char buf[16];
@@ -89,7 +95,8 @@ void validate_resource_id(const std::string& id) {
     for (size_t i = 0; i < id.size();) {
         const std::uint32_t cp = next_scalar(id, i);
         // Bytes that are not UTF-8 cannot be a resource id's characters.
-        if (cp == kInvalid) throw Error("Invalid Azure resource id: unexpected character '\\u{fffd}'");
+        if (cp == kInvalid)
+            throw Error("Invalid Azure resource id: unexpected character '\\u{fffd}'");
         const bool bad = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == ' ' || cp == '#' ||
                          cp == '?' || cp == '@' || cp == '\\';
         if (bad) {

@@ -31,8 +31,10 @@ std::string error_of(const std::function<void()>& f) {
 }
 
 std::string subscription(const std::string& id, const std::string& name) {
-    return R"({"id":"/subscriptions/)" + id + R"(","authorizationSource":"RoleBased",)"
-           R"("subscriptionId":")" + id + R"(","displayName":")" + name +
+    return R"({"id":"/subscriptions/)" + id +
+           R"(","authorizationSource":"RoleBased",)"
+           R"("subscriptionId":")" +
+           id + R"(","displayName":")" + name +
            R"(","state":"Enabled","subscriptionPolicies":{"spendingLimit":"Off"}})";
 }
 
@@ -46,7 +48,8 @@ protected:
                httplib::Headers headers = {}) {
         peer.server().Get(pattern, [=](const httplib::Request&, httplib::Response& res) {
             res.status = status;
-            for (const auto& [k, v] : headers) res.set_header(k, v);
+            for (const auto& [k, v] : headers)
+                res.set_header(k, v);
             res.set_content(body, "application/json; charset=utf-8");
         });
     }
@@ -85,17 +88,20 @@ TEST_F(AzureClientTest, TokenFailuresCarryStatusAndTheIdentityPlatformsBody) {
         R"({"error":"invalid_client","error_description":"AADSTS7000215: Invalid client secret provided.","error_codes":[7000215]})";
     const std::string bad_tenant =
         R"({"error":"invalid_request","error_description":"AADSTS900023: Specified tenant identifier 'nope' is neither a valid DNS name, nor a valid external domain."})";
-    login.server().Post("/good/oauth2/v2.0/token", [&](const httplib::Request&, httplib::Response& res) {
-        res.status = 401;
-        res.set_content(invalid_client, "application/json");
-    });
-    login.server().Post("/nope/oauth2/v2.0/token", [&](const httplib::Request&, httplib::Response& res) {
-        res.status = 400;
-        res.set_content(bad_tenant, "application/json");
-    });
-    login.server().Post("/garbled/oauth2/v2.0/token", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(R"({"token_type":"Bearer","expires_in":"soon"})", "application/json");
-    });
+    login.server().Post("/good/oauth2/v2.0/token",
+                        [&](const httplib::Request&, httplib::Response& res) {
+                            res.status = 401;
+                            res.set_content(invalid_client, "application/json");
+                        });
+    login.server().Post("/nope/oauth2/v2.0/token",
+                        [&](const httplib::Request&, httplib::Response& res) {
+                            res.status = 400;
+                            res.set_content(bad_tenant, "application/json");
+                        });
+    login.server().Post(
+        "/garbled/oauth2/v2.0/token", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"token_type":"Bearer","expires_in":"soon"})", "application/json");
+        });
     const struct {
         const char* tenant;
         std::string expected;
@@ -140,7 +146,8 @@ TEST_F(AzureClientTest, ConnectionTestWithAFailedListingIsAResultNotAnError) {
     EXPECT_EQ(r.subscription_count, 0u);
     EXPECT_TRUE(r.subscriptions.empty());
     EXPECT_EQ(r.message, "Authentication succeeded but failed to list subscriptions: List "
-                         "subscriptions failed (403 Forbidden): " + body);
+                         "subscriptions failed (403 Forbidden): " +
+                             body);
 }
 
 TEST_F(AzureClientTest, ListingFollowsNextLinksExactlyAndStopsOnANullLink) {
@@ -162,8 +169,9 @@ TEST_F(AzureClientTest, ListingFollowsNextLinksExactlyAndStopsOnANullLink) {
     const auto resources = client().list_resources("tok", "s-1");
     ASSERT_EQ(resources.size(), 2u);
     EXPECT_EQ(resources[0].resource_type, "Microsoft.Compute/virtualMachines");
-    EXPECT_EQ(Json(resources[0]).dump(),
-              R"({"id":"/subscriptions/s-1/resourceGroups/rg/providers/Microsoft.Compute/virtualMachines/vm1","name":"vm1","resource_type":"Microsoft.Compute/virtualMachines","location":"westeurope","tags":{"env":"prod","owner":"ops"},"sku":{"name":"Standard_B2s"},"properties":{"vmId":"x"}})");
+    EXPECT_EQ(
+        Json(resources[0]).dump(),
+        R"({"id":"/subscriptions/s-1/resourceGroups/rg/providers/Microsoft.Compute/virtualMachines/vm1","name":"vm1","resource_type":"Microsoft.Compute/virtualMachines","location":"westeurope","tags":{"env":"prod","owner":"ops"},"sku":{"name":"Standard_B2s"},"properties":{"vmId":"x"}})");
     // A resource without tags, sku or properties carries them as null.
     EXPECT_TRUE(resources[1].tags.is_null());
     EXPECT_TRUE(resources[1].sku.is_null());
@@ -178,12 +186,14 @@ TEST_F(AzureClientTest, ListingFollowsNextLinksExactlyAndStopsOnANullLink) {
 }
 
 TEST_F(AzureClientTest, ResourceGroupsUseTheLowerCasePath) {
-    serve(arm, "/subscriptions/s-1/resourcegroups", 200,
-          R"({"value":[{"id":"/subscriptions/s-1/resourceGroups/rg-a","name":"rg-a","type":"Microsoft.Resources/resourceGroups","location":"northeurope","properties":{"provisioningState":"Succeeded"}}]})");
+    serve(
+        arm, "/subscriptions/s-1/resourcegroups", 200,
+        R"({"value":[{"id":"/subscriptions/s-1/resourceGroups/rg-a","name":"rg-a","type":"Microsoft.Resources/resourceGroups","location":"northeurope","properties":{"provisioningState":"Succeeded"}}]})");
     const auto groups = client().list_resource_groups("tok", "s-1");
     ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(Json(groups[0]).dump(),
-              R"({"id":"/subscriptions/s-1/resourceGroups/rg-a","name":"rg-a","location":"northeurope"})");
+    EXPECT_EQ(
+        Json(groups[0]).dump(),
+        R"({"id":"/subscriptions/s-1/resourceGroups/rg-a","name":"rg-a","location":"northeurope"})");
     EXPECT_EQ(arm.seen().at(0).target, "/subscriptions/s-1/resourcegroups?api-version=2023-07-01");
 }
 
@@ -237,8 +247,8 @@ TEST_F(AzureClientTest, NextLinksOffTheResourceManagerHostGetNoRequest) {
     } cases[] = {
         {"http://" + foreign_host + "/subscriptions?page=2",
          "Refusing to send an Azure credential to an unexpected host: localhost"},
-        {"http://127.0.0.1:" + std::to_string(foreign.port()) + "@localhost:" +
-             std::to_string(foreign.port()) + "/x",
+        {"http://127.0.0.1:" + std::to_string(foreign.port()) +
+             "@localhost:" + std::to_string(foreign.port()) + "/x",
          "Refusing to send an Azure credential to an unexpected host: localhost"},
         // Right host, wrong scheme: the fake stands for an https-only peer in this case.
         {"https://127.0.0.1:" + std::to_string(foreign.port()) + "/subscriptions",
@@ -352,7 +362,8 @@ TEST_F(AzureClientTest, BadIdsAndVersionsFailBeforeAnyRequest) {
     } cases[] = {
         {"subscriptions/s", "1", "Invalid Azure resource id: must start with '/'"},
         {"", "1", "Invalid Azure resource id: must start with '/'"},
-        {"//evil.example/x", "1", "Invalid Azure resource id: protocol-relative ids are not allowed"},
+        {"//evil.example/x", "1",
+         "Invalid Azure resource id: protocol-relative ids are not allowed"},
         {"/a?b", "1", "Invalid Azure resource id: unexpected character '?'"},
         {"/a#b", "1", "Invalid Azure resource id: unexpected character '#'"},
         {"/a@evil.example", "1", "Invalid Azure resource id: unexpected character '@'"},
@@ -378,7 +389,8 @@ TEST_F(AzureClientTest, AcceptedIdsAndVersionsReachResourceManager) {
         res.set_content("{}", "application/json");
     });
     for (const char* version : {"2023-09-01", "2023-05-01-preview"})
-        EXPECT_NO_THROW(client().get_resource_details("t", "/subscriptions/s/rg/Müller-vm", version));
+        EXPECT_NO_THROW(
+            client().get_resource_details("t", "/subscriptions/s/rg/Müller-vm", version));
     EXPECT_EQ(arm.seen().size(), 2u);
 }
 

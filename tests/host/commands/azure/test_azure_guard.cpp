@@ -18,7 +18,8 @@ TEST(AzureGuard, HostileUrlFormsAreRefusedAndGoodOnesNormalised) {
         bool accepted;
     } cases[] = {
         {"https://management.azure.com/subscriptions?api-version=2022-12-01&%24skiptoken=abc",
-         "https://management.azure.com/subscriptions?api-version=2022-12-01&%24skiptoken=abc", true},
+         "https://management.azure.com/subscriptions?api-version=2022-12-01&%24skiptoken=abc",
+         true},
         {"https://MANAGEMENT.Azure.COM/subscriptions", "https://management.azure.com/subscriptions",
          true},
         {"https://management.azure.com:8443/x", "https://management.azure.com:8443/x", true},
@@ -35,7 +36,8 @@ TEST(AzureGuard, HostileUrlFormsAreRefusedAndGoodOnesNormalised) {
         {"https://evil.example/#https://management.azure.com/",
          "Refusing to send an Azure credential to an unexpected host: evil.example", false},
         {"https://management.azure.com.evil.example/",
-         "Refusing to send an Azure credential to an unexpected host: management.azure.com.evil.example",
+         "Refusing to send an Azure credential to an unexpected host: "
+         "management.azure.com.evil.example",
          false},
         {"https://20.37.158.0/subscriptions",
          "Refusing to send an Azure credential to an unexpected host: 20.37.158.0", false},
@@ -64,9 +66,18 @@ TEST(AzureGuard, RetryAfterIsDigitsOnlyAndCapped) {
         const char* header; // null: absent
         int retries;
         long wait;
-    } cases[] = {{"7", 0, 7},       {"+7", 0, 7},  {"0", 2, 0},  {"120", 0, 60},
-                 {"99999999999999999999", 0, 60}, {nullptr, 0, 2}, {nullptr, 1, 4},
-                 {nullptr, 2, 8},   {"7.5", 1, 4}, {" 7", 0, 2}, {"", 0, 2}, {"++7", 0, 2}};
+    } cases[] = {{"7", 0, 7},
+                 {"+7", 0, 7},
+                 {"0", 2, 0},
+                 {"120", 0, 60},
+                 {"99999999999999999999", 0, 60},
+                 {nullptr, 0, 2},
+                 {nullptr, 1, 4},
+                 {nullptr, 2, 8},
+                 {"7.5", 1, 4},
+                 {" 7", 0, 2},
+                 {"", 0, 2},
+                 {"++7", 0, 2}};
     for (const auto& c : cases) {
         const std::string header = c.header ? c.header : "";
         EXPECT_EQ(throttle_wait(c.header ? &header : nullptr, c.retries).count(), c.wait)
