@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     std::vector<Command> table;
     add_project_commands(table);
     add_usage_commands(table);
+    add_ingest_commands(table);
     try {
         const Args args = parse_args(argc, argv, kValueOptions);
         if (args.flag("help") || args.positional.empty()) {

@@ -44,7 +44,8 @@ public:
                 if (!read_quoted(cell.text, error)) return Outcome::Error;
             } else {
                 const std::size_t start = pos_;
-                while (pos_ < n && !stops_[static_cast<unsigned char>(text_[pos_])]) ++pos_;
+                while (pos_ < n && !stops_[static_cast<unsigned char>(text_[pos_])])
+                    ++pos_;
                 cell.text.assign(text_.data() + start, pos_ - start);
             }
             if (pos_ >= n) return Outcome::Record;
@@ -81,7 +82,8 @@ private:
                 continue;
             }
             std::size_t after = pos_;
-            while (after < n && text_[after] == ' ' && delim_ != ' ') ++after;
+            while (after < n && text_[after] == ' ' && delim_ != ' ')
+                ++after;
             if (after >= n || text_[after] == delim_ || text_[after] == '\n' ||
                 text_[after] == '\r') {
                 pos_ = after;
@@ -119,8 +121,9 @@ char detect_delimiter(std::string_view text) {
             const Outcome o = tok.next(fields, error);
             if (o == Outcome::End || o == Outcome::Error) break;
             if (o == Outcome::Empty) continue;
-            if (records > 0) delta += fields.size() > previous ? fields.size() - previous
-                                                               : previous - fields.size();
+            if (records > 0)
+                delta +=
+                    fields.size() > previous ? fields.size() - previous : previous - fields.size();
             previous = fields.size();
             total += fields.size();
             ++records;
@@ -162,7 +165,8 @@ RowSet read_csv(std::string_view text) {
         if (!have_header) {
             std::vector<std::string> names;
             names.reserve(fields.size());
-            for (const Cell& c : fields) names.emplace_back(trim(c.text));
+            for (const Cell& c : fields)
+                names.emplace_back(trim(c.text));
             set.column_lists.push_back(unique_header_names(names));
             expected = fields.size();
             have_header = true;

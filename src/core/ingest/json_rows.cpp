@@ -84,12 +84,17 @@ private:
                 if (list[i].first == key_) found = i;
         } else {
             if (top.index.empty())
-                for (std::size_t i = 0; i < list.size(); ++i) top.index.emplace(list[i].first, i);
-            if (auto it = top.index.find(key_); it != top.index.end()) found = it->second;
-            else top.index.emplace(key_, list.size());
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    top.index.emplace(list[i].first, i);
+            if (auto it = top.index.find(key_); it != top.index.end())
+                found = it->second;
+            else
+                top.index.emplace(key_, list.size());
         }
-        if (found < list.size()) list[found].second = std::move(value);
-        else list.emplace_back(std::move(key_), std::move(value));
+        if (found < list.size())
+            list[found].second = std::move(value);
+        else
+            list.emplace_back(std::move(key_), std::move(value));
         return true;
     }
 
@@ -128,7 +133,10 @@ std::optional<Json> parse_json(std::string_view text, std::string& message) {
 Cell cell_from_json(const Json& value) {
     Cell c;
     switch (value.type()) {
-    case Json::value_t::null: c.kind = CellKind::Null; c.text = "null"; break;
+    case Json::value_t::null:
+        c.kind = CellKind::Null;
+        c.text = "null";
+        break;
     case Json::value_t::string:
         c.kind = CellKind::Text;
         c.text = value.get_ref<const std::string&>();

@@ -80,8 +80,10 @@ std::optional<std::string> field_text(const Row& row, int column, Field field) {
 }
 
 void append_cell_json(std::string& out, const Cell& cell) {
-    if (cell.kind == CellKind::Text) append_json_string(out, cell.text);
-    else out += cell.text;
+    if (cell.kind == CellKind::Text)
+        append_json_string(out, cell.text);
+    else
+        out += cell.text;
 }
 
 std::string object_json(const std::vector<std::string>& columns, const Row& row) {
@@ -96,8 +98,8 @@ std::string object_json(const std::vector<std::string>& columns, const Row& row)
     return out;
 }
 
-std::optional<std::string> properties_json(const std::vector<std::string>& columns,
-                                           const Row& row, const Mapping& m) {
+std::optional<std::string> properties_json(const std::vector<std::string>& columns, const Row& row,
+                                           const Mapping& m) {
     std::string out;
     for (std::uint32_t c : m.property_columns) {
         const Cell& cell = row.cells[c];
@@ -118,7 +120,8 @@ std::optional<std::string> properties_json(const std::vector<std::string>& colum
 std::array<int, kFieldCount> find_columns(const std::vector<std::string>& columns) {
     std::vector<std::string> lowered;
     lowered.reserve(columns.size());
-    for (const std::string& c : columns) lowered.push_back(ascii_lower(trim(c)));
+    for (const std::string& c : columns)
+        lowered.push_back(ascii_lower(trim(c)));
     std::array<int, kFieldCount> found{};
     for (std::size_t f = 0; f < kFieldCount; ++f) {
         found[f] = -1;

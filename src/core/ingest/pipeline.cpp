@@ -17,8 +17,8 @@ std::optional<std::string> nonempty(std::string_view s) {
 }
 
 void record_failed_source(store::Store& store, const std::string& project_id,
-                          const std::string& kind, const std::string& file_name,
-                          std::int64_t size, const std::string& message) {
+                          const std::string& kind, const std::string& file_name, std::int64_t size,
+                          const std::string& message) {
     try {
         store::Savepoint tx(store.database());
         const auto ds = store.create_data_source(project_id, kind, file_name, size);
@@ -76,7 +76,8 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
 
     std::vector<store::NewResource> rows;
     rows.reserve(parsed.resources.size());
-    for (const ParsedResource& r : parsed.resources) rows.push_back(to_new_resource(r, project_id));
+    for (const ParsedResource& r : parsed.resources)
+        rows.push_back(to_new_resource(r, project_id));
 
     const std::string kind = file_kind(file_name);
     const auto size = static_cast<std::int64_t>(bytes.size());
@@ -95,8 +96,7 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
     }
     report.data_source.status = "parsed";
     report.data_source.record_count = report.imported;
-    report.message =
-        "Parsed " + std::to_string(report.imported) + " resources from " + file_name;
+    report.message = "Parsed " + std::to_string(report.imported) + " resources from " + file_name;
     return report;
 }
 

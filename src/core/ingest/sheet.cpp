@@ -13,13 +13,13 @@ RowSet rowset_from_sheet(Sheet sheet) {
                      [](const SheetRow& a, const SheetRow& b) { return a.index < b.index; });
     std::uint32_t min_col = kMaxColumns, max_col = 0;
     for (SheetRow& row : sheet) {
-        std::stable_sort(row.cells.begin(), row.cells.end(),
-                         [](const SheetCell& a, const SheetCell& b) { return a.column < b.column; });
+        std::stable_sort(
+            row.cells.begin(), row.cells.end(),
+            [](const SheetCell& a, const SheetCell& b) { return a.column < b.column; });
         // A column written twice keeps its last value.
-        auto last = std::unique(row.cells.rbegin(), row.cells.rend(),
-                                [](const SheetCell& a, const SheetCell& b) {
-                                    return a.column == b.column;
-                                });
+        auto last = std::unique(
+            row.cells.rbegin(), row.cells.rend(),
+            [](const SheetCell& a, const SheetCell& b) { return a.column == b.column; });
         row.cells.erase(row.cells.begin(), last.base());
         for (const SheetCell& c : row.cells) {
             min_col = std::min(min_col, c.column);
@@ -31,7 +31,8 @@ RowSet rowset_from_sheet(Sheet sheet) {
     if (header_row == sheet.end()) return set;
 
     std::vector<std::string> raw(max_col - min_col + 1);
-    for (const SheetCell& c : header_row->cells) raw[c.column - min_col] = c.value.text;
+    for (const SheetCell& c : header_row->cells)
+        raw[c.column - min_col] = c.value.text;
     const std::vector<std::string> names = unique_header_names(raw);
 
     ColumnInterner interner(set);

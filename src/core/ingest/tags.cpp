@@ -14,8 +14,10 @@ class TagBuilder {
 public:
     void put(std::string key, std::string value) {
         auto [it, inserted] = index_.try_emplace(key, tags_.size());
-        if (inserted) tags_.emplace_back(std::move(key), std::move(value));
-        else tags_[it->second].second = std::move(value);
+        if (inserted)
+            tags_.emplace_back(std::move(key), std::move(value));
+        else
+            tags_[it->second].second = std::move(value);
     }
     std::optional<Tags> result() {
         if (tags_.empty()) return std::nullopt;
@@ -66,14 +68,16 @@ std::optional<Tags> parse_tags_text(std::string_view raw) {
 
 std::optional<Tags> parse_tags(const Cell& value) {
     switch (value.kind) {
-    case CellKind::Text: return parse_tags_text(value.text);
+    case CellKind::Text:
+        return parse_tags_text(value.text);
     case CellKind::Json: {
         std::string message;
         const auto doc = parse_json(value.text, message);
         if (!doc || !doc->is_object()) return std::nullopt;
         return from_object(*doc);
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 

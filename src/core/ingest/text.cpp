@@ -93,7 +93,8 @@ std::size_t invalid_run(std::string_view s, std::size_t i) {
     const auto c = static_cast<unsigned char>(s[i]);
     std::size_t need = 0;
     unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) need = 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        need = 1;
     else if (c >= 0xE0 && c <= 0xEF) {
         need = 2;
         if (c == 0xE0) lo = 0xA0;
@@ -149,18 +150,16 @@ std::string decode_utf8(std::string_view bytes, bool drop_mark) {
 std::size_t space_at(std::string_view s, std::size_t i) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0)
-        return 2;
+    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) return 2;
     if (i + 2 >= s.size()) return 0;
     const auto b = static_cast<unsigned char>(s[i + 1]);
     const auto d = static_cast<unsigned char>(s[i + 2]);
     if (c == 0xE1 && b == 0x9A && d == 0x80) return 3; // U+1680
-    if (c == 0xE2 && b == 0x80 && ((d >= 0x80 && d <= 0x8A) || d == 0xA8 || d == 0xA9 ||
-                                   d == 0xAF))
+    if (c == 0xE2 && b == 0x80 && ((d >= 0x80 && d <= 0x8A) || d == 0xA8 || d == 0xA9 || d == 0xAF))
         return 3;
-    if (c == 0xE2 && b == 0x81 && d == 0x9F) return 3;  // U+205F
-    if (c == 0xE3 && b == 0x80 && d == 0x80) return 3;  // U+3000
-    if (c == 0xEF && b == 0xBB && d == 0xBF) return 3;  // U+FEFF
+    if (c == 0xE2 && b == 0x81 && d == 0x9F) return 3; // U+205F
+    if (c == 0xE3 && b == 0x80 && d == 0x80) return 3; // U+3000
+    if (c == 0xEF && b == 0xBB && d == 0xBF) return 3; // U+FEFF
     return 0;
 }
 
@@ -187,7 +186,9 @@ std::string decode_text(std::string_view bytes) {
     return text;
 }
 
-std::string valid_utf8(std::string_view s) { return decode_utf8(s, false); }
+std::string valid_utf8(std::string_view s) {
+    return decode_utf8(s, false);
+}
 
 std::string_view trim(std::string_view s) {
     std::size_t begin = 0, end = s.size();
@@ -234,13 +235,27 @@ void append_json_string(std::string& out, std::string_view s) {
         out.append(s.data() + start, i - start);
         start = i + 1;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
         default:
             out += "\\u00";
             out.push_back(kHex[c >> 4]);

@@ -186,42 +186,47 @@ const std::vector<Rule> kRules = {
 };
 
 constexpr std::array<std::string_view, 99> kWords = {
-    "configurations", "authorization", "subscriptions", "certificates", "applications",
-    "environments",   "connections",   "assessments",   "assignments",  "collections",
-    "definitions",    "deployments",   "workspaces",    "identities",   "interfaces",
-    "extensions",     "registries",    "namespaces",    "addresses",    "gateways",
-    "instances",      "machines",      "profiles",      "schedules",    "snapshots",
-    "solutions",      "accounts",      "balancers",     "clusters",     "databases",
-    "endpoints",      "factories",     "firewalls",     "insights",     "peerings",
-    "policies",       "resolvers",     "services",      "settings",     "versions",
-    "watchers",       "circuits",      "networks",      "workflows",    "security",
-    "flexible",       "managed",       "private",       "recovery",     "storage",
-    "virtual",        "bastion",       "alerts",        "groups",       "queues",
-    "routes",         "server",        "servers",       "shares",       "tables",
-    "topics",         "vaults",        "zones",         "cache",        "disks",
-    "farms",          "hosts",         "items",         "links",        "locks",
-    "plans",          "pools",         "rules",         "sites",        "slots",
-    "user",           "assigned",      "route",         "express",      "scale",
-    "availability",   "container",     "application",   "metric",       "activity",
-    "system",         "action",        "smart",         "detector",     "public",
-    "grids",          "hubs",          "jobs",          "keys",         "labs",
-    "nat",            "sets",          "web",           "dns",
+    "configurations", "authorization", "subscriptions", "certificates",
+    "applications",   "environments",  "connections",   "assessments",
+    "assignments",    "collections",   "definitions",   "deployments",
+    "workspaces",     "identities",    "interfaces",    "extensions",
+    "registries",     "namespaces",    "addresses",     "gateways",
+    "instances",      "machines",      "profiles",      "schedules",
+    "snapshots",      "solutions",     "accounts",      "balancers",
+    "clusters",       "databases",     "endpoints",     "factories",
+    "firewalls",      "insights",      "peerings",      "policies",
+    "resolvers",      "services",      "settings",      "versions",
+    "watchers",       "circuits",      "networks",      "workflows",
+    "security",       "flexible",      "managed",       "private",
+    "recovery",       "storage",       "virtual",       "bastion",
+    "alerts",         "groups",        "queues",        "routes",
+    "server",         "servers",       "shares",        "tables",
+    "topics",         "vaults",        "zones",         "cache",
+    "disks",          "farms",         "hosts",         "items",
+    "links",          "locks",         "plans",         "pools",
+    "rules",          "sites",         "slots",         "user",
+    "assigned",       "route",         "express",       "scale",
+    "availability",   "container",     "application",   "metric",
+    "activity",       "system",        "action",        "smart",
+    "detector",       "public",        "grids",         "hubs",
+    "jobs",           "keys",          "labs",          "nat",
+    "sets",           "web",           "dns",
 };
 
 // The word list longest first; equal lengths keep their listed order.
 const std::vector<std::string_view>& words_by_length() {
     static const std::vector<std::string_view> sorted = [] {
         std::vector<std::string_view> w(kWords.begin(), kWords.end());
-        std::stable_sort(w.begin(), w.end(),
-                         [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+        std::stable_sort(w.begin(), w.end(), [](std::string_view a, std::string_view b) {
+            return a.size() > b.size();
+        });
         return w;
     }();
     return sorted;
 }
 
 bool is_word_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 bool contains_word(std::string_view t, std::string_view w) {
@@ -233,7 +238,9 @@ bool contains_word(std::string_view t, std::string_view w) {
     return false;
 }
 
-bool is_segment_sep(char c) { return c == '.' || c == '/'; }
+bool is_segment_sep(char c) {
+    return c == '.' || c == '/';
+}
 
 // Whether `needle` occurs in `hay` beginning at a segment start and ending at a segment end.
 bool contains_segment(std::string_view hay, std::string_view needle) {
@@ -279,16 +286,19 @@ std::string capitalise(std::string_view w) {
     return s;
 }
 
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_upper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool is_lower(char c) {
+    return c >= 'a' && c <= 'z';
+}
 
 std::string split_camel(std::string_view s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (i > 0 && is_upper(s[i])) {
             const bool after_lower = is_lower(s[i - 1]);
-            const bool starts_word =
-                is_upper(s[i - 1]) && i + 1 < s.size() && is_lower(s[i + 1]);
+            const bool starts_word = is_upper(s[i - 1]) && i + 1 < s.size() && is_lower(s[i + 1]);
             if (after_lower || starts_word) out.push_back(' ');
         }
         out.push_back(s[i]);
@@ -340,9 +350,11 @@ std::string split_words(std::string_view s) {
         if (!out.empty()) out.push_back(' ');
         out += capitalise(w);
     };
-    for (std::string_view w : head) add(w);
+    for (std::string_view w : head)
+        add(w);
     if (!rest.empty()) add(rest);
-    for (auto it = tail.rbegin(); it != tail.rend(); ++it) add(*it);
+    for (auto it = tail.rbegin(); it != tail.rend(); ++it)
+        add(*it);
     return out;
 }
 
@@ -410,8 +422,8 @@ std::vector<TypeDisplay> type_choices() {
 
 std::string humanise_type(std::string_view text) {
     const std::size_t slash = text.rfind('/');
-    const std::string_view last = trim(slash == std::string_view::npos ? text
-                                                                       : text.substr(slash + 1));
+    const std::string_view last =
+        trim(slash == std::string_view::npos ? text : text.substr(slash + 1));
     if (last.empty()) return std::string(text);
     if (std::any_of(last.begin(), last.end(), is_upper)) return split_camel(last);
     return split_words(last);

@@ -73,8 +73,7 @@ pugi::xml_node child(pugi::xml_node parent, std::string_view name) {
     return {};
 }
 
-template <typename F>
-void each_child(pugi::xml_node parent, std::string_view name, F&& f) {
+template <typename F> void each_child(pugi::xml_node parent, std::string_view name, F&& f) {
     for (pugi::xml_node c : parent.children())
         if (c.type() == pugi::node_element && local_name(c.name()) == name) f(c);
 }
@@ -103,8 +102,7 @@ std::unique_ptr<Document> parse_part(Package& package, const std::string& name) 
 
 // "xl/worksheets/../x.xml" -> "xl/x.xml"; an absolute target starts at the package root.
 std::string resolve(const std::string& base_dir, const std::string& target) {
-    std::string path = !target.empty() && target[0] == '/' ? target.substr(1)
-                                                           : base_dir + target;
+    std::string path = !target.empty() && target[0] == '/' ? target.substr(1) : base_dir + target;
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -120,7 +118,8 @@ std::string resolve(const std::string& base_dir, const std::string& target) {
         parts.push_back(piece);
     }
     std::string out;
-    for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
+    for (const auto& p : parts)
+        out += (out.empty() ? "" : "/") + p;
     return out;
 }
 
@@ -133,8 +132,7 @@ struct Relationship {
     std::string type, target;
 };
 
-std::map<std::string, Relationship> read_relationships(Package& package,
-                                                       const std::string& part) {
+std::map<std::string, Relationship> read_relationships(Package& package, const std::string& part) {
     std::map<std::string, Relationship> out;
     const std::string dir = directory_of(part);
     const std::string name = part.substr(dir.size());
