@@ -10,19 +10,19 @@
 
 namespace {
 
-struct Run {
+struct CliRun {
     int status = -1;
     std::string out, err;
 };
 
 class CliImport : public ::testing::Test {
 protected:
-    Run cli(const std::string& arguments) {
+    CliRun cli(const std::string& arguments) {
         const auto err_file = dir_ / "stderr.txt";
         const std::string command = std::string("'") + VANTREL_CLI + "' --db '" +
                                     (dir_ / "vantrel.db").string() + "' " + arguments + " 2>'" +
                                     err_file.string() + "'";
-        Run run;
+        CliRun run;
         FILE* pipe = popen(command.c_str(), "r");
         std::array<char, 4096> buffer;
         while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
@@ -49,18 +49,18 @@ protected:
 
 TEST_F(CliImport, ImportsPrintsNoticesAndListsResources) {
     const std::string project = create_project();
-    const Run imported = cli("import " + project + " " + fixture("inventory_utf8.csv"));
+    const CliRun imported = cli("import " + project + " " + fixture("inventory_utf8.csv"));
     EXPECT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out, "1 duplicate skipped (same Azure resource ID).\n"
                             "Parsed 5 resources from inventory_utf8.csv\n");
 
-    const Run listed = cli("resources list " + project);
+    const CliRun listed = cli("resources list " + project);
     EXPECT_EQ(listed.status, 0);
     EXPECT_NE(listed.out.find("vm-web-01"), std::string::npos);
     EXPECT_NE(listed.out.find("Virtual Machine"), std::string::npos);
     EXPECT_NE(listed.out.find("Key Vault"), std::string::npos);
 
-    const Run json = cli("resources list " + project + " --json");
+    const CliRun json = cli("resources list " + project + " --json");
     const auto rows = nlohmann::json::parse(json.out);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0]["name"], "kv-contoso"); // by name
@@ -71,16 +71,16 @@ TEST_F(CliImport, FailuresPrintTheirTextAndKeepTheData) {
     const std::string project = create_project();
     ASSERT_EQ(cli("import " + project + " " + fixture("portal_export.csv")).status, 0);
 
-    const Run bad = cli("import " + project + " " + fixture("inventory_utf16le_nobom.csv"));
+    const CliRun bad = cli("import " + project + " " + fixture("inventory_utf16le_nobom.csv"));
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "This file uses an unsupported text encoding. Re-save it as UTF-8 (or "
                        "UTF-16 with BOM) and try again. Existing project data was not "
                        "modified.\n");
-    const Run wrong = cli("import " + project + " " + fixture("make_fixtures.py"));
+    const CliRun wrong = cli("import " + project + " " + fixture("make_fixtures.py"));
     EXPECT_EQ(wrong.status, 1);
     EXPECT_EQ(wrong.err, "\"make_fixtures.py\" is not a supported file type. Upload a CSV, "
                          "JSON, or Excel (.xlsx/.xls) file.\n");
-    const Run missing = cli("import not-a-project " + fixture("portal_export.csv"));
+    const CliRun missing = cli("import not-a-project " + fixture("portal_export.csv"));
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "Project not found\n");
 

@@ -1,4 +1,5 @@
-// Legacy .xls workbooks through FreeXL and the sheet conversion.
+// Legacy .xls workbooks through the isolated reader program and the sheet conversion.
+// Slow (one process per input) but it covers what the application really runs.
 #include "core/error.h"
 #include "core/ingest/mapping.h"
 #include "host/ingest/xls_reader.h"

@@ -1,15 +1,14 @@
 #include "host/ingest/xls_reader.h"
 
-#include "core/ingest/text.h"
+#include "core/ingest/xlsx_reader.h"
+#include "host/ingest/xls_workbook.h"
 
-#include <freexl.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 
-#include <cstdio>
 #include <filesystem>
-#include <optional>
-#include <random>
-#include <string>
-#include <system_error>
 
 namespace vantrel::host::ingest {
 
@@ -17,140 +16,62 @@ namespace vi = vantrel::ingest;
 
 namespace {
 
-class TempCopy {
-public:
-    explicit TempCopy(std::string_view bytes) {
-        std::random_device random;
-        const auto dir = std::filesystem::temp_directory_path();
-        for (int attempt = 0; attempt < 8 && path_.empty(); ++attempt) {
-            char name[48];
-            std::snprintf(name, sizeof name, "vantrel-import-%08x%08x.xls", random(), random());
-            const auto candidate = dir / name;
-            // "x": fail instead of following or reusing anything already there.
-            std::FILE* f = std::fopen(candidate.string().c_str(), "wbx");
-            if (!f) continue;
-            const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-            const bool closed = std::fclose(f) == 0;
-            path_ = candidate;
-            if (!ok || !closed) vi::throw_workbook_error("the workbook could not be staged");
-        }
-        if (path_.empty()) vi::throw_workbook_error("the workbook could not be staged");
-    }
-    ~TempCopy() {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    TempCopy(const TempCopy&) = delete;
-    TempCopy& operator=(const TempCopy&) = delete;
-    std::string path() const { return path_.string(); }
+constexpr int kTimeoutMs = 30000;
+constexpr const char* kProgram = "vantrel-xls-reader";
 
-private:
-    std::filesystem::path path_;
-};
-
-class Handle {
-public:
-    Handle(const std::string& path, bool info_only) {
-        const int rc = info_only ? freexl_open_info(path.c_str(), &handle_)
-                                 : freexl_open(path.c_str(), &handle_);
-        if (rc != FREEXL_OK) {
-            close();
-            vi::throw_workbook_error("the file is not a valid .xls workbook");
-        }
+// Next to the running program when installed; the build tree's copy otherwise.
+QString reader_program() {
+    std::filesystem::path self;
+    if (QCoreApplication::instance()) {
+        self = QCoreApplication::applicationDirPath().toStdString();
+    } else {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec) self = exe.parent_path();
     }
-    ~Handle() { close(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    const void* get() const { return handle_; }
-
-private:
-    void close() {
-        if (handle_) freexl_close(handle_);
-        handle_ = nullptr;
-    }
-    const void* handle_ = nullptr;
-};
-
-unsigned info(const Handle& h, unsigned short what) {
-    unsigned value = 0;
-    if (freexl_get_info(h.get(), what, &value) != FREEXL_OK) return 0;
-    return value;
-}
-
-// FreeXL holds every sheet's full cell grid in memory, so the grids are sized from the
-// metadata before the workbook is opened for its values.
-void check_size(const std::string& path) {
-    Handle h(path, true);
-    if (info(h, FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED)
-        vi::throw_workbook_error("the workbook is password protected");
-    const unsigned sheets = info(h, FREEXL_BIFF_SHEET_COUNT);
-    std::size_t cells = 0;
-    for (unsigned s = 0; s < sheets; ++s) {
-        unsigned rows = 0;
-        unsigned short columns = 0;
-        if (freexl_select_active_worksheet(h.get(), static_cast<unsigned short>(s)) != FREEXL_OK ||
-            freexl_worksheet_dimensions(h.get(), &rows, &columns) != FREEXL_OK)
-            continue;
-        cells += static_cast<std::size_t>(rows) * columns;
-        if (cells > vi::kMaxSheetCells)
-            vi::throw_workbook_error("the workbook has more than " +
-                                     std::to_string(vi::kMaxSheetCells) + " cells");
-    }
-}
-
-std::optional<vi::Cell> to_cell(const FreeXL_CellValue& v) {
-    vi::Cell cell;
-    switch (v.type) {
-    case FREEXL_CELL_INT:
-        cell.kind = vi::CellKind::Number;
-        cell.text = std::to_string(v.value.int_value);
-        return cell;
-    case FREEXL_CELL_DOUBLE:
-        cell.kind = vi::CellKind::Number;
-        cell.text = vi::number_text(v.value.double_value);
-        if (cell.text == "null") return std::nullopt;
-        return cell;
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        if (!v.value.text_value || !*v.value.text_value) return std::nullopt;
-        cell.kind = vi::CellKind::Text;
-        cell.text = vi::valid_utf8(v.value.text_value);
-        return cell;
-    default:
-        return std::nullopt;
-    }
+#ifdef _WIN32
+    const std::string name = std::string(kProgram) + ".exe";
+#else
+    const std::string name = kProgram;
+#endif
+    if (!self.empty() && std::filesystem::exists(self / name))
+        return QString::fromStdString((self / name).string());
+    return QStringLiteral(VANTREL_XLS_READER_BUILD_PATH);
 }
 
 } // namespace
 
 std::vector<vi::Sheet> read_xls(std::string_view bytes) {
-    TempCopy copy(bytes);
-    check_size(copy.path());
-    Handle h(copy.path(), false);
-    std::vector<vi::Sheet> out;
-    const unsigned sheets = info(h, FREEXL_BIFF_SHEET_COUNT);
-    for (unsigned s = 0; s < sheets; ++s) {
-        vi::Sheet& sheet = out.emplace_back();
-        unsigned rows = 0;
-        unsigned short columns = 0;
-        if (freexl_select_active_worksheet(h.get(), static_cast<unsigned short>(s)) != FREEXL_OK ||
-            freexl_worksheet_dimensions(h.get(), &rows, &columns) != FREEXL_OK)
-            continue;
-        for (unsigned r = 0; r < rows; ++r) {
-            vi::SheetRow row;
-            row.index = r;
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue value;
-                if (freexl_get_cell_value(h.get(), r, c, &value) != FREEXL_OK) continue;
-                if (auto cell = to_cell(value)) row.cells.push_back({c, std::move(*cell)});
-            }
-            if (!row.cells.empty()) sheet.push_back(std::move(row));
+    QProcess process;
+    process.setProgram(reader_program());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(QIODevice::ReadWrite);
+    if (!process.waitForStarted(kTimeoutMs))
+        vi::throw_workbook_error("the .xls reader could not be started");
+    process.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    process.closeWriteChannel();
+    QByteArray output;
+    QElapsedTimer timer;
+    timer.start();
+    // Drain as it arrives so a large answer cannot fill the pipe and stall the reader.
+    while (process.state() != QProcess::NotRunning) {
+        if (timer.elapsed() > kTimeoutMs) {
+            process.kill();
+            process.waitForFinished();
+            vi::throw_workbook_error("reading the workbook took too long");
+        }
+        process.waitForReadyRead(100);
+        output += process.readAllStandardOutput();
+        if (static_cast<std::size_t>(output.size()) > vi::kMaxXlsxTotalBytes) {
+            process.kill();
+            process.waitForFinished();
+            vi::throw_workbook_error("the workbook is too large");
         }
     }
-    return out;
+    output += process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        vi::throw_workbook_error("the workbook is damaged");
+    return sheets_from_json(std::string_view(output.constData(), output.size()));
 }
 
 } // namespace vantrel::host::ingest

@@ -4,6 +4,7 @@
 #include "fixtures/ingest_files.h"
 #include "fixtures/test_db.h"
 #include "host/ingest/xls_reader.h"
+#include "host/ingest/xls_workbook.h"
 
 #include <gtest/gtest.h>
 
@@ -118,11 +119,32 @@ TEST(FixtureImports, PortalExportAndResourceGraphJson) {
     EXPECT_EQ(by_name["thing"].properties, R"({"properties":{"provisioningState":"Succeeded"}})");
 }
 
-TEST(FixtureImports, XlsReaderRefusesDamagedWorkbooks) {
-    std::string bytes = vantrel::testing::read_ingest_fixture("inventory_xlwt.xls");
-    bytes.resize(bytes.size() / 3);
-    EXPECT_THROW(host::ingest::read_xls(bytes), Error);
-    EXPECT_THROW(host::ingest::read_xls("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"), Error);
+TEST(FixtureImports, XlsReaderRefusesDamagedWorkbooksWithoutHarm) {
+    std::string truncated = vantrel::testing::read_ingest_fixture("inventory_xlwt.xls");
+    truncated.resize(truncated.size() / 3);
+    // The last one makes FreeXL read far past a buffer; the reader program may die of it,
+    // this process must not.
+    const std::vector<std::string> damaged = {
+        truncated, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1",
+        vantrel::testing::read_ingest_fixture("freexl_stack_overread.xls")};
+    for (const std::string& bytes : damaged) {
+        try {
+            host::ingest::read_xls(bytes);
+            ADD_FAILURE() << "accepted a damaged workbook";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Excel file could not be read: ", 0), 0u)
+                << e.what();
+        }
+    }
+}
+
+TEST(FixtureImports, XlsSheetsCrossTheProcessBoundaryIntact) {
+    const auto bytes = vantrel::testing::read_ingest_fixture("inventory_xlwt.xls");
+    const auto direct = host::ingest::read_xls_in_process(bytes);
+    const auto isolated = host::ingest::read_xls(bytes);
+    EXPECT_EQ(host::ingest::sheets_to_json(isolated), host::ingest::sheets_to_json(direct));
+    ASSERT_EQ(isolated.size(), 1u);
+    EXPECT_EQ(isolated[0].size(), 6u);
 }
 
 } // namespace
