@@ -89,15 +89,19 @@ struct Document {
     pugi::xml_document doc;
 };
 
-std::unique_ptr<Document> parse_part(Package& package, const std::string& name) {
-    auto part = package.read(name);
-    if (!part) return nullptr;
+std::unique_ptr<Document> parse_xml(std::string text) {
     auto d = std::make_unique<Document>();
-    d->text = std::move(*part);
+    d->text = std::move(text);
     const auto result = d->doc.load_buffer_inplace(
         d->text.data(), d->text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!result) throw_workbook_error("a part of the workbook is not valid XML");
     return d;
+}
+
+std::unique_ptr<Document> parse_part(Package& package, const std::string& name) {
+    auto part = package.read(name);
+    if (!part) return nullptr;
+    return parse_xml(std::move(*part));
 }
 
 // "xl/worksheets/../x.xml" -> "xl/x.xml"; an absolute target starts at the package root.
@@ -158,10 +162,8 @@ std::string item_text(pugi::xml_node item) {
     return out;
 }
 
-std::vector<std::string> read_shared_strings(Package& package, const std::string& part,
-                                             CellBudget& budget) {
+std::vector<std::string> shared_strings_of(const Document* doc, CellBudget& budget) {
     std::vector<std::string> out;
-    auto doc = parse_part(package, part);
     if (!doc) return out;
     each_child(child(doc->doc, "sst"), "si", [&](pugi::xml_node si) {
         budget.take();
@@ -227,10 +229,9 @@ std::optional<Cell> read_cell(pugi::xml_node c, const std::vector<std::string>& 
     return cell;
 }
 
-Sheet read_sheet(Package& package, const std::string& part, const std::vector<std::string>& shared,
-                 CellBudget& budget) {
+Sheet sheet_of(const Document* doc, const std::vector<std::string>& shared,
+               CellBudget& budget) {
     Sheet sheet;
-    auto doc = parse_part(package, part);
     if (!doc) return sheet;
     pugi::xml_node data = child(child(doc->doc, "worksheet"), "sheetData");
     std::uint32_t next_row = 0;
@@ -280,7 +281,7 @@ RowSet read_xlsx(std::string_view bytes) {
     std::vector<std::string> shared;
     for (const auto& [id, rel] : rels) {
         if (ends_with(rel.type, "/sharedStrings")) {
-            shared = read_shared_strings(package, rel.target, budget);
+            shared = shared_strings_of(parse_part(package, rel.target).get(), budget);
             break;
         }
     }
@@ -290,10 +291,19 @@ RowSet read_xlsx(std::string_view bytes) {
         if (it != rels.end()) sheet_parts.push_back(it->second.target);
     });
     for (const std::string& part : sheet_parts) {
-        RowSet set = rowset_from_sheet(read_sheet(package, part, shared, budget));
+        RowSet set =
+            rowset_from_sheet(sheet_of(parse_part(package, part).get(), shared, budget));
         if (!set.rows.empty()) return set;
     }
     return RowSet{};
+}
+
+std::vector<std::string> read_shared_strings_xml(std::string xml, CellBudget& budget) {
+    return shared_strings_of(parse_xml(std::move(xml)).get(), budget);
+}
+
+Sheet read_sheet_xml(std::string xml, const std::vector<std::string>& shared, CellBudget& budget) {
+    return sheet_of(parse_xml(std::move(xml)).get(), shared, budget);
 }
 
 } // namespace vantrel::ingest
