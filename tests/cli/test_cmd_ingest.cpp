@@ -37,8 +37,7 @@ TEST(CliImport, ImportsPrintsNoticesAndListsResources) {
 
     const auto xls = cli.run({"import", project, fixture("inventory_libreoffice.xls")});
     EXPECT_EQ(xls.exit_code, 0) << xls.err;
-    EXPECT_NE(xls.out.find("Parsed 5 resources from inventory_libreoffice.xls"),
-              std::string::npos);
+    EXPECT_NE(xls.out.find("Parsed 5 resources from inventory_libreoffice.xls"), std::string::npos);
 
     const auto listed = cli.run({"resources", "list", project});
     EXPECT_EQ(listed.exit_code, 0);

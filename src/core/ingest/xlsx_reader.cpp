@@ -229,8 +229,7 @@ std::optional<Cell> read_cell(pugi::xml_node c, const std::vector<std::string>& 
     return cell;
 }
 
-Sheet sheet_of(const Document* doc, const std::vector<std::string>& shared,
-               CellBudget& budget) {
+Sheet sheet_of(const Document* doc, const std::vector<std::string>& shared, CellBudget& budget) {
     Sheet sheet;
     if (!doc) return sheet;
     pugi::xml_node data = child(child(doc->doc, "worksheet"), "sheetData");
@@ -291,8 +290,7 @@ RowSet read_xlsx(std::string_view bytes) {
         if (it != rels.end()) sheet_parts.push_back(it->second.target);
     });
     for (const std::string& part : sheet_parts) {
-        RowSet set =
-            rowset_from_sheet(sheet_of(parse_part(package, part).get(), shared, budget));
+        RowSet set = rowset_from_sheet(sheet_of(parse_part(package, part).get(), shared, budget));
         if (!set.rows.empty()) return set;
     }
     return RowSet{};
