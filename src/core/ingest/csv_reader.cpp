@@ -21,13 +21,12 @@ struct QuoteError {
 // Splits one record starting at `pos` into `fields`. Empty lines give Outcome::Empty.
 class Tokenizer {
 public:
-    Tokenizer(std::string_view text, char delimiter) : text_(text), delim_(delimiter) {
+    Tokenizer(std::string_view text, char delimiter, TextArena* arena = nullptr)
+        : text_(text), delim_(delimiter), arena_(arena) {
         stops_.fill(false);
         stops_[static_cast<unsigned char>(delimiter)] = true;
         stops_['\r'] = stops_['\n'] = true;
     }
-
-    bool at_end() const { return pos_ >= text_.size(); }
 
     Outcome next(std::vector<Cell>& fields, QuoteError& error) {
         fields.clear();
@@ -46,7 +45,7 @@ public:
                 const std::size_t start = pos_;
                 while (pos_ < n && !stops_[static_cast<unsigned char>(text_[pos_])])
                     ++pos_;
-                cell.text.assign(text_.data() + start, pos_ - start);
+                cell.text = text_.substr(start, pos_ - start);
             }
             if (pos_ >= n) return Outcome::Record;
             if (text_[pos_] == delim_) {
@@ -64,20 +63,28 @@ private:
         ++pos_;
     }
 
-    // After the closing quote only spaces may come before the delimiter or line end.
-    bool read_quoted(std::string& out, QuoteError& error) {
+    // A field without doubled quotes stays a view of the text; one with them is unescaped
+    // into the arena (or dropped, when only the number of fields matters). After the
+    // closing quote only spaces may come before the delimiter or the line end.
+    bool read_quoted(std::string_view& out, QuoteError& error) {
         const std::size_t n = text_.size();
         ++pos_;
+        const std::size_t start = pos_;
+        bool escaped = false;
         while (true) {
             const std::size_t q = text_.find('"', pos_);
             if (q == std::string_view::npos) {
                 error.message = "Quoted field unterminated";
                 return false;
             }
-            out.append(text_.data() + pos_, q - pos_);
+            if (escaped) scratch_.append(text_.data() + pos_, q - pos_);
             pos_ = q + 1;
             if (pos_ < n && text_[pos_] == '"') {
-                out.push_back('"');
+                if (!escaped) {
+                    scratch_.assign(text_.data() + start, q - start);
+                    escaped = true;
+                }
+                scratch_.push_back('"');
                 ++pos_;
                 continue;
             }
@@ -86,6 +93,10 @@ private:
                 ++after;
             if (after >= n || text_[after] == delim_ || text_[after] == '\n' ||
                 text_[after] == '\r') {
+                if (!escaped)
+                    out = text_.substr(start, q - start);
+                else
+                    out = arena_ ? arena_->store(scratch_) : std::string_view();
                 pos_ = after;
                 return true;
             }
@@ -96,6 +107,8 @@ private:
 
     std::string_view text_;
     char delim_;
+    TextArena* arena_;
+    std::string scratch_;
     std::size_t pos_ = 0;
     std::array<bool, 256> stops_{};
 };
@@ -141,9 +154,11 @@ char detect_delimiter(std::string_view text) {
     return best;
 }
 
-RowSet read_csv(std::string_view text) {
+RowSet read_csv(std::string owned) {
     RowSet set;
-    Tokenizer tok(text, detect_delimiter(text));
+    set.source = std::make_unique<const std::string>(std::move(owned));
+    const std::string_view text = *set.source;
+    Tokenizer tok(text, detect_delimiter(text), &set.arena);
     QuoteError error;
     std::vector<Cell> fields;
     std::size_t expected = 0;

@@ -13,7 +13,8 @@ namespace vantrel::ingest {
 // consistent number of fields (at least two on average); comma when none does.
 char detect_delimiter(std::string_view text);
 
-// `text` is decoded UTF-8. Throws vantrel::Error with the user-facing quote failure text.
-RowSet read_csv(std::string_view text);
+// `text` is decoded UTF-8; the row set keeps it. Throws vantrel::Error with the
+// user-facing quote failure text.
+RowSet read_csv(std::string text);
 
 } // namespace vantrel::ingest

@@ -111,7 +111,10 @@ void add_rows_from_array(const Json& array, RowSet& set, ColumnInterner& interne
         row.cells.reserve(element.size());
         for (const auto& [name, value] : element.items()) {
             names.push_back(name);
-            row.cells.push_back(cell_from_json(value));
+            const CellKind kind = json_kind(value);
+            row.cells.push_back(Cell{
+                kind, kind == CellKind::Text ? set.arena.store(value.get_ref<const std::string&>())
+                                             : set.arena.store(json_value_text(value))});
         }
         row.columns = interner.intern(std::move(names));
         set.rows.push_back(std::move(row));
@@ -130,35 +133,39 @@ std::optional<Json> parse_json(std::string_view text, std::string& message) {
     return std::move(builder.result);
 }
 
-Cell cell_from_json(const Json& value) {
-    Cell c;
+CellKind json_kind(const Json& value) {
     switch (value.type()) {
     case Json::value_t::null:
-        c.kind = CellKind::Null;
-        c.text = "null";
-        break;
+        return CellKind::Null;
     case Json::value_t::string:
-        c.kind = CellKind::Text;
-        c.text = value.get_ref<const std::string&>();
-        break;
+        return CellKind::Text;
     case Json::value_t::boolean:
-        c.kind = CellKind::Bool;
-        c.text = value.get<bool>() ? "true" : "false";
-        break;
+        return CellKind::Bool;
     case Json::value_t::number_float:
-        c.kind = CellKind::Number;
-        c.text = number_text(value.get<double>());
-        break;
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-        c.kind = CellKind::Number;
-        c.text = value.dump();
-        break;
+        return CellKind::Number;
     default:
-        c.kind = CellKind::Json;
-        c.text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        return CellKind::Json;
     }
-    return c;
+}
+
+std::string json_value_text(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::string:
+        return value.get_ref<const std::string&>();
+    case Json::value_t::boolean:
+        return value.get<bool>() ? "true" : "false";
+    case Json::value_t::number_float:
+        return number_text(value.get<double>());
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+        return value.dump();
+    default:
+        return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
 }
 
 RowSet read_json_rows(std::string_view text) {

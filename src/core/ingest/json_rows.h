@@ -20,8 +20,10 @@ inline constexpr std::size_t kMaxJsonDepth = 256;
 // its last value. Returns nullopt with `message` set when the text is not acceptable.
 std::optional<Json> parse_json(std::string_view text, std::string& message);
 
-// The cell form of a JSON value.
-Cell cell_from_json(const Json& value);
+// The cell kind of a JSON value, and its text: the value itself for a text, the JSON form
+// otherwise (integral numbers without a fraction).
+CellKind json_kind(const Json& value);
+std::string json_value_text(const Json& value);
 
 // Throws vantrel::Error with the user-facing JSON failure text.
 RowSet read_json_rows(std::string_view text);

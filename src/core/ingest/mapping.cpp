@@ -4,9 +4,9 @@
 #include "core/ingest/text.h"
 #include "core/ingest/type_vocabulary.h"
 
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace vantrel::ingest {
 
@@ -31,17 +31,92 @@ bool excluded_from_containment(std::string_view alias) {
            alias == "group";
 }
 
+char fold(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// ASCII upper-case letters of eight bytes at once made lower-case.
+std::uint64_t fold8(std::uint64_t x) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    const std::uint64_t low7 = x & ~kHigh;
+    const std::uint64_t above_z = low7 + 0x2525252525252525ULL; // bit 7 set above 'Z'
+    const std::uint64_t from_a = low7 + 0x3F3F3F3F3F3F3F3FULL;  // bit 7 set from 'A'
+    const std::uint64_t upper = ~x & (from_a ^ above_z) & kHigh;
+    return x | (upper >> 2);
+}
+
+std::uint64_t folded_hash(std::string_view s) {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t h = s.size() * kMul;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ fold8(w)) * kMul;
+        h ^= h >> 29;
+    }
+    if (i < s.size()) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, s.data() + i, s.size() - i);
+        h = (h ^ fold8(w)) * kMul;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+bool folded_equal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+}
+
+// The resource ids kept so far, compared without case: an open-addressing table of
+// indexes into the kept resources, sized once for every row so it never grows.
+class SeenIds {
+public:
+    SeenIds(const std::vector<ParsedResource>& kept, std::size_t rows) : kept_(kept) {
+        std::size_t size = 16;
+        while (size < rows * 2)
+            size <<= 1;
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+    }
+
+    // Whether the id was seen; `hash` receives its hash for add().
+    bool contains(std::string_view id, std::uint64_t& hash) const {
+        const std::uint64_t h = hash = folded_hash(id);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (!s.index) return false;
+            if (s.hash == h && folded_equal(*kept_[s.index - 1].azure_resource_id, id)) return true;
+        }
+    }
+
+    // The resource at `index` of the kept list, whose id is not yet in the table.
+    void add(std::size_t index, std::uint64_t h) {
+        std::size_t i = h & mask_;
+        while (slots_[i].index)
+            i = (i + 1) & mask_;
+        slots_[i] = Slot{h, static_cast<std::uint32_t>(index + 1)};
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t index = 0; // 1-based; 0 is empty
+    };
+    const std::vector<ParsedResource>& kept_;
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+};
+
 bool reserved_member(std::string_view name) {
     return name == "__proto__" || name == "constructor" || name == "prototype";
 }
 
-struct Mapping {
-    std::array<int, kFieldCount> field{};
-    std::vector<std::uint32_t> property_columns;
-};
-
-Mapping make_mapping(const std::vector<std::string>& columns) {
-    Mapping m;
+RowMapping make_mapping(const std::vector<std::string>& columns) {
+    RowMapping m;
     m.field = find_columns(columns);
     std::vector<bool> used(columns.size(), false);
     for (int c : m.field)
@@ -53,14 +128,14 @@ Mapping make_mapping(const std::vector<std::string>& columns) {
 }
 
 // A SKU object ({name, tier}) reads as its name, else its tier.
-std::optional<std::string> sku_of_object(const std::string& json_text) {
+std::optional<std::string> sku_of_object(std::string_view json_text) {
     std::string message;
     const auto doc = parse_json(json_text, message);
     if (!doc || !doc->is_object()) return std::nullopt;
     for (const char* member : {"name", "tier"}) {
         auto it = doc->find(member);
         if (it != doc->end() && !it->is_null()) {
-            const std::string text(trim(cell_from_json(*it).text));
+            const std::string text(trim(json_value_text(*it)));
             if (!text.empty()) return text;
         }
     }
@@ -87,7 +162,12 @@ void append_cell_json(std::string& out, const Cell& cell) {
 }
 
 std::string object_json(const std::vector<std::string>& columns, const Row& row) {
-    std::string out = "{";
+    std::string out;
+    std::size_t size = 2;
+    for (std::size_t c = 0; c < row.cells.size(); ++c)
+        size += columns[c].size() + row.cells[c].text.size() + 6;
+    out.reserve(size);
+    out.push_back('{');
     for (std::size_t c = 0; c < row.cells.size(); ++c) {
         if (c) out.push_back(',');
         append_json_string(out, columns[c]);
@@ -98,8 +178,8 @@ std::string object_json(const std::vector<std::string>& columns, const Row& row)
     return out;
 }
 
-std::optional<std::string> properties_json(const std::vector<std::string>& columns, const Row& row,
-                                           const Mapping& m) {
+std::optional<std::string> properties_of(const std::vector<std::string>& columns, const Row& row,
+                                         const RowMapping& m) {
     std::string out;
     for (std::uint32_t c : m.property_columns) {
         const Cell& cell = row.cells[c];
@@ -141,18 +221,23 @@ std::array<int, kFieldCount> find_columns(const std::vector<std::string>& column
     return found;
 }
 
-ParseResult map_rows(const RowSet& set) {
+ParseResult map_rows(RowSet rows) {
     ParseResult result;
+    auto set_ptr = std::make_shared<const RowSet>(std::move(rows));
+    const RowSet& set = *set_ptr;
     result.skipped_rows_warning = set.skipped_rows_warning;
-    std::vector<std::optional<Mapping>> mappings(set.column_lists.size());
+    // Sized once: the resources point at its entries.
+    auto mappings_ptr =
+        std::make_shared<std::vector<std::optional<RowMapping>>>(set.column_lists.size());
+    auto& mappings = *mappings_ptr;
     std::unordered_map<std::string, std::string> type_cache;
-    std::unordered_set<std::string> seen_ids;
+    SeenIds seen_ids(result.resources, set.rows.size());
     result.resources.reserve(set.rows.size());
     for (const Row& row : set.rows) {
         auto& slot = mappings[row.columns];
         const std::vector<std::string>& columns = set.column_lists[row.columns];
         if (!slot) slot = make_mapping(columns);
-        const Mapping& m = *slot;
+        const RowMapping& m = *slot;
         auto text = [&](Field f) {
             return field_text(row, m.field[static_cast<std::size_t>(f)], f);
         };
@@ -160,7 +245,8 @@ ParseResult map_rows(const RowSet& set) {
         std::optional<std::string> type = text(Field::Type);
         if (!name && !type) continue;
         std::optional<std::string> id = text(Field::ResourceId);
-        if (id && !seen_ids.insert(ascii_lower(*id)).second) {
+        std::uint64_t id_hash = 0;
+        if (id && seen_ids.contains(*id, id_hash)) {
             ++result.duplicates_skipped;
             continue;
         }
@@ -180,11 +266,24 @@ ParseResult map_rows(const RowSet& set) {
         r.azure_resource_id = std::move(id);
         if (const int c = m.field[static_cast<std::size_t>(Field::Tags)]; c >= 0)
             r.tags = parse_tags(row.cells[static_cast<std::size_t>(c)]);
-        r.properties = properties_json(columns, row, m);
-        r.raw_data = object_json(columns, row);
+        r.row = &row;
+        r.columns = &columns;
+        r.mapping = &m;
         result.resources.push_back(std::move(r));
+        if (result.resources.back().azure_resource_id)
+            seen_ids.add(result.resources.size() - 1, id_hash);
     }
+    result.rows = std::move(set_ptr);
+    result.mappings = std::move(mappings_ptr);
     return result;
+}
+
+std::optional<std::string> properties_json(const ParsedResource& r) {
+    return properties_of(*r.columns, *r.row, *r.mapping);
+}
+
+std::string raw_data_json(const ParsedResource& r) {
+    return object_json(*r.columns, *r.row);
 }
 
 } // namespace vantrel::ingest

@@ -47,8 +47,8 @@ store::NewResource to_new_resource(const ParsedResource& r, const std::string& p
     row.sku = r.sku;
     row.azure_resource_id = r.azure_resource_id;
     if (r.tags) row.tags = tags_json(*r.tags);
-    row.properties = r.properties;
-    row.raw_data = r.raw_data;
+    row.properties = properties_json(r);
+    row.raw_data = raw_data_json(r);
     return row;
 }
 

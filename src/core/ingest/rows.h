@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,10 +15,22 @@ namespace vantrel::ingest {
 enum class CellKind : std::uint8_t { Null, Text, Number, Bool, Json };
 
 // `text` is the value itself for Text, and the JSON form for the other kinds
-// ("12.5", "true", "null", a compact object or array).
+// ("12.5", "true", "null", a compact object or array). It points into the RowSet that
+// holds the cell.
 struct Cell {
     CellKind kind = CellKind::Null;
-    std::string text;
+    std::string_view text;
+};
+
+// Storage for cell texts in large blocks that never move, so that reading a file costs a
+// few allocations instead of one per cell.
+class TextArena {
+public:
+    std::string_view store(std::string_view text);
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t used_ = 0, capacity_ = 0;
 };
 
 struct Row {
@@ -25,11 +38,20 @@ struct Row {
     std::vector<Cell> cells;   // one per column of that list, in its order
 };
 
+// Move-only: the cells point into `source` and `arena`, which a move carries along.
 struct RowSet {
+    RowSet() = default;
+    RowSet(RowSet&&) = default;
+    RowSet& operator=(RowSet&&) = default;
+    RowSet(const RowSet&) = delete;
+    RowSet& operator=(const RowSet&) = delete;
+
     std::vector<std::vector<std::string>> column_lists;
     std::vector<Row> rows;
     // CSV only: "<n> row(s) skipped: <reports>".
     std::optional<std::string> skipped_rows_warning;
+    std::unique_ptr<const std::string> source; // decoded file text the cells may point into
+    TextArena arena;
 };
 
 // Interns column lists so that rows with the same columns share one entry.

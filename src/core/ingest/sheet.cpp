@@ -44,7 +44,7 @@ RowSet rowset_from_sheet(Sheet sheet) {
         row.cells.reserve(it->cells.size());
         for (SheetCell& c : it->cells) {
             columns.push_back(names[c.column - min_col]);
-            row.cells.push_back(std::move(c.value));
+            row.cells.push_back(Cell{c.value.kind, set.arena.store(c.value.text)});
         }
         row.columns = interner.intern(std::move(columns));
         set.rows.push_back(std::move(row));

@@ -11,9 +11,15 @@
 
 namespace vantrel::ingest {
 
+// A cell as a reader produced it, owning its text.
+struct OwnedCell {
+    CellKind kind = CellKind::Null;
+    std::string text;
+};
+
 struct SheetCell {
     std::uint32_t column = 0; // 0-based
-    Cell value;               // never Null: blank cells are left out
+    OwnedCell value;          // never Null: blank cells are left out
 };
 
 struct SheetRow {

@@ -9,10 +9,25 @@ namespace vantrel::ingest {
 
 namespace {
 
-// Collects pairs with a hash index so that a value with many pairs stays linear.
+// Collects pairs; a hash index takes over from the linear search once a value has many
+// pairs, so that hostile values stay linear and ordinary ones allocate little.
 class TagBuilder {
 public:
     void put(std::string key, std::string value) {
+        static constexpr std::size_t kLinear = 16;
+        if (tags_.size() < kLinear) {
+            for (auto& [k, v] : tags_) {
+                if (k == key) {
+                    v = std::move(value);
+                    return;
+                }
+            }
+            tags_.emplace_back(std::move(key), std::move(value));
+            return;
+        }
+        if (index_.empty())
+            for (std::size_t i = 0; i < tags_.size(); ++i)
+                index_.emplace(tags_[i].first, i);
         auto [it, inserted] = index_.try_emplace(key, tags_.size());
         if (inserted)
             tags_.emplace_back(std::move(key), std::move(value));
@@ -33,7 +48,7 @@ std::optional<Tags> from_object(const Json& object) {
     TagBuilder tags;
     for (const auto& [key, value] : object.items()) {
         if (value.is_null()) continue;
-        tags.put(key, cell_from_json(value).text);
+        tags.put(key, json_value_text(value));
     }
     return tags.result();
 }

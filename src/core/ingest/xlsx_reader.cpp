@@ -190,9 +190,9 @@ bool parse_reference(std::string_view ref, std::uint32_t& column, std::uint32_t&
     return true;
 }
 
-std::optional<Cell> read_cell(pugi::xml_node c, const std::vector<std::string>& shared) {
+std::optional<OwnedCell> read_cell(pugi::xml_node c, const std::vector<std::string>& shared) {
     const std::string_view type = attribute(c, "t").value();
-    Cell cell;
+    OwnedCell cell;
     if (type == "inlineStr") {
         cell.kind = CellKind::Text;
         cell.text = valid_utf8(item_text(child(c, "is")));

@@ -101,8 +101,8 @@ void check_size(const std::string& path) {
     }
 }
 
-std::optional<vi::Cell> to_cell(const FreeXL_CellValue& v) {
-    vi::Cell cell;
+std::optional<vi::OwnedCell> to_cell(const FreeXL_CellValue& v) {
+    vi::OwnedCell cell;
     switch (v.type) {
     case FREEXL_CELL_INT:
         cell.kind = vi::CellKind::Number;
@@ -192,8 +192,8 @@ std::vector<vi::Sheet> sheets_from_json(std::string_view json) {
                     const auto column = c.at(0).get<std::uint32_t>();
                     if (column >= vi::kMaxColumns || row.index >= vi::kMaxRows) continue;
                     row.cells.push_back(
-                        vi::SheetCell{column, vi::Cell{static_cast<vi::CellKind>(kind),
-                                                       c.at(2).get<std::string>()}});
+                        vi::SheetCell{column, vi::OwnedCell{static_cast<vi::CellKind>(kind),
+                                                            c.at(2).get<std::string>()}});
                 }
                 sheet.push_back(std::move(row));
             }

@@ -10,7 +10,7 @@ namespace {
 std::vector<std::string> texts(const Row& row) {
     std::vector<std::string> out;
     for (const Cell& c : row.cells)
-        out.push_back(c.text);
+        out.emplace_back(c.text);
     return out;
 }
 

@@ -62,15 +62,15 @@ TEST(MapRows, BuildsResourcesFromRows) {
     EXPECT_EQ(vm.azure_resource_id, "/x/1");
     EXPECT_EQ(vm.subscription, std::nullopt);
     EXPECT_EQ(vm.tags, (Tags{{"env", "prod"}}));
-    EXPECT_EQ(vm.properties, R"({"Owner":"ops"})");
-    EXPECT_EQ(vm.raw_data,
+    EXPECT_EQ(properties_json(vm), R"({"Owner":"ops"})");
+    EXPECT_EQ(raw_data_json(vm),
               R"({"Name":" vm1 ","Type":"Microsoft.Compute/virtualMachines","RG":" rg-a ",)"
               R"("Region":"westeurope","SKU":"D4s","Id":"/x/1","Tags":"env:prod","Owner":"ops",)"
               R"("__proto__":"p","Empty":""})");
 
     EXPECT_EQ(result.resources[1].name, "Unknown");
     EXPECT_EQ(result.resources[1].type, "other");
-    EXPECT_EQ(result.resources[1].properties, std::nullopt);
+    EXPECT_EQ(properties_json(result.resources[1]), std::nullopt);
     EXPECT_EQ(result.resources[2].type, "other");
     EXPECT_EQ(result.resources[2].tags, std::nullopt);
 }
@@ -87,6 +87,18 @@ TEST(MapRows, DuplicateIdsIgnoreCaseAndTheFirstWins) {
     EXPECT_EQ(result.resources[0].name, "a");
     EXPECT_EQ(result.resources[1].name, "c");
     EXPECT_EQ(result.resources[2].name, "d");
+
+    // Long ids are hashed eight bytes at a time; case variants must still meet.
+    const std::string id =
+        "/subscriptions/0B1F-ABCZ/resourceGroups/RG-Az@[`{/providers/x/\xC3\x84bc";
+    std::string lower = id;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const auto long_ids = map_rows(read_csv("name,id\na," + id + "\nb," + lower +
+                                            "\nc,/subscriptions/0b1f-abcz/resourcegroups/"
+                                            "rg-az`[@{/providers/x/\xC3\x84bc\n"));
+    EXPECT_EQ(long_ids.duplicates_skipped, 1u);
+    EXPECT_EQ(long_ids.resources.size(), 2u);
 }
 
 TEST(MapRows, JsonValuesKeepTheirTypesInPropertiesAndRawData) {
@@ -101,8 +113,8 @@ TEST(MapRows, JsonValuesKeepTheirTypesInPropertiesAndRawData) {
     EXPECT_EQ(aks.type, "kubernetes-cluster");
     EXPECT_EQ(aks.sku, "Base");
     EXPECT_EQ(aks.tags, (Tags{{"env", "prod"}, {"n", "3"}}));
-    EXPECT_EQ(aks.properties, R"({"count":3,"flag":false,"props":{"a":[1]}})");
-    EXPECT_NE(aks.raw_data.find(R"("gone":null,"blank":"")"), std::string::npos);
+    EXPECT_EQ(properties_json(aks), R"({"count":3,"flag":false,"props":{"a":[1]}})");
+    EXPECT_NE(raw_data_json(aks).find(R"("gone":null,"blank":"")"), std::string::npos);
     EXPECT_EQ(result.resources[1].sku, "Premium");
     EXPECT_EQ(result.resources[2].sku, R"({"capacity":2})");
     EXPECT_EQ(result.resources[3].location, "42");

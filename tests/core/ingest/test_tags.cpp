@@ -6,13 +6,19 @@ using namespace vantrel::ingest;
 
 namespace {
 
-Cell text(const std::string& t) {
-    return Cell{CellKind::Text, t};
+// Owns the text a Cell views while the cases live.
+struct Value {
+    CellKind kind;
+    std::string text;
+};
+
+Value text(const std::string& t) {
+    return {CellKind::Text, t};
 }
 
 TEST(TagParser, TextAndJsonForms) {
     struct Case {
-        Cell value;
+        Value value;
         std::optional<Tags> expected;
     };
     const std::vector<Case> cases = {
@@ -32,15 +38,15 @@ TEST(TagParser, TextAndJsonForms) {
         {text(R"({"only":null})"), std::nullopt},
         {text("{not json"), std::nullopt},
         {text(R"( {"a":"b"} )"), Tags{{"a", "b"}}},
-        {Cell{CellKind::Json, R"({"env":"prod","nested":{"x":1}})"},
+        {Value{CellKind::Json, R"({"env":"prod","nested":{"x":1}})"},
          Tags{{"env", "prod"}, {"nested", R"({"x":1})"}}},
-        {Cell{CellKind::Json, "[1,2]"}, std::nullopt},
-        {Cell{CellKind::Number, "3"}, std::nullopt},
-        {Cell{CellKind::Bool, "true"}, std::nullopt},
-        {Cell{CellKind::Null, "null"}, std::nullopt},
+        {Value{CellKind::Json, "[1,2]"}, std::nullopt},
+        {Value{CellKind::Number, "3"}, std::nullopt},
+        {Value{CellKind::Bool, "true"}, std::nullopt},
+        {Value{CellKind::Null, "null"}, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(parse_tags(c.value), c.expected) << c.value.text;
+        EXPECT_EQ(parse_tags(Cell{c.value.kind, c.value.text}), c.expected) << c.value.text;
 }
 
 TEST(TagParser, JsonForm) {

@@ -49,7 +49,8 @@ TEST(XlsxReader, SharedStringsFromLibreOfficeMatchTheCsvTwin) {
         EXPECT_EQ(a.type, b.type);
         EXPECT_EQ(a.sku, b.sku);
         EXPECT_EQ(a.tags, b.tags);
-        EXPECT_EQ(a.properties, b.properties) << a.name; // blank cells left out, empty text too
+        EXPECT_EQ(properties_json(a), properties_json(b))
+            << a.name; // blank cells left out, empty text too
     }
 }
 
