@@ -3,9 +3,15 @@
 #include "core/store/store.h"
 #include "host/build_config.h"
 #include "host/db/database.h"
+#include "ui/route_list.h"
+#include "ui/shell/assets.h"
+#include "ui/shell/context_menu_rule.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/theme.h"
+#include "ui/shell/worker.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QSettings>
 #include <SQLiteCpp/Database.h>
 
 #include <iostream>
@@ -26,11 +32,22 @@ int run(int argc, char** argv) {
     }
     store::Store store(*db);
     store.purge_plaintext_api_key();
+    ui::Worker worker(db->getFilename());
 
-    QMainWindow window;
-    window.setWindowTitle(build::kProductName);
-    window.resize(1280, 800);
-    window.setMinimumSize(900, 600);
+    ui::load_assets();
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, build::kAppIdentifier,
+                       "vantrel");
+    auto scheme = ui::make_system_scheme_source();
+    ui::Theme theme(settings, *scheme);
+    theme.apply(); // before the first window, so it never shows the wrong colours
+
+    ui::ContextMenuRule context_menus;
+    application.installEventFilter(&context_menus);
+
+    ui::RouteTable routes;
+    ui::add_all_routes(routes);
+    ui::MainWindow window(store, worker, theme, std::move(routes));
+    window.navigate("/");
     window.show();
     return QApplication::exec();
 }

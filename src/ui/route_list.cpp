@@ -1,0 +1,13 @@
+#include "ui/route_list.h"
+
+#include "ui/shell/route_table.h"
+
+namespace vantrel::ui {
+
+void add_all_routes(RouteTable& table) {
+    add_shell_routes(table); // placeholders first: an area's own entry replaces its placeholder
+    add_projects_routes(table);
+    add_dashboard_routes(table);
+}
+
+} // namespace vantrel::ui

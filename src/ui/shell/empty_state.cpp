@@ -1,0 +1,64 @@
+#include "ui/shell/empty_state.h"
+
+#include "ui/shell/style.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vantrel::ui {
+
+EmptyState::EmptyState(const QString& title, const QString& description, QWidget* parent)
+    : QWidget(parent) {
+    setAttribute(Qt::WA_StyledBackground);
+    setProperty("empty", "plain");
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(32, 40, 32, 40);
+    col->setSpacing(8);
+    col->setAlignment(Qt::AlignCenter);
+    icon_ = new QLabel(this);
+    icon_->setAlignment(Qt::AlignCenter);
+    icon_->hide();
+    col->addWidget(icon_, 0, Qt::AlignHCenter);
+    title_ = style::make_label(title, "heading", this);
+    title_->setAlignment(Qt::AlignCenter);
+    col->addWidget(title_, 0, Qt::AlignHCenter);
+    description_ = style::make_label(description, "muted", this);
+    description_->setAlignment(Qt::AlignCenter);
+    description_->setWordWrap(true);
+    description_->setMaximumWidth(460);
+    description_->setVisible(!description.isEmpty());
+    col->addWidget(description_, 0, Qt::AlignHCenter);
+}
+
+void EmptyState::set_icon(const QIcon& icon) {
+    icon_->setPixmap(icon.pixmap(40, 40));
+    icon_->setVisible(!icon.isNull());
+}
+
+void EmptyState::set_framed(bool framed) {
+    setProperty("empty", framed ? "framed" : "plain");
+    style::repolish(this);
+}
+
+QPushButton* EmptyState::set_action(const QString& text, const char* variant) {
+    if (!action_) {
+        action_ = style::make_button(text, variant, this);
+        static_cast<QVBoxLayout*>(layout())->addSpacing(8);
+        layout()->addWidget(action_);
+        layout()->setAlignment(action_, Qt::AlignHCenter);
+    } else {
+        action_->setText(text);
+        style::set_variant(action_, variant);
+    }
+    return action_;
+}
+
+QString EmptyState::title() const {
+    return title_->text();
+}
+QString EmptyState::description() const {
+    return description_->text();
+}
+
+} // namespace vantrel::ui

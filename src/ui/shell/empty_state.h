@@ -1,0 +1,35 @@
+// What a screen shows when there is nothing to list or a read failed: optional icon, a
+// title, a description and one action, centred, with or without a dashed frame.
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace vantrel::ui {
+
+class EmptyState : public QWidget {
+    Q_OBJECT
+public:
+    EmptyState(const QString& title, const QString& description, QWidget* parent = nullptr);
+
+    void set_icon(const QIcon& icon);
+    void set_framed(bool framed);
+    // The one action; the returned button is already connected by the caller.
+    QPushButton* set_action(const QString& text, const char* variant = "primary");
+
+    QString title() const;
+    QString description() const;
+    QPushButton* action() const { return action_; }
+
+private:
+    QLabel* icon_;
+    QLabel* title_;
+    QLabel* description_;
+    QPushButton* action_ = nullptr;
+};
+
+} // namespace vantrel::ui

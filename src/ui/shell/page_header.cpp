@@ -1,0 +1,104 @@
+#include "ui/shell/page_header.h"
+
+#include "ui/shell/style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vantrel::ui {
+
+PageHeader::PageHeader(const QString& title, QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 8);
+    row->setSpacing(14);
+    icon_ = new QLabel(this);
+    icon_->setFixedSize(40, 40);
+    icon_->setAlignment(Qt::AlignCenter);
+    style::set_role(icon_, "headerIcon");
+    icon_->hide();
+    row->addWidget(icon_, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    eyebrow_ = style::make_label({}, "eyebrow", this);
+    eyebrow_->hide();
+    texts->addWidget(eyebrow_);
+    title_row_ = new QHBoxLayout;
+    title_row_->setSpacing(10);
+    title_ = style::make_label({}, "title", this);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title_->setMinimumWidth(80);
+    title_row_->addWidget(title_, 1);
+    texts->addLayout(title_row_);
+    description_ = style::make_label({}, "muted", this);
+    description_->setWordWrap(true);
+    description_->hide();
+    texts->addWidget(description_);
+    row->addLayout(texts, 1);
+
+    actions_ = new QHBoxLayout;
+    actions_->setSpacing(8);
+    row->addLayout(actions_);
+    row->setAlignment(actions_, Qt::AlignTop);
+    set_title(title);
+}
+
+void PageHeader::set_title(const QString& title) {
+    title_text_ = title;
+    title_->setToolTip(title);
+    title_->setAccessibleName(title);
+    elide_title();
+}
+
+void PageHeader::set_eyebrow(const QString& eyebrow) {
+    eyebrow_->setText(eyebrow.toUpper());
+    eyebrow_->setVisible(!eyebrow.isEmpty());
+}
+
+void PageHeader::set_description(const QString& description) {
+    description_->setText(description);
+    description_->setVisible(!description.isEmpty());
+}
+
+void PageHeader::set_icon(const QIcon& icon) {
+    icon_->setPixmap(icon.pixmap(22, 22));
+    icon_->setVisible(!icon.isNull());
+}
+
+void PageHeader::add_title_widget(QWidget* widget) {
+    title_row_->insertWidget(title_row_->count(), widget, 0, Qt::AlignVCenter);
+    title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    title_row_->addStretch(1);
+}
+
+QPushButton* PageHeader::add_action(const QString& text, const char* variant) {
+    auto* b = style::make_button(text, variant, this);
+    actions_->addWidget(b);
+    return b;
+}
+
+void PageHeader::add_action_widget(QWidget* widget) {
+    actions_->addWidget(widget);
+}
+
+QString PageHeader::eyebrow() const {
+    return eyebrow_->isHidden() ? QString() : eyebrow_->text();
+}
+
+QString PageHeader::description() const {
+    return description_->isHidden() ? QString() : description_->text();
+}
+
+void PageHeader::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    elide_title();
+}
+
+void PageHeader::elide_title() {
+    const int room = std::max(title_->width(), 80);
+    title_->setText(title_->fontMetrics().elidedText(title_text_, Qt::ElideRight, room));
+}
+
+} // namespace vantrel::ui

@@ -1,0 +1,80 @@
+// Runs reads and writes off the UI thread, each on its own database connection, and hands
+// the outcome back to the UI thread, where it is dropped when its owner is already gone.
+#pragma once
+
+#include "core/store/store.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThreadPool>
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vantrel::ui {
+
+// A finished piece of work: a value, or the failure's message text.
+template <class T> struct Outcome {
+    std::optional<T> value;
+    QString error;
+    bool ok() const { return value.has_value(); }
+};
+
+class Worker {
+public:
+    explicit Worker(std::filesystem::path database_path, int threads = 2);
+    ~Worker(); // waits for running work; results still queued for the UI are dropped
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    const std::filesystem::path& database_path() const { return path_; }
+
+    // `work` runs on a worker thread with a Store over that thread's own connection; it
+    // must capture only values, never widgets. `done` runs later on the UI thread, and
+    // only while `owner` still exists.
+    template <class T>
+    void run(QObject* owner, std::function<T(store::Store&)> work,
+             std::function<void(Outcome<T>)> done) {
+        QPointer<QObject> guard(owner);
+        auto task = [guard, work = std::move(work),
+                     done = std::move(done)](store::Store* store, const QString& open_error) {
+            auto outcome = std::make_shared<Outcome<T>>();
+            if (!store) {
+                outcome->error = open_error;
+            } else {
+                try {
+                    outcome->value.emplace(work(*store));
+                } catch (const std::exception& e) {
+                    outcome->error = QString::fromUtf8(e.what());
+                } catch (...) {
+                    outcome->error = QStringLiteral("Unknown error");
+                }
+            }
+            post_to_ui([guard, outcome, done] {
+                if (guard) done(std::move(*outcome));
+            });
+        };
+        submit(std::move(task));
+    }
+
+    // Waits until all submitted work has finished (tests and shutdown).
+    void wait_idle();
+
+    // Queues `fn` for the UI thread's event loop.
+    static void post_to_ui(std::function<void()> fn);
+
+private:
+    using Task = std::function<void(store::Store*, const QString&)>;
+    void submit(Task task);
+
+    std::filesystem::path path_;
+    QThreadPool pool_;
+};
+
+} // namespace vantrel::ui
