@@ -7,24 +7,15 @@
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/records_json.h"
 #include "core/store/store.h"
+#include "host/ingest/input_file.h"
 #include "host/ingest/xls_reader.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 namespace vantrel::cli {
 
 namespace {
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error("Cannot read " + path.string());
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Error("Cannot read " + path.string());
-    return bytes;
-}
 
 int import_command(Context& c) {
     const auto project = c.store.get_project(c.args.word(1, "project id"));
@@ -40,7 +31,7 @@ int import_command(Context& c) {
         std::cerr << rejection << '\n';
     if (!picked.accepted) return 1;
 
-    const std::string bytes = read_file(path);
+    const std::string bytes = host::ingest::read_input_file(path, ingest::kMaxFileBytes);
     const auto notify = [&](ingest::NoticeKind kind, const std::string& text) {
         (kind == ingest::NoticeKind::Warning ? std::cerr : c.out) << text << '\n';
     };

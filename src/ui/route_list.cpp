@@ -8,6 +8,8 @@ void add_all_routes(RouteTable& table) {
     add_shell_routes(table); // placeholders first: an area's own entry replaces its placeholder
     add_projects_routes(table);
     add_dashboard_routes(table);
+    add_ingest_routes(table);
+    add_resources_routes(table);
 }
 
 } // namespace vantrel::ui
