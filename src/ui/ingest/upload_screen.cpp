@@ -97,6 +97,7 @@ UploadScreen::UploadScreen(AppContext& context, QString project_id, QWidget* par
 QWidget* UploadScreen::make_file_tab() {
     auto* card = style::make_card();
     auto* col = new QVBoxLayout(card);
+    col->setAlignment(Qt::AlignTop);
     col->addWidget(style::make_label("Upload File", "heading", card));
     drop_zone_ = new DropZone(card);
     connect(drop_zone_, &DropZone::files_offered, this, &UploadScreen::offer_files);
@@ -107,6 +108,7 @@ QWidget* UploadScreen::make_file_tab() {
 QWidget* UploadScreen::make_manual_tab() {
     auto* card = style::make_card();
     auto* col = new QVBoxLayout(card);
+    col->setAlignment(Qt::AlignTop);
     col->addWidget(style::make_label("Add Resource Manually", "heading", card));
     auto* form = new QFormLayout;
     auto field = [&](const char* placeholder) {

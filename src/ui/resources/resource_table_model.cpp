@@ -3,6 +3,7 @@
 #include "core/ingest/type_vocabulary.h"
 #include "ui/resources/type_colours.h"
 
+#include <QApplication>
 #include <QPainter>
 
 namespace vantrel::ui {
@@ -96,7 +97,9 @@ void TypeBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     initStyleOption(&base, index);
     const QString text = base.text;
     base.text.clear();
-    QStyledItemDelegate::paint(painter, base, index); // background and selection
+    // Background and selection only; the label goes on the badge.
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
     const QColor colour = index.data(ResourceTableModel::kColourRole).value<QColor>();
     const QFontMetrics fm(option.font);
     const int width = fm.horizontalAdvance(text) + 16;
