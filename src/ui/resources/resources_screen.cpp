@@ -119,7 +119,8 @@ ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidge
     find_scroll->setWidgetResizable(true);
     find_scroll->setFrameShape(QFrame::NoFrame);
     find_scroll->setMaximumHeight(260);
-    find_scroll->viewport()->setAutoFillBackground(false);
+    find_scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: "
+                               "transparent; }");
     auto* find_inner = new QWidget;
     find_inner->setAutoFillBackground(false);
     findings_ = new QVBoxLayout(find_inner);
