@@ -15,12 +15,14 @@ std::string resource_page(int count, const std::string& next_link) {
     for (int i = 0; i < count; ++i) {
         if (i) out += ',';
         const std::string n = std::to_string(i);
-        out += R"({"id":"/subscriptions/s-1/resourceGroups/rg-)" + std::to_string(i % 50) +
-               R"(/providers/Microsoft.Compute/virtualMachines/vm-)" + n + R"(","name":"vm-)" + n +
-               R"(","type":"Microsoft.Compute/virtualMachines","location":"westeurope",)"
-               R"("tags":{"env":"prod","owner":"team-)" + n +
-               R"("},"sku":{"name":"Standard_D2s_v5","tier":"Standard"},)"
-               R"("properties":{"provisioningState":"Succeeded","hardwareProfile":{"vmSize":"Standard_D2s_v5"}}})";
+        out +=
+            R"({"id":"/subscriptions/s-1/resourceGroups/rg-)" + std::to_string(i % 50) +
+            R"(/providers/Microsoft.Compute/virtualMachines/vm-)" + n + R"(","name":"vm-)" + n +
+            R"(","type":"Microsoft.Compute/virtualMachines","location":"westeurope",)"
+            R"("tags":{"env":"prod","owner":"team-)" +
+            n +
+            R"("},"sku":{"name":"Standard_D2s_v5","tier":"Standard"},)"
+            R"("properties":{"provisioningState":"Succeeded","hardwareProfile":{"vmSize":"Standard_D2s_v5"}}})";
     }
     out += "]";
     if (!next_link.empty()) out += R"(,"nextLink":")" + next_link + "\"";
@@ -29,7 +31,8 @@ std::string resource_page(int count, const std::string& next_link) {
 
 void BM_ParseResourcePage(benchmark::State& state) {
     const std::string page = resource_page(static_cast<int>(state.range(0)), "");
-    for (auto _ : state) benchmark::DoNotOptimize(parse_resource_page(page));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parse_resource_page(page));
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
 }
@@ -42,17 +45,19 @@ void BM_ListResourcesPaged(benchmark::State& state) {
     std::vector<std::string> bodies;
     for (int p = 0; p < pages; ++p)
         bodies.push_back(resource_page(
-            1000, p + 1 < pages ? arm.base() + "/subscriptions/s-1/resources?api-version=2023-07-01"
-                                               "&%24skiptoken=" + std::to_string(p + 1)
+            1000, p + 1 < pages ? arm.base() +
+                                      "/subscriptions/s-1/resources?api-version=2023-07-01"
+                                      "&%24skiptoken=" +
+                                      std::to_string(p + 1)
                                 : ""));
-    arm.server().Get("/subscriptions/s-1/resources",
-                     [&](const httplib::Request& req, httplib::Response& res) {
-                         const std::string token = req.get_param_value("$skiptoken");
-                         res.set_content(bodies[token.empty() ? 0 : std::stoul(token)],
-                                         "application/json");
-                     });
+    arm.server().Get(
+        "/subscriptions/s-1/resources", [&](const httplib::Request& req, httplib::Response& res) {
+            const std::string token = req.get_param_value("$skiptoken");
+            res.set_content(bodies[token.empty() ? 0 : std::stoul(token)], "application/json");
+        });
     AzureClient client({"http://127.0.0.1:1", arm.base()});
-    for (auto _ : state) benchmark::DoNotOptimize(client.list_resources("token", "s-1"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(client.list_resources("token", "s-1"));
     state.SetItemsProcessed(state.iterations() * pages * 1000);
 }
 BENCHMARK(BM_ListResourcesPaged)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();

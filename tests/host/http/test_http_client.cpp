@@ -77,7 +77,8 @@ TEST(HttpClient, StatusTextsCarryTheReasonPhrase) {
         {503, "503 Service Unavailable"},
         {599, "599"},
     };
-    for (const auto& [status, text] : cases) EXPECT_EQ(status_text(status), text);
+    for (const auto& [status, text] : cases)
+        EXPECT_EQ(status_text(status), text);
 }
 
 TEST(HttpClient, LoopbackHostsAreRecognisedExactly) {
