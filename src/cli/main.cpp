@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     std::vector<Command> table;
     add_project_commands(table);
     add_usage_commands(table);
+    add_analysis_commands(table);
     add_host_commands(table);
     try {
         const Args args = parse_args(argc, argv, kValueOptions);
