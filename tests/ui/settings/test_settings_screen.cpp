@@ -105,6 +105,7 @@ TEST_F(SettingsPage, WarnsWhenTheStoredKeyBelongsToTheOtherProvider) {
     open(); // provider openai, key detected as Anthropic's
     EXPECT_EQ(warning(), "The stored API key (••••1234) was saved for Anthropic (Claude). Enter a "
                          "OpenAI key before using AI features, or remove the old key.");
+    save_screenshot(&ui.window(), "settings_key_mismatch");
     key_field()->setText("sk-typing");
     EXPECT_EQ(warning(), "");
     key_field()->clear();
