@@ -87,6 +87,14 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent)
     load();
 }
 
+void SettingsScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Wrapped texts need more height as the page narrows; asking for it keeps the scroll
+    // area from squeezing them.
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
+}
+
 QWidget* SettingsScreen::make_updates_card() {
     auto* holder = new QWidget;
     auto* outer = new QVBoxLayout(holder);
@@ -131,6 +139,7 @@ QWidget* SettingsScreen::make_ai_card() {
     c->addWidget(key_field_);
     mismatch_ = style::make_label({}, "small");
     mismatch_->setObjectName("keyMismatchWarning");
+    mismatch_->setStyleSheet("color: #d97706;"); // amber, readable on light and dark cards
     mismatch_->setWordWrap(true);
     c->addWidget(mismatch_);
     QLabel* note = style::make_label(tr("Your API key is stored in the operating system's secure "

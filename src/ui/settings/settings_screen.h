@@ -26,6 +26,9 @@ public:
     // The open "Remove API Key" confirmation, if any (tests press its buttons).
     QDialog* remove_dialog() const { return remove_dialog_.data(); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* make_updates_card();
     QWidget* make_ai_card();

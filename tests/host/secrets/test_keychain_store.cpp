@@ -5,7 +5,9 @@
 #include "host/secrets/keychain_secret_store.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -50,6 +52,36 @@ TEST(KeychainSecretStore, StoresReadsAcrossProcessesAndDeletes) {
     EXPECT_EQ(store.get(key), std::nullopt);
     EXPECT_EQ(read_in_other_process(key), "(none)");
     EXPECT_NO_THROW(store.remove(key)); // deleting what is not there succeeds
+}
+
+// Discovery reads profile secrets from worker threads; the keychain must answer there too.
+// QtKeychain runs its jobs through the UI thread's event loop, so that loop keeps running
+// here as it does in the program.
+TEST(KeychainSecretStore, AnswersOnAWorkerThread) {
+    KeychainSecretStore store(vantrel::build::kAppIdentifier);
+    const std::string key = random_text("worker-");
+    store.set(key, "from-the-ui-thread");
+    std::optional<std::string> read;
+    std::string failure;
+    QThread* thread = QThread::create([&] {
+        try {
+            KeychainSecretStore worker_store(vantrel::build::kAppIdentifier);
+            read = worker_store.get(key);
+            worker_store.remove(key);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    });
+    thread->start();
+    QElapsedTimer clock;
+    clock.start();
+    while (!thread->isFinished() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(thread->wait(1000));
+    delete thread;
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(read, "from-the-ui-thread");
+    EXPECT_EQ(store.get(key), std::nullopt);
 }
 
 TEST(KeychainSecretStore, AnEmptyKeyIsRefusedWithTheAccessText) {

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 using namespace vantrel;
 using namespace vantrel::testing;
 
@@ -72,6 +75,12 @@ TEST_F(SettingsPage, SavesProviderModelAndKeyWithTheToasts) {
     EXPECT_EQ(last_toast(), "Settings saved");
     EXPECT_EQ(secrets.items().at("ai_api_key"), "sk-ant-api03-secret-WXYZ");
     EXPECT_EQ(ui.store().get_settings().at("ai_model"), "claude-sonnet-5");
+    // The key went to the secret store only: not into the database or its log.
+    for (const char* suffix : {"", "-wal"}) {
+        std::ifstream file(ui.db().path().string() + suffix, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+        EXPECT_EQ(bytes.find("api03-secret"), std::string::npos) << suffix;
+    }
     EXPECT_EQ(key_field()->text(), "");
     EXPECT_TRUE(label_texts(ui.screen()).contains("Current key: ••••WXYZ"));
     EXPECT_EQ(key_field()->placeholderText(), "Enter a new key to replace the stored one");
@@ -96,6 +105,7 @@ TEST_F(SettingsPage, WarnsWhenTheStoredKeyBelongsToTheOtherProvider) {
     open(); // provider openai, key detected as Anthropic's
     EXPECT_EQ(warning(), "The stored API key (••••1234) was saved for Anthropic (Claude). Enter a "
                          "OpenAI key before using AI features, or remove the old key.");
+    save_screenshot(&ui.window(), "settings_key_mismatch");
     key_field()->setText("sk-typing");
     EXPECT_EQ(warning(), "");
     key_field()->clear();
