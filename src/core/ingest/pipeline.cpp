@@ -36,19 +36,19 @@ std::string duplicates_message(std::size_t n) {
            " skipped (same Azure resource ID).";
 }
 
-store::NewResource to_new_resource(const ParsedResource& r, const std::string& project_id) {
+store::NewResource to_new_resource(ParsedResource&& r, const std::string& project_id) {
     store::NewResource row;
     row.project_id = project_id;
-    row.name = r.name;
-    row.type = r.type;
-    row.resource_group = r.resource_group;
-    row.subscription = r.subscription;
-    row.location = r.location;
-    row.sku = r.sku;
-    row.azure_resource_id = r.azure_resource_id;
-    if (r.tags) row.tags = tags_json(*r.tags);
     row.properties = properties_json(r);
     row.raw_data = raw_data_json(r);
+    row.name = std::move(r.name);
+    row.type = std::move(r.type);
+    row.resource_group = std::move(r.resource_group);
+    row.subscription = std::move(r.subscription);
+    row.location = std::move(r.location);
+    row.sku = std::move(r.sku);
+    row.azure_resource_id = std::move(r.azure_resource_id);
+    if (r.tags) row.tags = tags_json(*r.tags);
     return row;
 }
 
@@ -76,8 +76,8 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
 
     std::vector<store::NewResource> rows;
     rows.reserve(parsed.resources.size());
-    for (const ParsedResource& r : parsed.resources)
-        rows.push_back(to_new_resource(r, project_id));
+    for (ParsedResource& r : parsed.resources)
+        rows.push_back(to_new_resource(std::move(r), project_id));
 
     const std::string kind = file_kind(file_name);
     const auto size = static_cast<std::int64_t>(bytes.size());

@@ -29,8 +29,8 @@ struct ImportReport {
 // "<n> duplicate(s) skipped (same Azure resource ID)."
 std::string duplicates_message(std::size_t n);
 
-// The row to store for a parsed resource.
-store::NewResource to_new_resource(const ParsedResource& r, const std::string& project_id);
+// The row to store for a parsed resource; the resource's texts are moved into it.
+store::NewResource to_new_resource(ParsedResource&& r, const std::string& project_id);
 
 // Imports one file into a project, replacing its data. Notices (the skipped-rows warning,
 // the duplicates information) go to `notify` as they arise. Parse failures and files
