@@ -54,6 +54,15 @@ QPushButton* EmptyState::set_action(const QString& text, const char* variant) {
     return action_;
 }
 
+void EmptyState::set_title(const QString& title) {
+    title_->setText(title);
+}
+
+void EmptyState::set_description(const QString& description) {
+    description_->setText(description);
+    description_->setVisible(!description.isEmpty());
+}
+
 QString EmptyState::title() const {
     return title_->text();
 }

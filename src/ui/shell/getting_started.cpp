@@ -106,17 +106,15 @@ QWidget* make_getting_started_screen(AppContext& context) {
     keys->addWidget(anthropic);
     keys->addStretch(1);
     body->addLayout(keys);
-    auto* cost = new QHBoxLayout;
-    cost->setSpacing(4);
-    cost->addWidget(
-        paragraph("Typical cost: a few cents per report. Paste the key under", "", screen));
-    auto* settings = style::make_button("Settings", "link", screen);
-    QObject::connect(settings, &QPushButton::clicked, screen,
-                     [&context] { context.navigate("/settings"); });
-    cost->addWidget(settings);
-    cost->addWidget(paragraph("and you are done.", "", screen));
-    cost->addStretch(1);
-    body->addLayout(cost);
+    auto* cost = paragraph("Typical cost: a few cents per report. Paste the key under <a "
+                           "href=\"/settings\">Settings</a> "
+                           "and you are done.",
+                           "", screen);
+    cost->setTextFormat(Qt::RichText);
+    cost->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    QObject::connect(cost, &QLabel::linkActivated, screen,
+                     [&context](const QString& address) { context.navigate(address); });
+    body->addWidget(cost);
     body->addWidget(paragraph(
         "Model choice: the preselected balanced model is the right pick for most reports. "
         "Switch to a faster model to save cost, or a deeper reasoning model for complex "

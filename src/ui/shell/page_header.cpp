@@ -68,9 +68,12 @@ void PageHeader::set_icon(const QIcon& icon) {
 }
 
 void PageHeader::add_title_widget(QWidget* widget) {
-    title_row_->insertWidget(title_row_->count(), widget, 0, Qt::AlignVCenter);
-    title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    title_row_->addStretch(1);
+    if (title_row_->stretch(0) != 0) {
+        title_row_->setStretch(0, 0);
+        title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        title_row_->addStretch(1);
+    }
+    title_row_->insertWidget(title_row_->count() - 1, widget, 0, Qt::AlignVCenter);
 }
 
 QPushButton* PageHeader::add_action(const QString& text, const char* variant) {

@@ -1,0 +1,38 @@
+// Opens every screen with the demo project loaded, in both themes, and saves what the
+// user would see under <build>/screenshots for review.
+#include "core/store/demo_seed.h"
+#include "ui/ui_harness.h"
+
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+TEST(Screenshots, EveryScreenInBothThemes) {
+    for (const auto preference : {ui::ThemePreference::Light, ui::ThemePreference::Dark}) {
+        UiHarness ui(preference);
+        store::load_demo_data(ui.store());
+        const auto projects = ui.store().list_projects();
+        ASSERT_FALSE(projects.empty());
+        const QString id = QString::fromStdString(projects.front().id);
+        const std::pair<QString, QString> kScreens[] = {
+            {"getting-started", "/getting-started"},
+            {"dashboard", "/dashboard"},
+            {"projects", "/projects"},
+            {"project-new", "/projects/new"},
+            {"project-overview", "/projects/" + id},
+            {"project-resources", "/projects/" + id + "/resources"},
+            {"reports", "/reports"},
+            {"settings", "/settings"},
+            {"unknown", "/nowhere"},
+        };
+        const QString theme = ui::theme_name(preference);
+        for (const auto& [name, address] : kScreens) {
+            ui.open(address);
+            ui.window().resize(1280, 800);
+            ui.settle();
+            save_screenshot(&ui.window(), theme + "-" + name);
+            EXPECT_FALSE(ui.window().grab().isNull()) << address.toStdString();
+        }
+    }
+}
