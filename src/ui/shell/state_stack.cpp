@@ -4,6 +4,9 @@ namespace vantrel::ui {
 
 StateStack::StateStack(QWidget* parent) : QStackedWidget(parent) {
     connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 QSize StateStack::sizeHint() const {
@@ -14,6 +17,17 @@ QSize StateStack::sizeHint() const {
 QSize StateStack::minimumSizeHint() const {
     auto* w = currentWidget();
     return w ? w->minimumSizeHint() : QSize();
+}
+
+bool StateStack::hasHeightForWidth() const {
+    auto* w = currentWidget();
+    return w && w->hasHeightForWidth();
+}
+
+int StateStack::heightForWidth(int width) const {
+    auto* w = currentWidget();
+    if (!w) return -1;
+    return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
 }
 
 } // namespace vantrel::ui

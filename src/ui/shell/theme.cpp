@@ -151,7 +151,7 @@ QWidget { color: %4; }
 QToolTip { background: %2; color: %4; border: 1px solid %6; border-radius: 6px; padding: 4px 8px; }
 QFrame[card="true"] { background: %2; border: 1px solid %6; border-radius: 10px; }
 QFrame[card="true"][clickable="true"]:hover { border-color: %7; }
-QWidget[empty="framed"] { border: 1px dashed %6; border-radius: 10px; }
+QWidget[empty="framed"] { border: 1px dashed %5; border-radius: 10px; }
 QLabel { background: transparent; }
 QLabel[role="title"] { font-size: 26px; font-weight: 700; }
 QLabel[role="heading"] { font-size: 16px; font-weight: 600; }

@@ -3,6 +3,7 @@
 #include "core/store/demo_seed.h"
 #include "ui/ui_harness.h"
 
+#include <QDialog>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -34,5 +35,25 @@ TEST(Screenshots, EveryScreenInBothThemes) {
             save_screenshot(&ui.window(), theme + "-" + name);
             EXPECT_FALSE(ui.window().grab().isNull()) << address.toStdString();
         }
+        // Dialogs and toasts over their screens.
+        ui.open("/projects");
+        ASSERT_TRUE(ui.click("Duplicate"));
+        for (auto* d : ui.screen()->findChildren<QDialog*>())
+            if (d->isVisible()) save_screenshot(d, theme + "-dialog-duplicate"), d->reject();
+        ASSERT_TRUE(ui.click("Delete"));
+        for (auto* d : ui.screen()->findChildren<QDialog*>())
+            if (d->isVisible()) save_screenshot(d, theme + "-dialog-delete"), d->reject();
+        ui.toasts().success("Project created");
+        ui.toasts().error("The request timed out. Check your network connection.");
+        ui.toasts().loading("Exporting...", {.description = "Documentation as PDF"});
+        ui.toasts().info("Update available", {.action_label = "Install", .cancel_label = "Later"});
+        ui.settle();
+        save_screenshot(&ui.window(), theme + "-toasts");
+        ui.toasts().dismiss_all();
+        ui.store().delete_project(store::kDemoProjectId);
+        ui.open("/dashboard");
+        save_screenshot(&ui.window(), theme + "-dashboard-empty");
+        ui.open("/projects");
+        save_screenshot(&ui.window(), theme + "-projects-empty");
     }
 }
