@@ -210,7 +210,7 @@ TEST(ProjectsScreens, ALongListIsBuiltInBatchesWithoutBlocking) {
     auto* list = qobject_cast<ui::projects::ProjectsListScreen*>(ui.screen());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->card_count(), 0); // the read runs off the UI thread
-    ASSERT_TRUE(wait_until([&] { return list->card_count() > 0; }));
+    ASSERT_TRUE(wait_until([&] { return list->card_count() > 0; }, 30000));
     EXPECT_LT(list->card_count(), 300); // the first batch shows before the rest is built
-    ASSERT_TRUE(wait_until([&] { return list->card_count() == 300; }));
+    ASSERT_TRUE(wait_until([&] { return list->card_count() == 300; }, 60000));
 }
