@@ -152,9 +152,8 @@ void DashboardScreen::fill_recent(const std::vector<store::ProjectListEntry>& pr
         line->setContentsMargins(12, 10, 12, 10);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = new QLabel(qs(p.name), row);
+        auto* name = style::make_label(qs(p.name), "strong", row);
         name->setTextFormat(Qt::PlainText);
-        name->setStyleSheet("font-weight: 600;");
         texts->addWidget(name);
         const QString client = p.client_name && !p.client_name->empty()
                                    ? qs(p.client_name)

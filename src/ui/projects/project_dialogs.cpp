@@ -71,7 +71,7 @@ DuplicateDialog::DuplicateDialog(AppContext& context, QString project_id,
         inner->setContentsMargins(14, 10, 14, 10);
         inner->setSpacing(2);
         auto* radio = new QRadioButton(m.label, card);
-        radio->setStyleSheet("font-weight: 600;");
+        style::set_role(radio, "strong");
         group->addButton(radio);
         inner->addWidget(radio);
         auto* d = style::make_label(m.description, "small", card);

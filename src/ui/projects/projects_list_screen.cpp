@@ -28,7 +28,7 @@ namespace vantrel::ui::projects {
 namespace {
 
 constexpr int kColumns = 3;
-constexpr int kBatch = 48;
+constexpr int kBatch = 12; // four rows: a screenful, built in about two frames
 
 // A card that opens its project when clicked anywhere outside its buttons.
 class ClickableCard : public QFrame {
@@ -88,6 +88,10 @@ ProjectsListScreen::ProjectsListScreen(AppContext& context, QWidget* parent)
     col->addWidget(states_);
     col->addStretch(1);
 
+    batch_timer_.setSingleShot(true);
+    batch_timer_.setInterval(0);
+    connect(&batch_timer_, &QTimer::timeout, this, &ProjectsListScreen::build_next_batch);
+
     loader_ = context_.make_loader<std::vector<store::ProjectListEntry>>(
         this, [](store::Store& s) { return s.list_projects(); });
     connect(loader_, &LoaderBase::changed, this, &ProjectsListScreen::show_state);
@@ -118,7 +122,7 @@ void ProjectsListScreen::show_state() {
         delete item;
     }
     cards_built_ = 0;
-    ++build_generation_;
+    batch_timer_.stop();
     states_->setCurrentWidget(grid_host_);
     build_next_batch();
 }
@@ -128,11 +132,8 @@ void ProjectsListScreen::build_next_batch() {
     for (int i = cards_built_; i < end; ++i)
         grid_->addWidget(make_card(rows_[i]), i / kColumns, i % kColumns);
     cards_built_ = end;
-    if (cards_built_ < static_cast<int>(rows_.size())) {
-        QTimer::singleShot(0, this, [this, generation = build_generation_] {
-            if (generation == build_generation_) build_next_batch();
-        });
-    }
+    // A dispatcher timer, not a posted call: the window paints between two batches.
+    if (cards_built_ < static_cast<int>(rows_.size())) batch_timer_.start();
 }
 
 QWidget* ProjectsListScreen::make_card(const store::ProjectListEntry& p) {
@@ -147,7 +148,6 @@ QWidget* ProjectsListScreen::make_card(const store::ProjectListEntry& p) {
     auto* top = new QHBoxLayout;
     auto* title = style::make_label(name, "heading", card);
     title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
     top->addWidget(title, 1);
     top->addWidget(make_status_badge(qs(p.status), card), 0, Qt::AlignTop);
     col->addLayout(top);
@@ -167,8 +167,7 @@ QWidget* ProjectsListScreen::make_card(const store::ProjectListEntry& p) {
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(style::make_label("Updated " + local_date(p.updated_at), "small", card), 1);
     auto* duplicate = style::make_button("Duplicate", "ghost", card);
-    auto* remove = style::make_button("Delete", "ghost", card);
-    remove->setStyleSheet("color: #dc2626;");
+    auto* remove = style::make_button("Delete", "dangerGhost", card);
     bottom->addWidget(duplicate);
     bottom->addWidget(remove);
     col->addLayout(bottom);

@@ -4,6 +4,7 @@
 #include "core/store/records.h"
 #include "ui/shell/data_loader.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -43,7 +44,7 @@ private:
     QGridLayout* grid_;
     std::vector<store::ProjectListEntry> rows_;
     int cards_built_ = 0;
-    std::uint64_t build_generation_ = 0;
+    QTimer batch_timer_;
 };
 
 } // namespace vantrel::ui::projects

@@ -73,8 +73,7 @@ QWidget* make_getting_started_screen(AppContext& context) {
         row->addWidget(number, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* t = paragraph(title, "", screen);
-        t->setStyleSheet("font-weight: 600;");
+        auto* t = paragraph(title, "strong", screen);
         texts->addWidget(t);
         texts->addWidget(paragraph(text, "muted", screen));
         row->addLayout(texts, 1);
@@ -133,8 +132,7 @@ QWidget* make_getting_started_screen(AppContext& context) {
     for (const char* line : kLocal) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        auto* tick = style::make_label(QStringLiteral("\u2713"), "eyebrow", screen);
-        tick->setStyleSheet("color: #16a34a; font-size: 14px;");
+        auto* tick = style::make_label(QStringLiteral("\u2713"), "tick", screen);
         row->addWidget(tick, 0, Qt::AlignTop);
         row->addWidget(paragraph(line, "", screen), 1);
         body->addLayout(row);

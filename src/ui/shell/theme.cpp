@@ -145,7 +145,6 @@ QString Theme::style_sheet() const {
     const Colours& c = colours();
     QString qss =
         QStringLiteral(R"(
-* { font-family: "Inter"; font-size: 14px; }
 QMainWindow, QDialog, QWidget#screenArea, QScrollArea#mainScroll, QWidget#mainContent { background: %1; color: %4; }
 QWidget { color: %4; }
 QToolTip { background: %2; color: %4; border: 1px solid %6; border-radius: 6px; padding: 4px 8px; }
@@ -161,6 +160,10 @@ QLabel[role="small"] { color: %5; font-size: 12px; }
 QLabel[role="figure"] { font-size: 30px; font-weight: 700; }
 QLabel[role="headerIcon"] { background: %12; border-radius: 10px; }
 QLabel[role="stepNumber"] { background: %12; color: %7; border-radius: 12px; font-weight: 700; font-size: 12px; }
+QWidget[role="strong"] { font-weight: 600; }
+QLabel[role="tick"] { color: #16a34a; font-weight: 700; }
+QPushButton[variant="dangerGhost"] { background: transparent; border: 1px solid transparent; color: #dc2626; }
+QPushButton[variant="dangerGhost"]:hover { background: %11; }
 QLabel[role="fieldLabel"] { font-size: 13px; font-weight: 600; }
 QFrame[row="true"] { border-radius: 8px; background: transparent; }
 QFrame[row="true"]:hover { background: %11; }
