@@ -21,8 +21,10 @@ Args parse_args(int argc, char** argv, const std::set<std::string>& value_option
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
         if (only_positional || word.size() < 3 || word.rfind("--", 0) != 0) {
-            if (word == "--") only_positional = true;
-            else args.positional.push_back(word);
+            if (word == "--")
+                only_positional = true;
+            else
+                args.positional.push_back(word);
             continue;
         }
         std::string name = word.substr(2);

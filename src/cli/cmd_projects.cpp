@@ -21,7 +21,9 @@ std::string trimmed(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string or_dash(const store::OptText& s) { return s ? *s : "-"; }
+std::string or_dash(const store::OptText& s) {
+    return s ? *s : "-";
+}
 
 int list(Context& c) {
     const auto projects = c.store.list_projects();
@@ -74,8 +76,10 @@ int create(Context& c) {
     input.client_name = c.args.option("client");
     input.notes = c.args.option("notes");
     const auto p = c.store.create_project(input);
-    if (c.json) c.out << store::to_json(p).dump(2) << '\n';
-    else c.out << "Project created: " << p.name << " (" << p.id << ")\n";
+    if (c.json)
+        c.out << store::to_json(p).dump(2) << '\n';
+    else
+        c.out << "Project created: " << p.name << " (" << p.id << ")\n";
     return 0;
 }
 
@@ -99,10 +103,15 @@ int duplicate(Context& c) {
     if (name.empty()) throw Error("Enter a name for the new project");
     const std::string mode_text = c.args.option("mode").value_or("full");
     store::DuplicateMode mode;
-    if (mode_text == "full") mode = store::DuplicateMode::Full;
-    else if (mode_text == "structure_only") mode = store::DuplicateMode::StructureOnly;
-    else if (mode_text == "template_only") mode = store::DuplicateMode::TemplateOnly;
-    else throw Error("Unknown mode \"" + mode_text + "\": use full, structure_only or template_only");
+    if (mode_text == "full")
+        mode = store::DuplicateMode::Full;
+    else if (mode_text == "structure_only")
+        mode = store::DuplicateMode::StructureOnly;
+    else if (mode_text == "template_only")
+        mode = store::DuplicateMode::TemplateOnly;
+    else
+        throw Error("Unknown mode \"" + mode_text +
+                    "\": use full, structure_only or template_only");
     const auto r = c.store.duplicate_project(source, name, mode);
     if (c.json) {
         c.out << store::to_json(r).dump(2) << '\n';

@@ -18,7 +18,9 @@ bool is_month(const std::string& s) {
     return true;
 }
 
-std::string or_text(const store::OptText& s, const char* fallback) { return s ? *s : fallback; }
+std::string or_text(const store::OptText& s, const char* fallback) {
+    return s ? *s : fallback;
+}
 
 int usage(Context& c) {
     const auto month = c.args.option("month");
@@ -54,8 +56,8 @@ int usage(Context& c) {
     print_table(c.out, {"OPERATION", "CALLS", "TOTAL"}, rows);
     rows.clear();
     for (const auto& r : projects)
-        rows.push_back({or_text(r.project_name, "(deleted or no project)"),
-                        std::to_string(r.calls), std::to_string(r.total_tokens)});
+        rows.push_back({or_text(r.project_name, "(deleted or no project)"), std::to_string(r.calls),
+                        std::to_string(r.total_tokens)});
     c.out << "\nBy project\n";
     print_table(c.out, {"PROJECT", "CALLS", "TOTAL"}, rows);
     rows.clear();

@@ -85,7 +85,8 @@ std::vector<Row> select_rows(SQLite::Database& db, const std::string& text_sql,
     SQLite::Statement st(db, text_sql);
     bind_all(st, {v(key)});
     std::vector<Row> out;
-    while (st.executeStep()) out.push_back(read(st));
+    while (st.executeStep())
+        out.push_back(read(st));
     return out;
 }
 
@@ -109,11 +110,16 @@ std::vector<Relationship> Store::list_resource_relationships(const std::string& 
 }
 
 Relationship Store::add_relationship(const NewRelationship& in) {
-    Relationship r{new_id(),          in.project_id, in.source_resource_id,
-                   in.target_resource_id, in.relationship_type,
+    Relationship r{new_id(),
+                   in.project_id,
+                   in.source_resource_id,
+                   in.target_resource_id,
+                   in.relationship_type,
                    in.direction.empty() ? "forward" : in.direction,
                    in.evidence_type.empty() ? "direct" : in.evidence_type,
-                   in.confidence,     in.evidence_details, now_timestamp()};
+                   in.confidence,
+                   in.evidence_details,
+                   now_timestamp()};
     exec(db_,
          "INSERT INTO resource_relationships (id, project_id, source_resource_id, "
          "target_resource_id, relationship_type, direction, evidence_type, confidence, "
@@ -133,9 +139,8 @@ void Store::add_evidence(const NewEvidence& in) {
          "INSERT INTO evidence_items (id, project_id, resource_id, evidence_type, category, "
          "key, value, source, ingestion_session_id, created_at) "
          "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
-         {v(new_id()), v(in.project_id), v(in.resource_id), v(in.evidence_type),
-          v(in.category), v(in.key), v(in.value), v(in.source), v(in.ingestion_session_id),
-          v(now_timestamp())});
+         {v(new_id()), v(in.project_id), v(in.resource_id), v(in.evidence_type), v(in.category),
+          v(in.key), v(in.value), v(in.source), v(in.ingestion_session_id), v(now_timestamp())});
 }
 
 std::vector<Evidence> Store::list_evidence(const std::string& project_id) {
@@ -147,17 +152,22 @@ std::vector<Evidence> Store::list_evidence(const std::string& project_id) {
 }
 
 Finding Store::add_finding(const NewFinding& in) {
-    Finding f{new_id(),       in.project_id,          in.finding_type,
+    Finding f{new_id(),
+              in.project_id,
+              in.finding_type,
               in.severity.empty() ? "medium" : in.severity,
-              in.title,       in.description,         in.category,
-              json_list(in.evidence_ids), json_list(in.resource_ids), now_timestamp()};
+              in.title,
+              in.description,
+              in.category,
+              json_list(in.evidence_ids),
+              json_list(in.resource_ids),
+              now_timestamp()};
     exec(db_,
          "INSERT INTO findings (id, project_id, finding_type, severity, title, description, "
          "category, evidence_ids, resource_ids, created_at) "
          "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
-         {v(f.id), v(f.project_id), v(f.finding_type), v(f.severity), v(f.title),
-          v(f.description), v(f.category), v(f.evidence_ids), v(f.resource_ids),
-          v(f.created_at)});
+         {v(f.id), v(f.project_id), v(f.finding_type), v(f.severity), v(f.title), v(f.description),
+          v(f.category), v(f.evidence_ids), v(f.resource_ids), v(f.created_at)});
     return f;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -19,8 +20,18 @@ void ensure_sodium() {
 
 std::string new_id() {
     ensure_sodium();
+    // Random bytes are drawn in blocks: one system call per 256 ids instead of one per id
+    // keeps bulk imports fast without weakening the source.
+    thread_local std::array<unsigned char, 4096> pool{};
+    thread_local size_t used = pool.size();
+    if (used == pool.size()) {
+        randombytes_buf(pool.data(), pool.size());
+        used = 0;
+    }
     std::array<unsigned char, 16> b{};
-    randombytes_buf(b.data(), b.size());
+    std::copy_n(pool.begin() + static_cast<std::ptrdiff_t>(used), b.size(), b.begin());
+    sodium_memzero(pool.data() + used, b.size());
+    used += b.size();
     b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
     b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
     static constexpr char kHex[] = "0123456789abcdef";

@@ -69,7 +69,9 @@ constexpr std::array<SeedResource, 27> kSeed{{
     {"rsv-contoso-prod", "Microsoft.RecoveryServices/vaults", kRgProd, kProd, kEast, nullptr},
 }};
 
-OptText opt(const char* s) { return s ? OptText(s) : std::nullopt; }
+OptText opt(const char* s) {
+    return s ? OptText(s) : std::nullopt;
+}
 
 } // namespace
 
@@ -99,9 +101,9 @@ std::int64_t load_demo_data(Store& store) {
                           "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $10)");
     for (const SeedResource& r : kSeed) {
         ins.reset();
-        bind_all(ins, {v(new_id()), v(kDemoProjectId), v(kDemoDataSourceId), v(r.name),
-                       v(r.type), v(opt(r.group)), v(opt(r.subscription)), v(opt(r.location)),
-                       v(opt(r.sku)), v(now)});
+        bind_all(ins, {v(new_id()), v(kDemoProjectId), v(kDemoDataSourceId), v(r.name), v(r.type),
+                       v(opt(r.group)), v(opt(r.subscription)), v(opt(r.location)), v(opt(r.sku)),
+                       v(now)});
         ins.exec();
     }
     tx.commit();

@@ -21,9 +21,8 @@ constexpr const char* kSummaryColumns =
     "onboarding_notes, model_used, generated_at, updated_at";
 
 Summary read_summary(SQLite::Statement& st) {
-    return Summary{text(st, 0), text(st, 1), text(st, 2),      text(st, 3),
-                   text(st, 4), text(st, 5), text(st, 6),      text(st, 7),
-                   opt_text(st, 8), text(st, 9), text(st, 10)};
+    return Summary{text(st, 0), text(st, 1), text(st, 2),     text(st, 3), text(st, 4), text(st, 5),
+                   text(st, 6), text(st, 7), opt_text(st, 8), text(st, 9), text(st, 10)};
 }
 
 constexpr const char* kAssessmentColumns =
@@ -31,9 +30,9 @@ constexpr const char* kAssessmentColumns =
     "unknown_count, complexity, assessment_data, created_at, ai_analysis_report";
 
 Assessment read_assessment(SQLite::Statement& st) {
-    return Assessment{text(st, 0),     text(st, 1),     text(st, 2),     opt_text(st, 3),
-                      opt_int(st, 4),  opt_int(st, 5),  opt_int(st, 6),  opt_int(st, 7),
-                      opt_text(st, 8), text(st, 9),     text(st, 10),    opt_text(st, 11)};
+    return Assessment{text(st, 0),     text(st, 1),    text(st, 2),    opt_text(st, 3),
+                      opt_int(st, 4),  opt_int(st, 5), opt_int(st, 6), opt_int(st, 7),
+                      opt_text(st, 8), text(st, 9),    text(st, 10),   opt_text(st, 11)};
 }
 
 constexpr const char* kDraftColumns =
@@ -41,9 +40,8 @@ constexpr const char* kDraftColumns =
     "updated_at";
 
 TopologyDraft read_draft(SQLite::Statement& st) {
-    return TopologyDraft{text(st, 0),     text(st, 1), text(st, 2), text(st, 3),
-                         opt_text(st, 4), opt_text(st, 5), integer(st, 6), text(st, 7),
-                         text(st, 8)};
+    return TopologyDraft{text(st, 0),     text(st, 1),    text(st, 2), text(st, 3), opt_text(st, 4),
+                         opt_text(st, 5), integer(st, 6), text(st, 7), text(st, 8)};
 }
 
 constexpr const char* kDocumentationColumns =
@@ -111,18 +109,25 @@ Summary Store::save_summary(const SummaryInput& in) {
              "resource_distribution, patterns, risks, missing_docs, onboarding_notes, "
              "model_used, generated_at, updated_at) "
              "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $10)",
-             {v(id), v(in.project_id), v(in.overview), v(in.resource_distribution),
-              v(in.patterns), v(in.risks), v(in.missing_docs), v(in.onboarding_notes),
-              v(in.model_used), v(now)});
+             {v(id), v(in.project_id), v(in.overview), v(in.resource_distribution), v(in.patterns),
+              v(in.risks), v(in.missing_docs), v(in.onboarding_notes), v(in.model_used), v(now)});
     }
     exec(db_,
          "UPDATE projects SET status = CASE WHEN status IN ('documented', 'exported') "
          "THEN status ELSE 'analyzed' END, updated_at = $1 WHERE id = $2",
          {v(now), v(in.project_id)});
     tx.commit();
-    return Summary{id,           in.project_id, in.overview,  in.resource_distribution,
-                   in.patterns,  in.risks,      in.missing_docs, in.onboarding_notes,
-                   in.model_used, now,          now};
+    return Summary{id,
+                   in.project_id,
+                   in.overview,
+                   in.resource_distribution,
+                   in.patterns,
+                   in.risks,
+                   in.missing_docs,
+                   in.onboarding_notes,
+                   in.model_used,
+                   now,
+                   now};
 }
 
 std::optional<DocumentationWithSections> Store::get_documentation(const std::string& project_id) {
@@ -146,10 +151,11 @@ DocumentationWithSections Store::save_documentation(const std::string& project_i
         // ever surface again through the newest-per-key rule.
         SQLite::Statement ids(db_, "SELECT id FROM document_sections WHERE documentation_id = $1");
         bind_all(ids, {v(doc.id)});
-        while (ids.executeStep()) old_ids.push_back(text(ids, 0));
+        while (ids.executeStep())
+            old_ids.push_back(text(ids, 0));
     } else {
-        doc = Documentation{new_id(), project_id, title, model_used, std::nullopt, std::nullopt,
-                            now, now};
+        doc = Documentation{new_id(),     project_id,   title, model_used,
+                            std::nullopt, std::nullopt, now,   now};
         exec(db_,
              "INSERT INTO documentations (id, project_id, title, model_used, report_type, "
              "template_id, created_at, updated_at) VALUES ($1, $2, $3, $4, NULL, NULL, $5, $5)",
@@ -157,10 +163,9 @@ DocumentationWithSections Store::save_documentation(const std::string& project_i
     }
 
     DocumentationWithSections out;
-    SQLite::Statement ins(db_,
-                          "INSERT INTO document_sections (id, documentation_id, section_key, "
-                          "title, content, sort_order, is_edited, created_at, updated_at) "
-                          "VALUES ($1, $2, $3, $4, $5, $6, 0, $7, $7)");
+    SQLite::Statement ins(db_, "INSERT INTO document_sections (id, documentation_id, section_key, "
+                               "title, content, sort_order, is_edited, created_at, updated_at) "
+                               "VALUES ($1, $2, $3, $4, $5, $6, 0, $7, $7)");
     for (const SectionInput& s : sections) {
         Section row{new_id(), doc.id, s.section_key, s.title, s.content, s.sort_order, 0, now, now};
         ins.reset();
@@ -194,19 +199,21 @@ DocumentationWithSections Store::save_documentation(const std::string& project_i
 }
 
 void Store::save_edited_section(const std::string& section_id, const std::string& content) {
-    exec(db_, "UPDATE document_sections SET content = $1, is_edited = 1, updated_at = $2 WHERE id = $3",
+    exec(db_,
+         "UPDATE document_sections SET content = $1, is_edited = 1, updated_at = $2 WHERE id = $3",
          {v(content), v(now_timestamp()), v(section_id)});
 }
 
 void Store::save_regenerated_section(const std::string& section_id, const std::string& content) {
-    exec(db_, "UPDATE document_sections SET content = $1, is_edited = 0, updated_at = $2 WHERE id = $3",
+    exec(db_,
+         "UPDATE document_sections SET content = $1, is_edited = 0, updated_at = $2 WHERE id = $3",
          {v(content), v(now_timestamp()), v(section_id)});
 }
 
 Assessment Store::add_assessment(const NewAssessment& in) {
-    Assessment a{new_id(),          in.project_id,       in.scenario,         in.scope,
-                 in.total_resources, in.supported_count, in.blocked_count,    in.unknown_count,
-                 in.complexity,     in.assessment_data,  now_timestamp(),     std::nullopt};
+    Assessment a{new_id(),           in.project_id,      in.scenario,      in.scope,
+                 in.total_resources, in.supported_count, in.blocked_count, in.unknown_count,
+                 in.complexity,      in.assessment_data, now_timestamp(),  std::nullopt};
     exec(db_,
          "INSERT INTO migration_assessments (id, project_id, scenario, scope, total_resources, "
          "supported_count, blocked_count, unknown_count, complexity, assessment_data, "
@@ -287,11 +294,10 @@ void Store::record_export(const std::string& project_id, const std::string& form
 }
 
 std::vector<ExportEntry> Store::export_history() {
-    SQLite::Statement st(db_,
-                         "SELECT e.id, e.project_id, e.format, e.file_path, e.created_at, "
-                         "p.name, p.client_name FROM export_history e "
-                         "LEFT JOIN projects p ON p.id = e.project_id "
-                         "ORDER BY e.created_at DESC, e.rowid DESC");
+    SQLite::Statement st(db_, "SELECT e.id, e.project_id, e.format, e.file_path, e.created_at, "
+                              "p.name, p.client_name FROM export_history e "
+                              "LEFT JOIN projects p ON p.id = e.project_id "
+                              "ORDER BY e.created_at DESC, e.rowid DESC");
     std::vector<ExportEntry> out;
     while (st.executeStep()) {
         out.push_back(ExportEntry{text(st, 0), text(st, 1), text(st, 2), opt_text(st, 3),

@@ -38,9 +38,8 @@ DuplicationResult Store::duplicate_project(const std::string& source_project_id,
                                            const std::string& new_name, DuplicateMode mode) {
     const ProjectDetail source = get_project(source_project_id);
     Savepoint tx(db_);
-    const Project copy = create_project(NewProject{new_name, source.client_name,
-                                                   source.cloud_provider, source.project_type,
-                                                   source.notes});
+    const Project copy = create_project(NewProject{
+        new_name, source.client_name, source.cloud_provider, source.project_type, source.notes});
     DuplicationResult result;
     result.new_project_id = copy.id;
     if (mode == DuplicateMode::TemplateOnly) {
@@ -122,8 +121,8 @@ DuplicationResult Store::duplicate_project(const std::string& source_project_id,
         exec(db_,
              "INSERT INTO documentations (id, project_id, title, model_used, report_type, "
              "template_id, created_at, updated_at) VALUES ($1, $2, $3, $4, NULL, NULL, $5, $5)",
-             {v(doc_id), v(copy.id), v(doc->documentation.title),
-              v(doc->documentation.model_used), v(now)});
+             {v(doc_id), v(copy.id), v(doc->documentation.title), v(doc->documentation.model_used),
+              v(now)});
         for (const Section& s : doc->sections) {
             exec(db_,
                  "INSERT INTO document_sections (id, documentation_id, section_key, title, "

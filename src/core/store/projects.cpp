@@ -13,13 +13,24 @@ using namespace sql;
 
 namespace {
 
+// Counts come from one grouped pass over each table rather than a lookup per project:
+// data_sources has no project index, so a correlated count would scan it once per project.
 const std::string kListSelect =
-    std::string("SELECT ") +
-    "p.id, p.name, p.client_name, p.cloud_provider, p.project_type, p.notes, p.status, "
+    "SELECT p.id, p.name, p.client_name, p.cloud_provider, p.project_type, p.notes, p.status, "
+    "p.created_at, p.updated_at, COALESCE(r.n, 0) AS resource_count, "
+    "COALESCE(d.n, 0) AS datasource_count FROM projects p "
+    "LEFT JOIN (SELECT project_id, COUNT(*) AS n FROM resources GROUP BY project_id) r "
+    "ON r.project_id = p.id "
+    "LEFT JOIN (SELECT project_id, COUNT(*) AS n FROM data_sources GROUP BY project_id) d "
+    "ON d.project_id = p.id ";
+
+// One project: direct counts through the indexes are cheaper than grouping everything.
+const std::string kOneSelect =
+    "SELECT p.id, p.name, p.client_name, p.cloud_provider, p.project_type, p.notes, p.status, "
     "p.created_at, p.updated_at, "
-    "(SELECT COUNT(*) FROM resources r WHERE r.project_id = p.id) AS resource_count, "
-    "(SELECT COUNT(*) FROM data_sources d WHERE d.project_id = p.id) AS datasource_count "
-    "FROM projects p ";
+    "(SELECT COUNT(*) FROM resources r WHERE r.project_id = p.id), "
+    "(SELECT COUNT(*) FROM data_sources d WHERE d.project_id = p.id) "
+    "FROM projects p WHERE p.id = $1";
 
 ProjectListEntry read_list_entry(SQLite::Statement& st) {
     ProjectListEntry e;
@@ -47,13 +58,14 @@ void Store::purge_plaintext_api_key() noexcept {
 std::vector<ProjectListEntry> Store::list_projects() {
     SQLite::Statement st(db_, kListSelect + "ORDER BY p.updated_at DESC, p.rowid DESC");
     std::vector<ProjectListEntry> out;
-    while (st.executeStep()) out.push_back(read_list_entry(st));
+    while (st.executeStep())
+        out.push_back(read_list_entry(st));
     return out;
 }
 
 std::optional<Project> Store::find_project(const std::string& project_id) {
-    SQLite::Statement st(db_, std::string("SELECT ") + kProjectColumns +
-                                  " FROM projects WHERE id = $1");
+    SQLite::Statement st(db_,
+                         std::string("SELECT ") + kProjectColumns + " FROM projects WHERE id = $1");
     bind_all(st, {v(project_id)});
     if (!st.executeStep()) return std::nullopt;
     Project p;
@@ -62,8 +74,7 @@ std::optional<Project> Store::find_project(const std::string& project_id) {
 }
 
 ProjectDetail Store::get_project(const std::string& project_id) {
-    SQLite::Statement st(
-        db_, kListSelect + "WHERE p.id = $1");
+    SQLite::Statement st(db_, kOneSelect);
     bind_all(st, {v(project_id)});
     if (!st.executeStep()) throw Error("Project not found");
     ProjectDetail d;
@@ -91,8 +102,8 @@ Project Store::create_project(const NewProject& input) {
     exec(db_,
          "INSERT INTO projects (id, name, client_name, cloud_provider, project_type, notes, "
          "status, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, 'created', $7, $7)",
-         {v(p.id), v(p.name), v(p.client_name), v(p.cloud_provider), v(p.project_type),
-          v(p.notes), v(p.created_at)});
+         {v(p.id), v(p.name), v(p.client_name), v(p.cloud_provider), v(p.project_type), v(p.notes),
+          v(p.created_at)});
     return p;
 }
 
@@ -120,7 +131,8 @@ void Store::reset_project_data(const std::string& project_id) {
         "DELETE FROM data_sources WHERE project_id = $1",
     };
     Savepoint tx(db_);
-    for (const char* statement : kDeletes) exec(db_, statement, {v(project_id)});
+    for (const char* statement : kDeletes)
+        exec(db_, statement, {v(project_id)});
     exec(db_, "UPDATE projects SET status = 'created', updated_at = $1 WHERE id = $2",
          {v(now_timestamp()), v(project_id)});
     tx.commit();
@@ -139,7 +151,8 @@ DashboardStats Store::dashboard_stats() {
         s.total_exported = integer(st, 3);
     }
     SQLite::Statement recent(db_, kListSelect + "ORDER BY p.updated_at DESC, p.rowid DESC LIMIT 5");
-    while (recent.executeStep()) s.recent_projects.push_back(read_list_entry(recent));
+    while (recent.executeStep())
+        s.recent_projects.push_back(read_list_entry(recent));
     return s;
 }
 

@@ -3,8 +3,12 @@
 namespace vantrel::store {
 
 namespace {
-Json opt(const OptText& s) { return s ? Json(*s) : Json(nullptr); }
-Json opt(const OptInt& i) { return i ? Json(*i) : Json(nullptr); }
+Json opt(const OptText& s) {
+    return s ? Json(*s) : Json(nullptr);
+}
+Json opt(const OptInt& i) {
+    return i ? Json(*i) : Json(nullptr);
+}
 } // namespace
 
 Json to_json(const Project& p) {

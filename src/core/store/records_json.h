@@ -22,10 +22,10 @@ Json to_json(const UsageByProject& u);
 Json to_json(const UsageByModel& u);
 Json to_json(const DuplicationResult& d);
 
-template <typename Row>
-Json to_json_array(const std::vector<Row>& rows) {
+template <typename Row> Json to_json_array(const std::vector<Row>& rows) {
     Json out = Json::array();
-    for (const Row& row : rows) out.push_back(to_json(row));
+    for (const Row& row : rows)
+        out.push_back(to_json(row));
     return out;
 }
 

@@ -45,17 +45,28 @@ void bind_resource(SQLite::Statement& st, const std::string& id, const std::stri
 
 Resource as_row(const std::string& id, const std::string& project_id, const OptText& ds,
                 const NewResource& r, const std::string& now) {
-    return Resource{id,         project_id, ds,           r.azure_resource_id,
-                    r.name,     r.type,     r.resource_group, r.subscription,
-                    r.location, r.sku,      r.tags,       r.properties,
-                    r.raw_data, std::nullopt, now,        now};
+    return Resource{id,
+                    project_id,
+                    ds,
+                    r.azure_resource_id,
+                    r.name,
+                    r.type,
+                    r.resource_group,
+                    r.subscription,
+                    r.location,
+                    r.sku,
+                    r.tags,
+                    r.properties,
+                    r.raw_data,
+                    std::nullopt,
+                    now,
+                    now};
 }
 
 } // namespace
 
-DataSource Store::create_data_source(const std::string& project_id,
-                                     const std::string& source_type, const OptText& file_name,
-                                     OptInt file_size) {
+DataSource Store::create_data_source(const std::string& project_id, const std::string& source_type,
+                                     const OptText& file_name, OptInt file_size) {
     DataSource d;
     d.id = new_id();
     d.project_id = project_id;
@@ -68,8 +79,7 @@ DataSource Store::create_data_source(const std::string& project_id,
          "INSERT INTO data_sources (id, project_id, source_type, file_name, file_size, "
          "record_count, status, created_at, updated_at) "
          "VALUES ($1, $2, $3, $4, $5, NULL, 'pending', $6, $6)",
-         {v(d.id), v(project_id), v(source_type), v(d.file_name), v(file_size),
-          v(d.created_at)});
+         {v(d.id), v(project_id), v(source_type), v(d.file_name), v(file_size), v(d.created_at)});
     return d;
 }
 
@@ -79,7 +89,8 @@ std::vector<DataSource> Store::list_data_sources(const std::string& project_id) 
                                   "ORDER BY created_at DESC, rowid DESC");
     bind_all(st, {v(project_id)});
     std::vector<DataSource> out;
-    while (st.executeStep()) out.push_back(read_data_source(st));
+    while (st.executeStep())
+        out.push_back(read_data_source(st));
     return out;
 }
 
@@ -96,7 +107,8 @@ std::vector<Resource> Store::list_resources(const std::string& project_id) {
                                   " FROM resources WHERE project_id = $1 ORDER BY name ASC");
     bind_all(st, {v(project_id)});
     std::vector<Resource> out;
-    while (st.executeStep()) out.push_back(read_resource(st));
+    while (st.executeStep())
+        out.push_back(read_resource(st));
     return out;
 }
 

@@ -12,7 +12,8 @@ using namespace sql;
 std::map<std::string, std::string> Store::get_settings() {
     SQLite::Statement st(db_, "SELECT key, value FROM settings");
     std::map<std::string, std::string> out;
-    while (st.executeStep()) out[text(st, 0)] = text(st, 1);
+    while (st.executeStep())
+        out[text(st, 0)] = text(st, 1);
     return out;
 }
 
@@ -48,20 +49,20 @@ std::vector<UsageByMonth> Store::usage_by_month() {
                          "GROUP BY month ORDER BY month DESC");
     std::vector<UsageByMonth> out;
     while (st.executeStep()) {
-        out.push_back({text(st, 0), integer(st, 1), integer(st, 2), integer(st, 3),
-                       integer(st, 4)});
+        out.push_back(
+            {text(st, 0), integer(st, 1), integer(st, 2), integer(st, 3), integer(st, 4)});
     }
     return out;
 }
 
 std::vector<UsageByOperation> Store::usage_by_operation(const std::string& month) {
-    SQLite::Statement st(db_,
-                         "SELECT operation, COUNT(*), COALESCE(SUM(total_tokens), 0) AS total "
-                         "FROM token_usage WHERE substr(created_at, 1, 7) = $1 "
-                         "GROUP BY operation ORDER BY total DESC");
+    SQLite::Statement st(db_, "SELECT operation, COUNT(*), COALESCE(SUM(total_tokens), 0) AS total "
+                              "FROM token_usage WHERE substr(created_at, 1, 7) = $1 "
+                              "GROUP BY operation ORDER BY total DESC");
     bind_all(st, {v(month)});
     std::vector<UsageByOperation> out;
-    while (st.executeStep()) out.push_back({text(st, 0), integer(st, 1), integer(st, 2)});
+    while (st.executeStep())
+        out.push_back({text(st, 0), integer(st, 1), integer(st, 2)});
     return out;
 }
 
@@ -81,12 +82,11 @@ std::vector<UsageByProject> Store::usage_by_project(const std::string& month) {
 }
 
 std::vector<UsageByModel> Store::usage_by_model(const std::string& month) {
-    SQLite::Statement st(db_,
-                         "SELECT provider, model, COUNT(*), COALESCE(SUM(prompt_tokens), 0), "
-                         "COALESCE(SUM(completion_tokens), 0), "
-                         "COALESCE(SUM(total_tokens), 0) AS total FROM token_usage "
-                         "WHERE substr(created_at, 1, 7) = $1 "
-                         "GROUP BY provider, model ORDER BY total DESC");
+    SQLite::Statement st(db_, "SELECT provider, model, COUNT(*), COALESCE(SUM(prompt_tokens), 0), "
+                              "COALESCE(SUM(completion_tokens), 0), "
+                              "COALESCE(SUM(total_tokens), 0) AS total FROM token_usage "
+                              "WHERE substr(created_at, 1, 7) = $1 "
+                              "GROUP BY provider, model ORDER BY total DESC");
     bind_all(st, {v(month)});
     std::vector<UsageByModel> out;
     while (st.executeStep()) {

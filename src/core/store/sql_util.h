@@ -13,20 +13,36 @@ namespace vantrel::store::sql {
 
 using Value = std::variant<std::monostate, std::string, std::int64_t, double>;
 
-inline Value v(const std::string& s) { return s; }
-inline Value v(const char* s) { return std::string(s); }
-inline Value v(std::int64_t i) { return i; }
-inline Value v(double d) { return d; }
-inline Value v(const OptText& s) { return s ? Value(*s) : Value(); }
-inline Value v(const OptInt& i) { return i ? Value(*i) : Value(); }
+inline Value v(const std::string& s) {
+    return s;
+}
+inline Value v(const char* s) {
+    return std::string(s);
+}
+inline Value v(std::int64_t i) {
+    return i;
+}
+inline Value v(double d) {
+    return d;
+}
+inline Value v(const OptText& s) {
+    return s ? Value(*s) : Value();
+}
+inline Value v(const OptInt& i) {
+    return i ? Value(*i) : Value();
+}
 
 inline void bind_all(SQLite::Statement& st, std::initializer_list<Value> values) {
     int index = 1;
     for (const Value& value : values) {
-        if (std::holds_alternative<std::monostate>(value)) st.bind(index);
-        else if (auto* s = std::get_if<std::string>(&value)) st.bind(index, *s);
-        else if (auto* i = std::get_if<std::int64_t>(&value)) st.bind(index, *i);
-        else st.bind(index, std::get<double>(value));
+        if (std::holds_alternative<std::monostate>(value))
+            st.bind(index);
+        else if (auto* s = std::get_if<std::string>(&value))
+            st.bind(index, *s);
+        else if (auto* i = std::get_if<std::int64_t>(&value))
+            st.bind(index, *i);
+        else
+            st.bind(index, std::get<double>(value));
         ++index;
     }
 }

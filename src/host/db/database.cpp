@@ -36,8 +36,8 @@ std::unique_ptr<SQLite::Database> open_database(const std::filesystem::path& fil
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         if (ec || !std::filesystem::is_directory(dir)) {
-            throw Error("Could not create the application configuration directory " +
-                        dir.string() + ": " + (ec ? ec.message() : "not a directory"));
+            throw Error("Could not create the application configuration directory " + dir.string() +
+                        ": " + (ec ? ec.message() : "not a directory"));
         }
     }
     std::unique_ptr<SQLite::Database> db;

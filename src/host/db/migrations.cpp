@@ -25,14 +25,13 @@ constexpr std::array<Migration, 6> kMigrations{{
     {6, "add token usage tracking table", sql::k0006},
 }};
 
-constexpr const char* kBookkeeping =
-    "CREATE TABLE IF NOT EXISTS schema_migrations ("
-    "version INTEGER PRIMARY KEY, "
-    "description TEXT NOT NULL, "
-    "installed_on TEXT NOT NULL DEFAULT (datetime('now')), "
-    "success INTEGER NOT NULL, "
-    "checksum TEXT NOT NULL, "
-    "execution_time_ms INTEGER NOT NULL)";
+constexpr const char* kBookkeeping = "CREATE TABLE IF NOT EXISTS schema_migrations ("
+                                     "version INTEGER PRIMARY KEY, "
+                                     "description TEXT NOT NULL, "
+                                     "installed_on TEXT NOT NULL DEFAULT (datetime('now')), "
+                                     "success INTEGER NOT NULL, "
+                                     "checksum TEXT NOT NULL, "
+                                     "execution_time_ms INTEGER NOT NULL)";
 
 struct Recorded {
     bool success;
@@ -41,7 +40,9 @@ struct Recorded {
 
 } // namespace
 
-std::span<const Migration> migrations() { return kMigrations; }
+std::span<const Migration> migrations() {
+    return kMigrations;
+}
 
 std::string sql_digest(std::string_view sql) {
     if (sodium_init() < 0) throw Error("Could not initialise the hashing library");
@@ -72,7 +73,7 @@ void migrate(SQLite::Database& db) {
         SQLite::Statement st(db, "SELECT version, success, checksum FROM schema_migrations");
         while (st.executeStep()) {
             recorded[st.getColumn(0).getInt64()] = {st.getColumn(1).getInt() != 0,
-                                                     st.getColumn(2).getString()};
+                                                    st.getColumn(2).getString()};
         }
     }
     for (const auto& [version, row] : recorded) {

@@ -21,7 +21,8 @@ std::set<std::string> names(SQLite::Database& d, const char* type) {
                             "'sqlite_%' AND name <> 'schema_migrations'");
     st.bind(1, type);
     std::set<std::string> out;
-    while (st.executeStep()) out.insert(st.getColumn(0).getString());
+    while (st.executeStep())
+        out.insert(st.getColumn(0).getString());
     return out;
 }
 
@@ -29,7 +30,8 @@ std::vector<std::string> columns(SQLite::Database& d, const std::string& table) 
     SQLite::Statement st(d, "SELECT name FROM pragma_table_info(?) ORDER BY cid");
     st.bind(1, table);
     std::vector<std::string> out;
-    while (st.executeStep()) out.push_back(st.getColumn(0).getString());
+    while (st.executeStep())
+        out.push_back(st.getColumn(0).getString());
     return out;
 }
 
@@ -99,7 +101,9 @@ TEST(Migrations, NewFileGetsWholeSchemaAndSecondStartAppliesNothing) {
         auto d = db::open_database(file);
         EXPECT_EQ(scalar(*d, "SELECT COUNT(*) FROM schema_migrations"), 6);
         const auto cols = columns(*d, "ingestion_sessions");
-        auto pos = [&](const char* c) { return std::find(cols.begin(), cols.end(), c) - cols.begin(); };
+        auto pos = [&](const char* c) {
+            return std::find(cols.begin(), cols.end(), c) - cols.begin();
+        };
         EXPECT_LT(pos("created_at"), pos("scan_mode"));
     }
 }
@@ -119,8 +123,8 @@ TEST(Migrations, OlderDatabaseCatchesUpKeepingRows) {
     const auto cols = columns(*d, "ingestion_sessions");
     const std::vector<std::string> tail(cols.end() - 6, cols.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"scan_mode", "scope", "total_inspected",
-                                              "total_inspection_failed",
-                                              "total_inspection_skipped", "duration_ms"}));
+                                              "total_inspection_failed", "total_inspection_skipped",
+                                              "duration_ms"}));
     SQLite::Statement st(*d, "SELECT scan_mode, total_inspected, duration_ms FROM "
                              "ingestion_sessions WHERE id = 's1'");
     ASSERT_TRUE(st.executeStep());
@@ -139,7 +143,8 @@ TEST(Migrations, RefusesHistoriesItDoesNotRecognise) {
     const Case cases[] = {
         {"partial", "UPDATE schema_migrations SET success = 0 WHERE version = 4",
          "migration 4 was only partially applied"},
-        {"unknown", "INSERT INTO schema_migrations VALUES (7, 'future', datetime('now'), 1, 'x', 0)",
+        {"unknown",
+         "INSERT INTO schema_migrations VALUES (7, 'future', datetime('now'), 1, 'x', 0)",
          "migration 7 is recorded but unknown"},
         {"changed", "UPDATE schema_migrations SET checksum = 'abc' WHERE version = 2",
          "migration 2 was applied with different SQL"},

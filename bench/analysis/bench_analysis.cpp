@@ -1,0 +1,159 @@
+// Relationship mapping and findings at inventory scale: the full run over the database
+// (load, infer, store, findings), inference alone, and the nested-loop reference.
+#include "core/analysis/analysis_run.h"
+#include "core/analysis/analysis_writer.h"
+#include "core/analysis/findings_rules.h"
+#include "core/analysis/relationship_inference.h"
+#include "core/store/store.h"
+#include "fixtures/temp_dir.h"
+#include "host/db/database.h"
+#include "inventory_generator.h"
+#include "reference_inference.h"
+
+#include <SQLiteCpp/Database.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+namespace vantrel::bench {
+namespace {
+
+// One database per inventory size, filled once and shared by the benchmarks.
+struct Prepared {
+    testing::TempDir dir;
+    std::unique_ptr<SQLite::Database> db;
+    std::unique_ptr<store::Store> store;
+    std::string project_id;
+    std::vector<store::Resource> resources;
+    std::vector<store::Inspection> inspections;
+};
+
+Prepared& prepared(int groups) {
+    static std::map<int, std::unique_ptr<Prepared>> cache;
+    auto& slot = cache[groups];
+    if (slot) return *slot;
+    slot = std::make_unique<Prepared>();
+    Prepared& p = *slot;
+    p.db = host::db::open_database(p.dir / "vantrel.db");
+    p.store = std::make_unique<store::Store>(*p.db);
+
+    p.project_id = p.store->create_project({.name = "Bench", .project_type = "inherited"}).id;
+    const auto source = p.store->create_data_source(p.project_id, "json", "inventory.json", 0);
+    p.store->import_resources(p.project_id, source.id,
+                              generate_inventory(p.project_id, groups).resources);
+    p.resources = p.store->list_resources(p.project_id);
+    for (const auto& i : generate_inspections(p.project_id, p.resources))
+        p.store->add_inspection(i);
+    p.inspections = p.store->list_project_inspections(p.project_id);
+    return p;
+}
+
+void BM_MapAndGenerate(benchmark::State& state) {
+    Prepared& p = prepared(static_cast<int>(state.range(0)));
+    analysis::AnalysisOutcome outcome;
+    for (auto _ : state)
+        outcome = analysis::map_and_generate(*p.store, p.project_id);
+    state.counters["resources"] = static_cast<double>(p.resources.size());
+    state.counters["relationships"] = static_cast<double>(outcome.statistics.total_relationships);
+    state.counters["findings"] = static_cast<double>(outcome.findings.size());
+}
+
+// Time spent in each stage of one full run, as counters (milliseconds).
+void BM_Stages(benchmark::State& state) {
+    Prepared& p = prepared(static_cast<int>(state.range(0)));
+    std::map<analysis::Stage, double> spent;
+    for (auto _ : state) {
+        auto last = std::chrono::steady_clock::now();
+        analysis::Stage current = analysis::Stage::Loading;
+        analysis::RunControl control;
+        control.progress = [&](const analysis::RunProgress& progress) {
+            if (progress.stage == current) return;
+            const auto now = std::chrono::steady_clock::now();
+            spent[current] += std::chrono::duration<double, std::milli>(now - last).count();
+            last = now;
+            current = progress.stage;
+        };
+        analysis::map_and_generate(*p.store, p.project_id, control);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["load_ms"] = spent[analysis::Stage::Loading] / n;
+    state.counters["infer_ms"] = spent[analysis::Stage::Inferring] / n;
+    state.counters["store_ms"] = spent[analysis::Stage::StoringRelationships] / n;
+    state.counters["findings_ms"] = spent[analysis::Stage::GeneratingFindings] / n;
+}
+
+void BM_StoreRelationships(benchmark::State& state) {
+    Prepared& p = prepared(static_cast<int>(state.range(0)));
+    const auto links = analysis::infer_relationships(p.resources, p.inspections);
+    for (auto _ : state)
+        analysis::replace_relationships(*p.db, p.project_id, p.resources, links);
+    state.counters["relationships"] = static_cast<double>(links.size());
+}
+
+void BM_LoadInventory(benchmark::State& state) {
+    Prepared& p = prepared(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(p.store->list_resources(p.project_id));
+        benchmark::DoNotOptimize(p.store->list_project_inspections(p.project_id));
+    }
+}
+
+void BM_InferOnly(benchmark::State& state) {
+    Prepared& p = prepared(static_cast<int>(state.range(0)));
+    size_t links = 0;
+    for (auto _ : state)
+        links = analysis::infer_relationships(p.resources, p.inspections).size();
+    state.counters["resources"] = static_cast<double>(p.resources.size());
+    state.counters["relationships"] = static_cast<double>(links);
+}
+
+void BM_NestedLoopReference(benchmark::State& state) {
+    Prepared& p = prepared(static_cast<int>(state.range(0)));
+    size_t links = 0;
+    for (auto _ : state)
+        links = testing::reference_inference(p.resources, p.inspections).size();
+    state.counters["resources"] = static_cast<double>(p.resources.size());
+    state.counters["relationships"] = static_cast<double>(links);
+}
+
+// 500 groups make 50,000 resources; 50 groups 5,000.
+BENCHMARK(BM_MapAndGenerate)
+    ->Arg(500)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Stages)->Arg(500)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreRelationships)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadInventory)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_InferOnly)
+    ->Arg(500)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_NestedLoopReference)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+} // namespace vantrel::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,12 @@
+// JSON form of the mapping statistics: totalRelationships, byType, byConfidence.
+#pragma once
+
+#include "core/analysis/relationship_inference.h"
+
+#include <nlohmann/json.hpp>
+
+namespace vantrel::analysis {
+
+nlohmann::ordered_json to_json(const MappingStatistics& stats);
+
+} // namespace vantrel::analysis

@@ -1,0 +1,66 @@
+// vantrel-cli analyze, relationships list and findings list, run as a user would on a
+// database of their own.
+#include "fixtures/process.h"
+#include "fixtures/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+
+namespace vantrel::testing {
+namespace {
+
+class CliAnalysis : public ::testing::Test {
+protected:
+    TempDir dir;
+
+    ProcessResult cli(const std::string& words) {
+        std::vector<std::string> args = {"--db", (dir / "vantrel.db").string()};
+        std::istringstream split(words);
+        for (std::string w; split >> w;) args.push_back(w);
+        return run_process(VANTREL_CLI_PATH, args);
+    }
+};
+
+TEST_F(CliAnalysis, AnalyzeThenListTheDemoProject) {
+    ASSERT_EQ(cli("demo load").exit_code, 0);
+    const ProcessResult analyze = cli("analyze seed-contoso-001");
+    ASSERT_EQ(analyze.exit_code, 0) << analyze.err;
+    EXPECT_NE(analyze.out.find("Mapped 11 relationships."), std::string::npos) << analyze.out;
+    EXPECT_NE(analyze.out.find("Confidence: 0 high, 11 medium, 0 low"), std::string::npos);
+    EXPECT_NE(analyze.out.find("Findings generated: 4"), std::string::npos);
+
+    const auto stats = nlohmann::json::parse(cli("analyze seed-contoso-001 --json").out);
+    EXPECT_EQ(stats["statistics"]["totalRelationships"], 11);
+    EXPECT_EQ(stats["statistics"]["byType"]["connects_to"], 11);
+    EXPECT_EQ(stats["statistics"]["byConfidence"]["medium"], 11);
+
+    const auto relationships =
+        nlohmann::json::parse(cli("relationships list seed-contoso-001 --json").out);
+    ASSERT_EQ(relationships.size(), 11u);
+    EXPECT_EQ(relationships[0]["evidence_details"],
+              R"({"details":"[rule:name_pattern_match] Shared name segments: contoso, dev"})");
+
+    const ProcessResult table = cli("relationships list seed-contoso-001");
+    EXPECT_NE(table.out.find("lb-web-prod       connects_to  vm-web-prod-01"), std::string::npos)
+        << table.out;
+
+    const auto findings = nlohmann::json::parse(cli("findings list seed-contoso-001 --json").out);
+    ASSERT_EQ(findings.size(), 4u);
+    EXPECT_EQ(findings[0]["title"], "No Key Vault detected");
+    EXPECT_EQ(findings[3]["title"], "Resource relationships partially inferred");
+}
+
+TEST_F(CliAnalysis, UnknownProjectIsReported) {
+    for (const char* words : {"analyze nope", "relationships list nope", "findings list nope"}) {
+        const ProcessResult run = cli(words);
+        EXPECT_EQ(run.exit_code, 1) << words;
+        EXPECT_EQ(run.err, "Project not found\n") << words;
+        EXPECT_EQ(run.out, "") << words;
+    }
+}
+
+} // namespace
+} // namespace vantrel::testing

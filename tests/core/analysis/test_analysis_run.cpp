@@ -1,0 +1,139 @@
+// Runs as a whole: a failure while storing keeps the previous rows, one run at a time per
+// project, stopping on request, progress reports.
+#include "analysis_fixture.h"
+#include "core/analysis/cancelled.h"
+#include "core/analysis/run_lock.h"
+
+#include <SQLiteCpp/Exception.h>
+
+namespace vantrel::testing {
+namespace {
+
+class AnalysisRunTest : public AnalysisTest {
+protected:
+    void SetUp() override {
+        add({"kv1", "key-vault", "rg1"});
+        for (int i = 0; i < 6; ++i)
+            add({"app-web-" + std::to_string(i), i % 2 ? "virtual-machine" : "disk", "rg1"});
+        analysis::map_and_generate(db.store(), project);
+        relationships_ = ids("resource_relationships");
+        findings_ = ids("findings");
+        ASSERT_GT(relationships_.size(), 4u);
+        ASSERT_GT(findings_.size(), 2u);
+        add({"app-web-new", "nic", "rg1"}); // the next run would change both tables
+    }
+
+    std::vector<std::string> ids(const std::string& table) {
+        SQLite::Statement st(db.db(), "SELECT id FROM " + table + " ORDER BY rowid");
+        std::vector<std::string> out;
+        while (st.executeStep())
+            out.push_back(st.getColumn(0).getString());
+        return out;
+    }
+
+    void expect_unchanged() {
+        EXPECT_EQ(ids("resource_relationships"), relationships_);
+        EXPECT_EQ(ids("findings"), findings_);
+    }
+
+    // Lets the delete and the first inserts through, then fails the next insert.
+    void fail_third_insert(const std::string& table) {
+        db.db().exec("CREATE TEMP TRIGGER fail_midway BEFORE INSERT ON " + table +
+                     " WHEN (SELECT count(*) FROM " + table +
+                     " WHERE project_id = NEW.project_id) >= 2 "
+                     "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+    }
+
+    std::vector<std::string> relationships_, findings_;
+};
+
+TEST_F(AnalysisRunTest, FailureWhileStoringRelationshipsKeepsPreviousRows) {
+    fail_third_insert("resource_relationships");
+    EXPECT_THROW(
+        {
+            try {
+                analysis::map_and_generate(db.store(), project);
+            } catch (const std::exception& e) {
+                EXPECT_NE(std::string(e.what()).find("injected failure"), std::string::npos);
+                throw;
+            }
+        },
+        SQLite::Exception);
+    expect_unchanged();
+}
+
+TEST_F(AnalysisRunTest, FailureWhileStoringFindingsKeepsPreviousFindings) {
+    fail_third_insert("findings");
+    EXPECT_THROW(analysis::generate_findings(db.store(), project), SQLite::Exception);
+    expect_unchanged();
+    // The trigger gone, the same run stores a full list again.
+    db.db().exec("DROP TRIGGER fail_midway");
+    EXPECT_EQ(analysis::generate_findings(db.store(), project).size(),
+              static_cast<size_t>(db.count("SELECT count(*) FROM findings")));
+}
+
+TEST_F(AnalysisRunTest, ConnectionPageCacheIsLeftAsItWas) {
+    db.db().exec("PRAGMA cache_size = -3000");
+    analysis::map_relationships(db.store(), project);
+    EXPECT_EQ(db.db().execAndGet("PRAGMA cache_size").getInt(), -3000);
+    fail_third_insert("resource_relationships");
+    EXPECT_THROW(analysis::map_relationships(db.store(), project), SQLite::Exception);
+    EXPECT_EQ(db.db().execAndGet("PRAGMA cache_size").getInt(), -3000);
+}
+
+TEST_F(AnalysisRunTest, SecondRunOnTheSameProjectIsRefused) {
+    analysis::ProjectRunGuard running(project);
+    try {
+        analysis::map_relationships(db.store(), project);
+        FAIL() << "a second run was allowed";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Relationship mapping is already running for this project");
+    }
+    EXPECT_THROW(analysis::generate_findings(db.store(), project), Error);
+    expect_unchanged();
+    // Another project is not held up.
+    const auto other = db.store().create_project({.name = "Other", .project_type = "inherited"});
+    EXPECT_NO_THROW(analysis::map_and_generate(db.store(), other.id));
+}
+
+TEST_F(AnalysisRunTest, GuardIsReleasedAfterAFailedRun) {
+    fail_third_insert("resource_relationships");
+    EXPECT_THROW(analysis::map_relationships(db.store(), project), SQLite::Exception);
+    db.db().exec("DROP TRIGGER fail_midway");
+    EXPECT_NO_THROW(analysis::map_relationships(db.store(), project));
+}
+
+TEST_F(AnalysisRunTest, StopRequestWhileInferringWritesNothing) {
+    std::stop_source stop;
+    analysis::RunControl control;
+    control.stop = stop.get_token();
+    control.progress = [&](const analysis::RunProgress& p) {
+        if (p.stage == analysis::Stage::Inferring) stop.request_stop();
+    };
+    EXPECT_THROW(analysis::map_and_generate(db.store(), project, control), analysis::Cancelled);
+    expect_unchanged();
+}
+
+TEST_F(AnalysisRunTest, ProgressWalksTheStagesInOrder) {
+    std::vector<analysis::Stage> stages;
+    size_t last_done = 0, total = 0;
+    analysis::RunControl control;
+    control.progress = [&](const analysis::RunProgress& p) {
+        if (stages.empty() || stages.back() != p.stage) stages.push_back(p.stage);
+        if (p.stage == analysis::Stage::Inferring) {
+            EXPECT_GE(p.done, last_done);
+            last_done = p.done;
+            total = p.total;
+        }
+    };
+    analysis::map_and_generate(db.store(), project, control);
+    using analysis::Stage;
+    EXPECT_EQ(stages,
+              (std::vector<Stage>{Stage::Loading, Stage::Inferring, Stage::StoringRelationships,
+                                  Stage::GeneratingFindings, Stage::Done}));
+    EXPECT_EQ(total, 8u);
+    EXPECT_EQ(last_done, total);
+}
+
+} // namespace
+} // namespace vantrel::testing
