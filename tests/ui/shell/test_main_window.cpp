@@ -77,7 +77,7 @@ TEST(MainWindow, ProjectSidebarShowsTheNameOnlyForAnExistingProject) {
     auto& sidebar = ui.window().sidebar();
     EXPECT_EQ(sidebar.project_name(), "Contoso Takeover");
     EXPECT_TRUE(sidebar.item_labels().contains("Migration Assessment"));
-    EXPECT_NE(find_by_text<QPushButton>(&sidebar, QStringLiteral("\u2190  All projects")), nullptr);
+    EXPECT_NE(find_by_text<QPushButton>(&sidebar, QStringLiteral("All projects")), nullptr);
 
     ui.store().delete_project(p.id);
     ui.open("/projects/deleted-id");
