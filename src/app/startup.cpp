@@ -21,7 +21,7 @@
 
 namespace vantrel::app {
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, const std::function<void(QWidget&)>& on_window) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(build::kProductName);
     QApplication::setApplicationVersion(build::kVersion);
@@ -57,6 +57,7 @@ int run(int argc, char** argv) {
     ui::MainWindow window(store, worker, theme, std::move(routes));
     window.navigate("/");
     window.show();
+    if (on_window) on_window(window);
     return QApplication::exec();
 }
 

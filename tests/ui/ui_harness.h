@@ -5,6 +5,7 @@
 #include "fixtures/test_db.h"
 #include "ui/route_list.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/sidebar.h"
 #include "ui/shell/theme.h"
 #include "ui/shell/toast_host.h"
 #include "ui/shell/worker.h"
@@ -47,15 +48,11 @@ inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000)
     return true;
 }
 
+// The first visible widget of type W under `root` whose text() reads `text`.
 template <class W> W* find_by_text(QWidget* root, const QString& text) {
     if (!root) return nullptr;
-    for (auto* w : root->findChildren<W*>()) {
-        if constexpr (std::is_base_of_v<QAbstractButton, W>) {
-            if (w->text() == text && w->isVisibleTo(root)) return w;
-        } else {
-            if (w->text() == text && w->isVisibleTo(root)) return w;
-        }
-    }
+    for (auto* w : root->findChildren<W*>())
+        if (w->text() == text && w->isVisibleTo(root)) return w;
     return nullptr;
 }
 
@@ -105,6 +102,22 @@ public:
             worker_.wait_idle();
             QApplication::processEvents();
         }
+    }
+
+    // Clicks the visible button with this caption on the current screen (or `root`).
+    bool click(const QString& caption, QWidget* root = nullptr) {
+        auto* b = find_by_text<QAbstractButton>(root ? root : screen(), caption);
+        if (!b || !b->isEnabled()) return false;
+        b->click();
+        settle();
+        return true;
+    }
+
+    QStringList toast_titles() {
+        QStringList out;
+        for (const auto& t : toasts().shown())
+            out << t.title;
+        return out;
     }
 
     TestDb& db() { return db_; }

@@ -1,8 +1,12 @@
+#include "ui/dashboard/dashboard_screen.h"
 #include "ui/route_list.h"
 #include "ui/shell/route_table.h"
 
 namespace vantrel::ui {
 
-void add_dashboard_routes(RouteTable&) {}
+void add_dashboard_routes(RouteTable& t) {
+    t.add("/dashboard",
+          [](AppContext& c, const RouteMatch&) { return new dashboard::DashboardScreen(c); });
+}
 
 } // namespace vantrel::ui

@@ -1,5 +1,7 @@
 #include "ui/shell/assets.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QFontDatabase>
 #include <QtGlobal>
 
@@ -17,6 +19,12 @@ void load_assets() {
     for (const char* file : {":/fonts/inter/Inter-Regular.ttf", ":/fonts/inter/Inter-Medium.ttf",
                              ":/fonts/inter/Inter-SemiBold.ttf", ":/fonts/inter/Inter-Bold.ttf"})
         QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    // The application font rather than a style sheet rule: a rule for every widget makes
+    // each new widget resolve its font again, which dominates building a screen.
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(14);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QApplication::setFont(font);
 }
 
 } // namespace vantrel::ui

@@ -18,6 +18,8 @@ public:
 
     void set_icon(const QIcon& icon);
     void set_framed(bool framed);
+    void set_title(const QString& title);
+    void set_description(const QString& description);
     // The one action; the returned button is already connected by the caller.
     QPushButton* set_action(const QString& text, const char* variant = "primary");
 

@@ -73,8 +73,7 @@ QWidget* make_getting_started_screen(AppContext& context) {
         row->addWidget(number, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* t = paragraph(title, "", screen);
-        t->setStyleSheet("font-weight: 600;");
+        auto* t = paragraph(title, "strong", screen);
         texts->addWidget(t);
         texts->addWidget(paragraph(text, "muted", screen));
         row->addLayout(texts, 1);
@@ -106,17 +105,15 @@ QWidget* make_getting_started_screen(AppContext& context) {
     keys->addWidget(anthropic);
     keys->addStretch(1);
     body->addLayout(keys);
-    auto* cost = new QHBoxLayout;
-    cost->setSpacing(4);
-    cost->addWidget(
-        paragraph("Typical cost: a few cents per report. Paste the key under", "", screen));
-    auto* settings = style::make_button("Settings", "link", screen);
-    QObject::connect(settings, &QPushButton::clicked, screen,
-                     [&context] { context.navigate("/settings"); });
-    cost->addWidget(settings);
-    cost->addWidget(paragraph("and you are done.", "", screen));
-    cost->addStretch(1);
-    body->addLayout(cost);
+    auto* cost = paragraph("Typical cost: a few cents per report. Paste the key under <a "
+                           "href=\"/settings\">Settings</a> "
+                           "and you are done.",
+                           "", screen);
+    cost->setTextFormat(Qt::RichText);
+    cost->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    QObject::connect(cost, &QLabel::linkActivated, screen,
+                     [&context](const QString& address) { context.navigate(address); });
+    body->addWidget(cost);
     body->addWidget(paragraph(
         "Model choice: the preselected balanced model is the right pick for most reports. "
         "Switch to a faster model to save cost, or a deeper reasoning model for complex "
@@ -135,8 +132,7 @@ QWidget* make_getting_started_screen(AppContext& context) {
     for (const char* line : kLocal) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        auto* tick = style::make_label(QStringLiteral("\u2713"), "eyebrow", screen);
-        tick->setStyleSheet("color: #16a34a; font-size: 14px;");
+        auto* tick = style::make_label(QStringLiteral("\u2713"), "tick", screen);
         row->addWidget(tick, 0, Qt::AlignTop);
         row->addWidget(paragraph(line, "", screen), 1);
         body->addLayout(row);

@@ -4,10 +4,36 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vantrel::ui {
+
+namespace {
+
+// Asks for room for the whole title and draws it cut with an ellipsis when given less.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override {
+        QSize s = QLabel::minimumSizeHint();
+        s.setWidth(std::min(s.width(), 80));
+        return s;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        p.setFont(font());
+        const QRect r = contentsRect();
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+};
+
+} // namespace
 
 PageHeader::PageHeader(const QString& title, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
@@ -27,9 +53,9 @@ PageHeader::PageHeader(const QString& title, QWidget* parent) : QWidget(parent) 
     texts->addWidget(eyebrow_);
     title_row_ = new QHBoxLayout;
     title_row_->setSpacing(10);
-    title_ = style::make_label({}, "title", this);
-    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    title_->setMinimumWidth(80);
+    title_ = new ElidedLabel(this);
+    style::set_role(title_, "title");
+    title_->setTextFormat(Qt::PlainText);
     title_row_->addWidget(title_, 1);
     texts->addLayout(title_row_);
     description_ = style::make_label({}, "muted", this);
@@ -49,7 +75,7 @@ void PageHeader::set_title(const QString& title) {
     title_text_ = title;
     title_->setToolTip(title);
     title_->setAccessibleName(title);
-    elide_title();
+    title_->setText(title);
 }
 
 void PageHeader::set_eyebrow(const QString& eyebrow) {
@@ -68,9 +94,11 @@ void PageHeader::set_icon(const QIcon& icon) {
 }
 
 void PageHeader::add_title_widget(QWidget* widget) {
-    title_row_->insertWidget(title_row_->count(), widget, 0, Qt::AlignVCenter);
-    title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    title_row_->addStretch(1);
+    if (title_row_->stretch(0) != 0) {
+        title_row_->setStretch(0, 0);
+        title_row_->addStretch(1);
+    }
+    title_row_->insertWidget(title_row_->count() - 1, widget, 0, Qt::AlignVCenter);
 }
 
 QPushButton* PageHeader::add_action(const QString& text, const char* variant) {
@@ -89,16 +117,6 @@ QString PageHeader::eyebrow() const {
 
 QString PageHeader::description() const {
     return description_->isHidden() ? QString() : description_->text();
-}
-
-void PageHeader::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    elide_title();
-}
-
-void PageHeader::elide_title() {
-    const int room = std::max(title_->width(), 80);
-    title_->setText(title_->fontMetrics().elidedText(title_text_, Qt::ElideRight, room));
 }
 
 } // namespace vantrel::ui

@@ -31,12 +31,7 @@ public:
     QString eyebrow() const;
     QString description() const;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void elide_title();
-
     QString title_text_;
     QLabel* icon_;
     QLabel* eyebrow_;

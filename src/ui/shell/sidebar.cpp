@@ -6,8 +6,10 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
@@ -37,6 +39,19 @@ protected:
 private:
     QSvgRenderer svg_;
 };
+
+// A left arrow drawn at twice the size, sharp on HiDPI screens; grey reads in both themes.
+QIcon back_arrow() {
+    QPixmap pm(32, 32);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor("#8391a7"), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(3, 8), QPointF(13, 8));
+    p.drawPolyline(QPolygonF({QPointF(7, 4), QPointF(3, 8), QPointF(7, 12)}));
+    return QIcon(pm);
+}
 
 } // namespace
 
@@ -143,7 +158,8 @@ void Sidebar::rebuild() {
 
     std::vector<NavItem> items;
     if (project_mode()) {
-        auto* all = style::make_button(QStringLiteral("\u2190  All projects"), "ghost", nav_host_);
+        auto* all = style::make_button(QStringLiteral("All projects"), "ghost", nav_host_);
+        all->setIcon(back_arrow());
         all->setProperty("nav", true);
         connect(all, &QPushButton::clicked, this, [this] { emit navigate("/projects"); });
         nav_->addWidget(all);

@@ -38,6 +38,9 @@ void set_role(QWidget* widget, const char* role) {
 }
 
 void repolish(QWidget* widget) {
+    // A widget not yet polished takes its properties into account when it first is;
+    // polishing it now would only do the style sheet work twice.
+    if (!widget->testAttribute(Qt::WA_WState_Polished)) return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
 }

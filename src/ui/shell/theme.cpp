@@ -30,6 +30,11 @@ constexpr BadgeColours kBadges[] = {
     {"info", "#dbeafe", "#1e40af", "#13254a", "#93c5fd"},
 };
 
+// Halfway between two colours: a disabled primary button over its background.
+QColor mix(const QColor& a, const QColor& b) {
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
 QString hex(const QColor& c) {
     return c.name(QColor::HexRgb);
 }
@@ -140,13 +145,12 @@ QString Theme::style_sheet() const {
     const Colours& c = colours();
     QString qss =
         QStringLiteral(R"(
-* { font-family: "Inter"; font-size: 14px; }
 QMainWindow, QDialog, QWidget#screenArea, QScrollArea#mainScroll, QWidget#mainContent { background: %1; color: %4; }
 QWidget { color: %4; }
 QToolTip { background: %2; color: %4; border: 1px solid %6; border-radius: 6px; padding: 4px 8px; }
 QFrame[card="true"] { background: %2; border: 1px solid %6; border-radius: 10px; }
 QFrame[card="true"][clickable="true"]:hover { border-color: %7; }
-QWidget[empty="framed"] { border: 1px dashed %6; border-radius: 10px; }
+QWidget[empty="framed"] { border: 1px dashed %5; border-radius: 10px; }
 QLabel { background: transparent; }
 QLabel[role="title"] { font-size: 26px; font-weight: 700; }
 QLabel[role="heading"] { font-size: 16px; font-weight: 600; }
@@ -156,13 +160,21 @@ QLabel[role="small"] { color: %5; font-size: 12px; }
 QLabel[role="figure"] { font-size: 30px; font-weight: 700; }
 QLabel[role="headerIcon"] { background: %12; border-radius: 10px; }
 QLabel[role="stepNumber"] { background: %12; color: %7; border-radius: 12px; font-weight: 700; font-size: 12px; }
+QWidget[role="strong"] { font-weight: 600; }
+QLabel[role="tick"] { color: #16a34a; font-weight: 700; }
+QPushButton[variant="dangerGhost"] { background: transparent; border: 1px solid transparent; color: #dc2626; }
+QPushButton[variant="dangerGhost"]:hover { background: %11; }
+QLabel[role="fieldLabel"] { font-size: 13px; font-weight: 600; }
+QFrame[row="true"] { border-radius: 8px; background: transparent; }
+QFrame[row="true"]:hover { background: %11; }
+QFrame[card="true"][selected="true"] { border: 1px solid %7; background: %12; }
 QLabel[role="error"] { color: #dc2626; font-size: 12px; }
 QPushButton { border-radius: 8px; padding: 8px 14px; font-weight: 600; border: 1px solid %6; background: %2; color: %4; }
 QPushButton:hover { background: %11; }
 QPushButton:disabled { color: %5; }
 QPushButton[variant="primary"] { background: %7; color: %9; border: 1px solid %7; }
 QPushButton[variant="primary"]:hover { background: %8; border-color: %8; }
-QPushButton[variant="primary"]:disabled { background: %7; color: %9; }
+QPushButton[variant="primary"]:disabled { background: %14; border-color: %14; color: %9; }
 QPushButton[variant="secondary"] { background: %10; border: 1px solid %10; }
 QPushButton[variant="secondary"]:hover { background: %6; }
 QPushButton[variant="ghost"] { background: transparent; border: 1px solid transparent; }
@@ -182,7 +194,8 @@ QLabel[role="sectionLabel"] { font-size: 11px; font-weight: 600; color: %5; lett
 QLabel[role="projectBox"] { background: %10; border: 1px solid %6; border-radius: 8px; padding: 8px 10px; font-weight: 600; }
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox { background: %13; border: 1px solid %6; border-radius: 8px; padding: 7px 10px; selection-background-color: %7; selection-color: %9; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 1px solid %7; }
-QComboBox::drop-down { border: none; width: 24px; }
+QComboBox::drop-down { border: none; width: 28px; }
+QComboBox::down-arrow { image: url(:/images/chevron-down.svg); width: 14px; height: 14px; }
 QComboBox QAbstractItemView { background: %2; border: 1px solid %6; selection-background-color: %12; selection-color: %4; outline: none; }
 QMenu { background: %2; border: 1px solid %6; border-radius: 8px; padding: 4px; }
 QMenu::item { padding: 6px 18px; border-radius: 5px; }
@@ -200,7 +213,8 @@ QLabel[badge="outline"] { border: 1px solid %6; color: %4; background: transpare
 )")
             .arg(hex(c.background), hex(c.surface), hex(c.sidebar), hex(c.text), hex(c.muted),
                  hex(c.border), hex(c.primary), hex(c.primary_hover), hex(c.primary_text))
-            .arg(hex(c.secondary), hex(c.hover), hex(c.active), hex(c.input));
+            .arg(hex(c.secondary), hex(c.hover), hex(c.active), hex(c.input),
+                 hex(mix(c.primary, c.background)));
     for (const auto& b : kBadges)
         qss += QStringLiteral("QLabel[badge=\"%1\"] { background: %2; color: %3; }\n")
                    .arg(QLatin1String(b.name), QLatin1String(dark_ ? b.dark_bg : b.light_bg),

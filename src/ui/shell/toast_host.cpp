@@ -238,6 +238,7 @@ QString ToastHost::show(ToastKind kind, const QString& title, ToastOptions optio
     }
     view->apply(kind, title, options);
     QWidget::show();
+    view->show(); // a child added to a shown widget would only appear on the next turn
     place();
     raise();
     return options.id;
@@ -301,6 +302,7 @@ bool ToastHost::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ToastHost::place() {
+    layout_->activate(); // the size must include toasts added or replaced just now
     adjustSize();
     if (auto* p = parentWidget()) {
         const int margin = 20;

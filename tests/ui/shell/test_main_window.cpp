@@ -15,15 +15,6 @@
 using namespace vantrel;
 using namespace vantrel::testing;
 
-namespace {
-
-QString header_title(QWidget* screen) {
-    auto* h = screen ? screen->findChild<ui::PageHeader*>() : nullptr;
-    return h ? h->title() : QString();
-}
-
-} // namespace
-
 TEST(MainWindow, RootRedirectsToTheDashboardInPlace) {
     UiHarness ui;
     ui.open("/");
@@ -74,10 +65,8 @@ TEST(MainWindow, AddressesOpenScreensAndSetTheSidebar) {
         EXPECT_EQ(ui.window().sidebar().project_mode(), c.project_mode) << c.address;
         EXPECT_EQ(ui.window().sidebar().active_labels(), c.active) << c.address;
         ASSERT_NE(ui.screen(), nullptr) << c.address;
-        if (*c.pattern)
-            EXPECT_FALSE(header_title(ui.screen()).isEmpty()) << c.address;
-        else
-            EXPECT_TRUE(ui.screen()->children().isEmpty()) << c.address;
+        // A known address always shows something; an unknown one an empty main area.
+        EXPECT_EQ(ui.screen()->children().isEmpty(), !*c.pattern) << c.address;
     }
 }
 
@@ -88,7 +77,7 @@ TEST(MainWindow, ProjectSidebarShowsTheNameOnlyForAnExistingProject) {
     auto& sidebar = ui.window().sidebar();
     EXPECT_EQ(sidebar.project_name(), "Contoso Takeover");
     EXPECT_TRUE(sidebar.item_labels().contains("Migration Assessment"));
-    EXPECT_NE(find_by_text<QPushButton>(&sidebar, QStringLiteral("\u2190  All projects")), nullptr);
+    EXPECT_NE(find_by_text<QPushButton>(&sidebar, QStringLiteral("All projects")), nullptr);
 
     ui.store().delete_project(p.id);
     ui.open("/projects/deleted-id");

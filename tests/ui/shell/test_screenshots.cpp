@@ -1,0 +1,59 @@
+// Opens every screen with the demo project loaded, in both themes, and saves what the
+// user would see under <build>/screenshots for review.
+#include "core/store/demo_seed.h"
+#include "ui/ui_harness.h"
+
+#include <QDialog>
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+TEST(Screenshots, EveryScreenInBothThemes) {
+    for (const auto preference : {ui::ThemePreference::Light, ui::ThemePreference::Dark}) {
+        UiHarness ui(preference);
+        store::load_demo_data(ui.store());
+        const auto projects = ui.store().list_projects();
+        ASSERT_FALSE(projects.empty());
+        const QString id = QString::fromStdString(projects.front().id);
+        const std::pair<QString, QString> kScreens[] = {
+            {"getting-started", "/getting-started"},
+            {"dashboard", "/dashboard"},
+            {"projects", "/projects"},
+            {"project-new", "/projects/new"},
+            {"project-overview", "/projects/" + id},
+            {"project-resources", "/projects/" + id + "/resources"},
+            {"reports", "/reports"},
+            {"settings", "/settings"},
+            {"unknown", "/nowhere"},
+        };
+        const QString theme = ui::theme_name(preference);
+        for (const auto& [name, address] : kScreens) {
+            ui.open(address);
+            ui.window().resize(1280, 800);
+            ui.settle();
+            save_screenshot(&ui.window(), theme + "-" + name);
+            EXPECT_FALSE(ui.window().grab().isNull()) << address.toStdString();
+        }
+        // Dialogs and toasts over their screens.
+        ui.open("/projects");
+        ASSERT_TRUE(ui.click("Duplicate"));
+        for (auto* d : ui.screen()->findChildren<QDialog*>())
+            if (d->isVisible()) save_screenshot(d, theme + "-dialog-duplicate"), d->reject();
+        ASSERT_TRUE(ui.click("Delete"));
+        for (auto* d : ui.screen()->findChildren<QDialog*>())
+            if (d->isVisible()) save_screenshot(d, theme + "-dialog-delete"), d->reject();
+        ui.toasts().success("Project created");
+        ui.toasts().error("The request timed out. Check your network connection.");
+        ui.toasts().loading("Exporting...", {.description = "Documentation as PDF"});
+        ui.toasts().info("Update available", {.action_label = "Install", .cancel_label = "Later"});
+        ui.settle();
+        save_screenshot(&ui.window(), theme + "-toasts");
+        ui.toasts().dismiss_all();
+        ui.store().delete_project(store::kDemoProjectId);
+        ui.open("/dashboard");
+        save_screenshot(&ui.window(), theme + "-dashboard-empty");
+        ui.open("/projects");
+        save_screenshot(&ui.window(), theme + "-projects-empty");
+    }
+}
