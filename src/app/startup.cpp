@@ -2,7 +2,10 @@
 
 #include "core/store/store.h"
 #include "host/build_config.h"
+#include "host/app_host.h"
 #include "host/db/database.h"
+#include "host/native_host.h"
+#include "host/secrets/keychain_secret_store.h"
 #include "ui/route_list.h"
 #include "ui/shell/assets.h"
 #include "ui/shell/context_menu_rule.h"
@@ -33,6 +36,11 @@ int run(int argc, char** argv) {
     store::Store store(*db);
     store.purge_plaintext_api_key();
     ui::Worker worker(db->getFilename());
+
+    // Secrets live in the keychain; Azure calls follow the cloud chosen in the settings.
+    host::secrets::KeychainSecretStore keychain(build::kAppIdentifier);
+    host::NativeHost native_host(keychain, host::options_for_database(db->getFilename()));
+    host::AppHostScope app_host(native_host);
 
     ui::load_assets();
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, build::kAppIdentifier,

@@ -4,6 +4,7 @@
 #include "core/store/store.h"
 #include "host/db/database.h"
 
+#include <QCoreApplication>
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
@@ -44,10 +45,13 @@ void print_usage(std::ostream& out, const std::vector<Command>& table) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The keychain layer delivers its answers through the Qt event loop.
+    QCoreApplication app(argc, argv);
     std::vector<Command> table;
     add_project_commands(table);
     add_usage_commands(table);
     add_analysis_commands(table);
+    add_host_commands(table);
     try {
         const Args args = parse_args(argc, argv, kValueOptions);
         if (args.flag("help") || args.positional.empty()) {

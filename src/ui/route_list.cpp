@@ -8,6 +8,7 @@ void add_all_routes(RouteTable& table) {
     add_shell_routes(table); // placeholders first: an area's own entry replaces its placeholder
     add_projects_routes(table);
     add_dashboard_routes(table);
+    add_settings_routes(table);
 }
 
 } // namespace vantrel::ui

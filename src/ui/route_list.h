@@ -23,5 +23,6 @@ void add_all_routes(RouteTable& table);
 void add_shell_routes(RouteTable& table);
 void add_projects_routes(RouteTable& table);
 void add_dashboard_routes(RouteTable& table);
+void add_settings_routes(RouteTable& table);
 
 } // namespace vantrel::ui

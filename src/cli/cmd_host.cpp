@@ -1,0 +1,99 @@
+// invoke: runs one host command with JSON arguments read from standard input, so every
+// command can be scripted; settings: reads and writes the `settings` table.
+#include "cli/command.h"
+#include "core/error.h"
+#include "core/settings/ai_settings.h"
+#include "core/settings/cloud.h"
+#include "core/store/store.h"
+#include "host/build_config.h"
+#include "host/command_table.h"
+#include "host/db/database.h"
+#include "host/native_host.h"
+#include "host/secrets/keychain_secret_store.h"
+
+#include <iostream>
+#include <iterator>
+#include <ostream>
+
+namespace vantrel::cli {
+
+namespace {
+
+int invoke(Context& c) {
+    const std::string& name = c.args.word(1, "COMMAND");
+    const std::string input{std::istreambuf_iterator<char>(std::cin),
+                            std::istreambuf_iterator<char>()};
+    host::Json arguments = host::Json::object();
+    if (input.find_first_not_of(" \t\r\n") != std::string::npos) {
+        try {
+            arguments = host::Json::parse(input);
+        } catch (const std::exception& e) {
+            throw Error("The arguments on standard input are not JSON: " + std::string(e.what()));
+        }
+    }
+    host::secrets::KeychainSecretStore keychain(build::kAppIdentifier);
+    const auto db_file = c.args.option("db") ? std::filesystem::path(*c.args.option("db"))
+                                             : host::db::default_database_path();
+    host::NativeHostOptions options = host::options_for_database(db_file);
+    host::NativeHost native(keychain, std::move(options));
+    c.out << host::invoke(native, name, arguments).dump(2) << '\n';
+    return 0;
+}
+
+// Only the program's own keys are accepted: above all, no secret may land in the table.
+void check_setting(const std::string& key, const std::string& value) {
+    using namespace settings;
+    if (key == kAiProviderKey) {
+        if (!find_provider(value)) throw Error("ai_provider must be openai or anthropic");
+    } else if (key == kAzureCloudKey) {
+        bool known = false;
+        for (const CloudChoice& cloud : kClouds)
+            known = known || value == cloud.value;
+        if (!known) throw Error("azure_cloud must be public, china, usgov or custom");
+    } else if (key != kAiModelKey && key != kAzureLoginBaseKey && key != kAzureArmBaseKey) {
+        throw Error("Unknown setting " + key +
+                    " (known: ai_provider, ai_model, azure_cloud, azure_login_base, "
+                    "azure_arm_base; API keys are kept in the keychain)");
+    }
+}
+
+int settings_list(Context& c) {
+    const auto all = c.store.get_settings();
+    if (c.json) {
+        c.out << host::Json(all).dump(2) << '\n';
+        return 0;
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& [k, v] : all)
+        rows.push_back({k, v});
+    print_table(c.out, {"KEY", "VALUE"}, rows);
+    return 0;
+}
+
+int settings_get(Context& c) {
+    const std::string& key = c.args.word(2, "KEY");
+    const auto all = c.store.get_settings();
+    auto it = all.find(key);
+    if (it == all.end()) throw Error("No setting " + key);
+    c.out << (c.json ? host::Json(it->second).dump() : it->second) << '\n';
+    return 0;
+}
+
+int settings_set(Context& c) {
+    const std::string& key = c.args.word(2, "KEY");
+    const std::string& value = c.args.word(3, "VALUE");
+    check_setting(key, value);
+    c.store.set_setting(key, value);
+    return 0;
+}
+
+} // namespace
+
+void add_host_commands(std::vector<Command>& table) {
+    table.push_back({"invoke", "", "invoke COMMAND   (JSON arguments on standard input)", invoke});
+    table.push_back({"settings", "list", "settings list [--json]", settings_list});
+    table.push_back({"settings", "get", "settings get KEY", settings_get});
+    table.push_back({"settings", "set", "settings set KEY VALUE", settings_set});
+}
+
+} // namespace vantrel::cli

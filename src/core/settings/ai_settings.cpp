@@ -1,0 +1,49 @@
+#include "core/settings/ai_settings.h"
+
+namespace vantrel::settings {
+
+const ProviderInfo* find_provider(const std::string& id) {
+    for (const ProviderInfo& p : kProviders)
+        if (id == p.id) return &p;
+    return nullptr;
+}
+
+std::vector<ModelInfo> models_for(const std::string& provider) {
+    std::vector<ModelInfo> out;
+    for (const ModelInfo& m : kModels)
+        if (provider == m.provider) out.push_back(m);
+    return out;
+}
+
+bool is_model_of(const std::string& provider, const std::string& model) {
+    for (const ModelInfo& m : kModels)
+        if (provider == m.provider && model == m.id) return true;
+    return false;
+}
+
+std::string recommended_model(const std::string& provider) {
+    for (const ModelInfo& m : kModels)
+        if (provider == m.provider && m.recommended) return m.id;
+    return kFallbackModel;
+}
+
+std::string provider_setting(const std::map<std::string, std::string>& settings) {
+    auto it = settings.find(kAiProviderKey);
+    return it == settings.end() ? kDefaultProvider : it->second;
+}
+
+std::string model_for_page(const std::map<std::string, std::string>& settings) {
+    const std::string provider = provider_setting(settings);
+    auto it = settings.find(kAiModelKey);
+    if (it != settings.end() && is_model_of(provider, it->second)) return it->second;
+    const auto models = models_for(provider);
+    return models.empty() ? std::string() : models.front().id;
+}
+
+std::optional<std::string> detect_key_provider(const std::string& api_key) {
+    if (api_key.rfind(kProviders[1].key_prefix, 0) == 0) return std::string(kProviders[1].id);
+    if (api_key.rfind(kProviders[0].key_prefix, 0) == 0) return std::string(kProviders[0].id);
+    return std::nullopt;
+}
+
+} // namespace vantrel::settings

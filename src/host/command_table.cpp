@@ -1,0 +1,131 @@
+#include "host/command_table.h"
+
+#include "core/error.h"
+
+#include <functional>
+#include <map>
+
+namespace vantrel::host {
+
+namespace {
+
+struct Arg {
+    const char* name;
+    Json::value_t type; // only string arguments so far; the AI and export commands add more
+};
+
+using Args = std::map<std::string, std::string>;
+using Run = std::function<Json(Host&, const Args&)>;
+
+struct Entry {
+    const char* name;
+    std::vector<Arg> args;
+    Run run;
+};
+
+constexpr Json::value_t kText = Json::value_t::string;
+
+const std::vector<Entry>& table() {
+    static const std::vector<Entry> kTable = {
+        {"get_secret",
+         {{"key", kText}},
+         [](Host& h, const Args& a) -> Json {
+             auto v = h.get_secret(a.at("key"));
+             return v ? Json(*v) : Json(nullptr);
+         }},
+        {"set_secret",
+         {{"key", kText}, {"value", kText}},
+         [](Host& h, const Args& a) -> Json {
+             h.set_secret(a.at("key"), a.at("value"));
+             return nullptr;
+         }},
+        {"delete_secret",
+         {{"key", kText}},
+         [](Host& h, const Args& a) -> Json {
+             h.delete_secret(a.at("key"));
+             return nullptr;
+         }},
+        {"migrate_legacy_secrets",
+         {},
+         [](Host& h, const Args&) -> Json { return h.migrate_legacy_secrets(); }},
+        {"azure_authenticate",
+         {{"tenantId", kText}, {"clientId", kText}, {"clientSecret", kText}},
+         [](Host& h, const Args& a) -> Json {
+             return h.azure_authenticate(a.at("tenantId"), a.at("clientId"), a.at("clientSecret"));
+         }},
+        {"azure_test_connection",
+         {{"tenantId", kText}, {"clientId", kText}, {"clientSecret", kText}},
+         [](Host& h, const Args& a) -> Json {
+             return h.azure_test_connection(a.at("tenantId"), a.at("clientId"),
+                                            a.at("clientSecret"));
+         }},
+        {"azure_list_subscriptions",
+         {{"accessToken", kText}},
+         [](Host& h, const Args& a) -> Json {
+             return h.azure_list_subscriptions(a.at("accessToken"));
+         }},
+        {"azure_list_resource_groups",
+         {{"accessToken", kText}, {"subscriptionId", kText}},
+         [](Host& h, const Args& a) -> Json {
+             return h.azure_list_resource_groups(a.at("accessToken"), a.at("subscriptionId"));
+         }},
+        {"azure_list_resources",
+         {{"accessToken", kText}, {"subscriptionId", kText}},
+         [](Host& h, const Args& a) -> Json {
+             return h.azure_list_resources(a.at("accessToken"), a.at("subscriptionId"));
+         }},
+        {"azure_get_resource_details",
+         {{"accessToken", kText}, {"resourceId", kText}, {"apiVersion", kText}},
+         [](Host& h, const Args& a) -> Json {
+             return h.azure_get_resource_details(a.at("accessToken"), a.at("resourceId"),
+                                                 a.at("apiVersion"));
+         }},
+    };
+    return kTable;
+}
+
+const char* type_name(Json::value_t t) {
+    switch (t) {
+    case Json::value_t::string:
+        return "a string";
+    case Json::value_t::object:
+        return "an object";
+    case Json::value_t::array:
+        return "an array";
+    case Json::value_t::boolean:
+        return "a boolean";
+    default:
+        return "a number";
+    }
+}
+
+} // namespace
+
+Json invoke(Host& host, const std::string& command, const Json& arguments) {
+    const Entry* entry = nullptr;
+    for (const Entry& e : table())
+        if (command == e.name) entry = &e;
+    if (!entry) throw Error("Unknown command: " + command);
+    if (!arguments.is_null() && !arguments.is_object())
+        throw Error("Command " + command + ": arguments must be a JSON object");
+    Args args;
+    for (const Arg& arg : entry->args) {
+        const auto it = arguments.is_object() ? arguments.find(arg.name) : arguments.end();
+        if (!arguments.is_object() || it == arguments.end() || it->is_null())
+            throw Error("Command " + command + ": missing required argument `" + arg.name + "`");
+        if (it->type() != arg.type)
+            throw Error("Command " + command + ": argument `" + arg.name + "` must be " +
+                        type_name(arg.type));
+        args[arg.name] = it->get<std::string>();
+    }
+    return entry->run(host, args);
+}
+
+std::vector<std::string> command_names() {
+    std::vector<std::string> out;
+    for (const Entry& e : table())
+        out.push_back(e.name);
+    return out;
+}
+
+} // namespace vantrel::host

@@ -1,0 +1,27 @@
+// Checks on everything from outside that would steer where an Azure bearer token goes:
+// paging links, resource ids and api-versions.
+#pragma once
+
+#include "host/http/http_client.h"
+
+#include <string>
+
+namespace vantrel::host::azure {
+
+// The Resource Manager address the token may be sent to, taken from the ARM base.
+struct ArmTarget {
+    std::string scheme; // "https"; "http" only for a loopback test peer
+    std::string host;   // lower-case
+
+    // Throws vantrel::Error when the base is not an absolute http(s) address.
+    static ArmTarget from_base(const std::string& arm_base);
+};
+
+// Parses the URL once and accepts it only on the target's scheme and host; the returned
+// URL is exactly what was checked. Throws vantrel::Error with the refusal text.
+http::Url validated_arm_url(const std::string& text, const ArmTarget& target);
+
+void validate_resource_id(const std::string& resource_id);
+void validate_api_version(const std::string& api_version);
+
+} // namespace vantrel::host::azure

@@ -1,0 +1,50 @@
+// The host's command interface: one method per command, named as the commands, so the
+// screens and core call them directly and tests hand over a host pointed at fake peers.
+// Standard C++ only: core includes this header without Qt.
+#pragma once
+
+#include "host/models.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel::host {
+
+// Every method throws vantrel::Error whose what() is the command's one error text.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Secrets (keychain), run on the UI thread.
+    virtual std::optional<std::string> get_secret(const std::string& key) = 0;
+    virtual void set_secret(const std::string& key, const std::string& value) = 0;
+    virtual void delete_secret(const std::string& key) = 0;
+    // True when a legacy secret file was found and processed. Never throws.
+    virtual bool migrate_legacy_secrets() = 0;
+
+    // Azure Resource Manager, run on a worker thread.
+    virtual TokenResponse azure_authenticate(const std::string& tenant_id,
+                                             const std::string& client_id,
+                                             const std::string& client_secret) = 0;
+    virtual AzureTestResult azure_test_connection(const std::string& tenant_id,
+                                                  const std::string& client_id,
+                                                  const std::string& client_secret) = 0;
+    virtual std::vector<AzureSubscription>
+    azure_list_subscriptions(const std::string& access_token) = 0;
+    virtual std::vector<AzureResourceGroup>
+    azure_list_resource_groups(const std::string& access_token,
+                               const std::string& subscription_id) = 0;
+    virtual std::vector<AzureResource> azure_list_resources(const std::string& access_token,
+                                                            const std::string& subscription_id) = 0;
+    virtual Json azure_get_resource_details(const std::string& access_token,
+                                            const std::string& resource_id,
+                                            const std::string& api_version) = 0;
+
+    // Self-update (restart_app), export files (register_export_path,
+    // write_registered_export, write_registered_text_export) and the AI gateway
+    // (generate_ai_text, call_ai_provider) join here and in the command table with their
+    // areas.
+};
+
+} // namespace vantrel::host

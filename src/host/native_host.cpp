@@ -1,0 +1,83 @@
+#include "host/native_host.h"
+
+#include "core/store/store.h"
+#include "host/db/database.h"
+#include "host/secrets/legacy_migration.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <iostream>
+
+namespace vantrel::host {
+
+NativeHostOptions options_for_database(const std::filesystem::path& database_file) {
+    NativeHostOptions o;
+    // Azure calls run on worker threads, so each read uses a connection of its own.
+    o.cloud = [database_file] {
+        auto db = db::connect(database_file);
+        return settings::cloud_endpoints(store::Store(*db).get_settings());
+    };
+    o.config_dir = std::filesystem::absolute(database_file).parent_path();
+    return o;
+}
+
+NativeHost::NativeHost(secrets::SecretStore& secrets, NativeHostOptions options)
+    : secrets_(secrets), options_(std::move(options)) {}
+
+std::optional<std::string> NativeHost::get_secret(const std::string& key) {
+    return secrets_.get(key);
+}
+
+void NativeHost::set_secret(const std::string& key, const std::string& value) {
+    secrets_.set(key, value);
+}
+
+void NativeHost::delete_secret(const std::string& key) {
+    secrets_.remove(key);
+}
+
+bool NativeHost::migrate_legacy_secrets() {
+    return secrets::migrate_legacy_secrets(
+        options_.config_dir, secrets_, options_.diagnostics ? *options_.diagnostics : std::cerr);
+}
+
+azure::AzureClient NativeHost::azure() const {
+    settings::CloudEndpoints cloud =
+        options_.cloud ? options_.cloud() : settings::cloud_endpoints({});
+    return azure::AzureClient(std::move(cloud), options_.timeouts, options_.sleeper);
+}
+
+TokenResponse NativeHost::azure_authenticate(const std::string& tenant_id,
+                                             const std::string& client_id,
+                                             const std::string& client_secret) {
+    return azure().authenticate(tenant_id, client_id, client_secret);
+}
+
+AzureTestResult NativeHost::azure_test_connection(const std::string& tenant_id,
+                                                  const std::string& client_id,
+                                                  const std::string& client_secret) {
+    return azure().test_connection(tenant_id, client_id, client_secret);
+}
+
+std::vector<AzureSubscription> NativeHost::azure_list_subscriptions(const std::string& token) {
+    return azure().list_subscriptions(token);
+}
+
+std::vector<AzureResourceGroup>
+NativeHost::azure_list_resource_groups(const std::string& token,
+                                       const std::string& subscription_id) {
+    return azure().list_resource_groups(token, subscription_id);
+}
+
+std::vector<AzureResource> NativeHost::azure_list_resources(const std::string& token,
+                                                            const std::string& subscription_id) {
+    return azure().list_resources(token, subscription_id);
+}
+
+Json NativeHost::azure_get_resource_details(const std::string& token,
+                                            const std::string& resource_id,
+                                            const std::string& api_version) {
+    return azure().get_resource_details(token, resource_id, api_version);
+}
+
+} // namespace vantrel::host

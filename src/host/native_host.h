@@ -1,0 +1,61 @@
+// The real host: the keychain (or any secret store) for secrets and the Azure client over
+// libcurl. The cloud endpoints are read for every Azure call, so a changed setting applies
+// to the next call.
+#pragma once
+
+#include "core/settings/cloud.h"
+#include "host/commands/azure/azure_client.h"
+#include "host/host.h"
+#include "host/secrets/secret_store.h"
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+
+namespace vantrel::host {
+
+struct NativeHostOptions {
+    std::function<settings::CloudEndpoints()> cloud; // throws vantrel::Error when unusable
+    // Where the legacy secret file is looked for; none means there is nothing to migrate.
+    std::optional<std::filesystem::path> config_dir;
+    http::Timeouts timeouts;
+    azure::Sleeper sleeper = azure::real_sleep;
+    std::ostream* diagnostics = nullptr; // standard error when null
+};
+
+// The options of the program's own host for a database file: cloud endpoints read from
+// that file's settings at every Azure call, the legacy secret file looked for beside it.
+NativeHostOptions options_for_database(const std::filesystem::path& database_file);
+
+class NativeHost : public Host {
+public:
+    NativeHost(secrets::SecretStore& secrets, NativeHostOptions options);
+
+    std::optional<std::string> get_secret(const std::string& key) override;
+    void set_secret(const std::string& key, const std::string& value) override;
+    void delete_secret(const std::string& key) override;
+    bool migrate_legacy_secrets() override;
+
+    TokenResponse azure_authenticate(const std::string& tenant_id, const std::string& client_id,
+                                     const std::string& client_secret) override;
+    AzureTestResult azure_test_connection(const std::string& tenant_id,
+                                          const std::string& client_id,
+                                          const std::string& client_secret) override;
+    std::vector<AzureSubscription> azure_list_subscriptions(const std::string& token) override;
+    std::vector<AzureResourceGroup>
+    azure_list_resource_groups(const std::string& token,
+                               const std::string& subscription_id) override;
+    std::vector<AzureResource> azure_list_resources(const std::string& token,
+                                                    const std::string& subscription_id) override;
+    Json azure_get_resource_details(const std::string& token, const std::string& resource_id,
+                                    const std::string& api_version) override;
+
+private:
+    azure::AzureClient azure() const;
+
+    secrets::SecretStore& secrets_;
+    NativeHostOptions options_;
+};
+
+} // namespace vantrel::host

@@ -1,0 +1,448 @@
+#include "ui/settings/settings_screen.h"
+
+#include "core/error.h"
+#include "core/settings/ai_settings.h"
+#include "core/settings/cloud.h"
+#include "core/settings/secret_vault.h"
+#include "core/store/demo_seed.h"
+#include "host/app_host.h"
+#include "host/build_config.h"
+#include "ui/shell/page_header.h"
+#include "ui/shell/style.h"
+#include "ui/shell/toast_host.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <iostream>
+
+namespace vantrel::ui {
+
+namespace {
+
+const QString kDots = QStringLiteral("\u2022\u2022\u2022\u2022");
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString provider_label(const QString& id) {
+    const auto* p = settings::find_provider(id.toStdString());
+    return p ? QString::fromUtf8(p->label) : id;
+}
+
+// A card with a heading and an optional description line; the caller fills the layout.
+QVBoxLayout* card(QVBoxLayout* page, const QString& heading, const QString& description = {}) {
+    QFrame* frame = style::make_card();
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(20, 18, 20, 20);
+    layout->setSpacing(10);
+    layout->addWidget(style::make_label(heading, "heading"));
+    if (!description.isEmpty()) {
+        QLabel* d = style::make_label(description, "muted");
+        d->setWordWrap(true);
+        layout->addWidget(d);
+    }
+    page->addWidget(frame);
+    return layout;
+}
+
+// Inputs and buttons keep their natural height when the page is short of room.
+void keep_heights(QWidget* root) {
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
+            qobject_cast<QPushButton*>(w)) {
+            w->ensurePolished();
+            w->setMinimumHeight(std::max(w->sizeHint().height(), 34));
+        }
+    }
+}
+
+} // namespace
+
+SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(16);
+    auto* header = new PageHeader(tr("Settings"));
+    header->set_description(tr("Configure your AI provider and preferences"));
+    page->addWidget(header);
+    page->addWidget(make_updates_card());
+    page->addWidget(make_ai_card());
+    page->addWidget(make_usage_card());
+    page->addWidget(make_demo_card());
+    page->addWidget(make_cloud_card());
+    page->addStretch(1);
+    keep_heights(this);
+    load();
+}
+
+QWidget* SettingsScreen::make_updates_card() {
+    auto* holder = new QWidget;
+    auto* outer = new QVBoxLayout(holder);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* c = card(outer, tr("Updates"));
+    c->addWidget(style::make_label(tr("Current version: %1").arg(build::kVersion), "muted"));
+    return holder;
+}
+
+QWidget* SettingsScreen::make_ai_card() {
+    auto* holder = new QWidget;
+    auto* outer = new QVBoxLayout(holder);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* c = card(outer, tr("AI Configuration"));
+
+    c->addWidget(style::make_label(tr("AI Provider"), "small"));
+    provider_ = new QComboBox;
+    for (const auto& p : settings::kProviders)
+        provider_->addItem(QString::fromUtf8(p.label), p.id);
+    provider_->setAccessibleName(tr("AI Provider"));
+    c->addWidget(provider_);
+
+    c->addWidget(style::make_label(tr("Model"), "small"));
+    model_ = new QComboBox;
+    model_->setAccessibleName(tr("Model"));
+    c->addWidget(model_);
+    model_hint_ = style::make_label({}, "muted");
+    c->addWidget(model_hint_);
+
+    auto* key_row = new QHBoxLayout;
+    key_row->addWidget(style::make_label(tr("API Key"), "small"));
+    key_row->addStretch(1);
+    current_key_ = style::make_label({}, "muted");
+    key_row->addWidget(current_key_);
+    remove_key_ = style::make_button(tr("Remove key"), "ghost");
+    key_row->addWidget(remove_key_);
+    c->addLayout(key_row);
+
+    key_field_ = new QLineEdit;
+    key_field_->setEchoMode(QLineEdit::Password);
+    key_field_->setAccessibleName(tr("API Key"));
+    c->addWidget(key_field_);
+    mismatch_ = style::make_label({}, "small");
+    mismatch_->setObjectName("keyMismatchWarning");
+    mismatch_->setWordWrap(true);
+    c->addWidget(mismatch_);
+    QLabel* note = style::make_label(tr("Your API key is stored in the operating system's secure "
+                                        "credential vault and is only sent to the selected AI "
+                                        "provider."),
+                                     "muted");
+    note->setWordWrap(true);
+    c->addWidget(note);
+
+    save_ = style::make_button(tr("Save Settings"), "primary");
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(save_);
+    actions->addStretch(1);
+    c->addLayout(actions);
+
+    connect(provider_, &QComboBox::currentIndexChanged, this, [this] {
+        fill_models({}); // a new provider starts at its first model
+        refresh_key_display();
+    });
+    connect(model_, &QComboBox::currentIndexChanged, this,
+            [this] { model_hint_->setText(model_->currentData(Qt::ToolTipRole).toString()); });
+    connect(key_field_, &QLineEdit::textChanged, this, [this] { refresh_key_display(); });
+    connect(save_, &QPushButton::clicked, this, [this] { save_settings(); });
+    connect(remove_key_, &QPushButton::clicked, this, [this] { ask_remove_key(); });
+    return holder;
+}
+
+QWidget* SettingsScreen::make_cloud_card() {
+    auto* holder = new QWidget;
+    auto* outer = new QVBoxLayout(holder);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* c = card(outer, tr("Azure Cloud"),
+                          tr("The Azure cloud that connection tests and discovery sign in to."));
+    cloud_ = new QComboBox;
+    cloud_->setAccessibleName(tr("Azure Cloud"));
+    for (const auto& cloud : settings::kClouds)
+        cloud_->addItem(QString::fromUtf8(cloud.label), cloud.value);
+    c->addWidget(cloud_);
+    custom_fields_ = new QWidget;
+    auto* form = new QFormLayout(custom_fields_);
+    form->setContentsMargins(0, 0, 0, 0);
+    login_base_ = new QLineEdit;
+    login_base_->setPlaceholderText("https://login.example.com");
+    arm_base_ = new QLineEdit;
+    arm_base_->setPlaceholderText("https://management.example.com");
+    form->addRow(tr("Sign-in address"), login_base_);
+    form->addRow(tr("Resource Manager address"), arm_base_);
+    c->addWidget(custom_fields_);
+    QPushButton* save = style::make_button(tr("Save Cloud Settings"), "secondary");
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(save);
+    actions->addStretch(1);
+    c->addLayout(actions);
+    connect(cloud_, &QComboBox::currentIndexChanged, this, [this] { refresh_cloud_fields(); });
+    connect(save, &QPushButton::clicked, this, [this] { save_cloud(); });
+    return holder;
+}
+
+QWidget* SettingsScreen::make_usage_card() {
+    auto* holder = new QWidget;
+    auto* outer = new QVBoxLayout(holder);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* c = card(outer, tr("Token Usage"));
+    usage_text_ = style::make_label({}, "muted");
+    usage_text_->setWordWrap(true);
+    c->addWidget(usage_text_);
+    usage_link_ = style::make_button(tr("View full usage"), "link");
+    auto* row = new QHBoxLayout;
+    row->addWidget(usage_link_);
+    row->addStretch(1);
+    c->addLayout(row);
+    connect(usage_link_, &QPushButton::clicked, this, [this] { context_.navigate("/usage"); });
+    usage_loader_ = context_.make_loader<std::vector<store::UsageByMonth>>(
+        this, [](store::Store& s) { return s.usage_by_month(); });
+    connect(usage_loader_, &LoaderBase::changed, this, [this] { show_usage(); });
+    return holder;
+}
+
+QWidget* SettingsScreen::make_demo_card() {
+    auto* holder = new QWidget;
+    auto* outer = new QVBoxLayout(holder);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* c = card(outer, tr("Demo Data"),
+                          tr("Load a sample Contoso Azure environment with 27 resources to explore "
+                             "the app without importing your own data."));
+    demo_button_ = style::make_button(tr("Load Demo Data"), "secondary");
+    auto* row = new QHBoxLayout;
+    row->addWidget(demo_button_);
+    row->addStretch(1);
+    c->addLayout(row);
+    connect(demo_button_, &QPushButton::clicked, this, [this] { load_demo(); });
+    return holder;
+}
+
+void SettingsScreen::load() {
+    std::map<std::string, std::string> stored;
+    try {
+        stored = context_.store().get_settings();
+    } catch (const std::exception& e) {
+        context_.toasts().error(tr("Failed to load settings: %1").arg(QString::fromUtf8(e.what())));
+    }
+    const QString provider = q(settings::provider_setting(stored));
+    const int index = provider_->findData(provider);
+    {
+        QSignalBlocker block(provider_);
+        provider_->setCurrentIndex(index < 0 ? 0 : index);
+    }
+    fill_models(q(settings::model_for_page(stored)));
+
+    std::optional<std::string> key;
+    try {
+        key = host::app_vault().api_key();
+    } catch (const std::exception& e) {
+        // The page carries on as if no key were stored.
+        std::cerr << "Couldn't read the stored API key from secure storage: " << e.what() << '\n';
+    }
+    has_key_ = key.has_value();
+    if (key) {
+        key_last4_ = q(*key).right(4);
+        const auto detected = settings::detect_key_provider(*key);
+        key_provider_ = detected ? q(*detected) : selected_provider();
+    }
+    refresh_key_display();
+
+    auto value = [&](const char* k) {
+        auto it = stored.find(k);
+        return it == stored.end() ? QString() : q(it->second);
+    };
+    const QString cloud = value(settings::kAzureCloudKey);
+    const int cloud_index = cloud_->findData(cloud.isEmpty() ? QStringLiteral("public") : cloud);
+    cloud_->setCurrentIndex(cloud_index < 0 ? 0 : cloud_index);
+    login_base_->setText(value(settings::kAzureLoginBaseKey));
+    arm_base_->setText(value(settings::kAzureArmBaseKey));
+    refresh_cloud_fields();
+
+    usage_loader_->reload();
+}
+
+QString SettingsScreen::selected_provider() const {
+    return provider_->currentData().toString();
+}
+
+void SettingsScreen::fill_models(const QString& selected_model) {
+    QSignalBlocker block(model_);
+    model_->clear();
+    for (const auto& m : settings::models_for(selected_provider().toStdString())) {
+        model_->addItem(QString::fromUtf8(m.label), m.id);
+        const int i = model_->count() - 1;
+        model_->setItemData(i, QString::fromUtf8(m.hint), Qt::ToolTipRole);
+    }
+    const int index = model_->findData(selected_model);
+    model_->setCurrentIndex(index < 0 ? 0 : index);
+    model_hint_->setText(model_->currentData(Qt::ToolTipRole).toString());
+}
+
+void SettingsScreen::refresh_key_display() {
+    current_key_->setVisible(has_key_);
+    remove_key_->setVisible(has_key_);
+    if (has_key_) {
+        current_key_->setText(tr("Current key: %1%2").arg(kDots, key_last4_));
+        key_field_->setPlaceholderText(tr("Enter a new key to replace the stored one"));
+    } else {
+        const auto* p = settings::find_provider(selected_provider().toStdString());
+        key_field_->setPlaceholderText(p ? QString::fromUtf8(p->key_placeholder) : QString());
+    }
+    const bool mismatch = has_key_ && !key_provider_.isEmpty() &&
+                          key_provider_ != selected_provider() && key_field_->text().isEmpty();
+    mismatch_->setVisible(mismatch);
+    if (mismatch) {
+        mismatch_->setText(tr("The stored API key (%1%2) was saved for %3. Enter a %4 key before "
+                              "using AI features, or remove the old key.")
+                               .arg(kDots, key_last4_, provider_label(key_provider_),
+                                    provider_label(selected_provider())));
+    }
+}
+
+void SettingsScreen::save_settings() {
+    save_->setEnabled(false);
+    save_->setText(tr("Saving..."));
+    try {
+        context_.store().set_setting(settings::kAiProviderKey, selected_provider().toStdString());
+        context_.store().set_setting(settings::kAiModelKey,
+                                     model_->currentData().toString().toStdString());
+        const QString key = key_field_->text().trimmed();
+        if (!key.isEmpty()) {
+            host::app_vault().set_api_key(key.toStdString());
+            has_key_ = true;
+            key_last4_ = key.right(4);
+            const auto detected = settings::detect_key_provider(key.toStdString());
+            key_provider_ = detected ? q(*detected) : selected_provider();
+            key_field_->clear();
+            context_.toasts().success(tr("Settings saved"));
+        } else if (has_key_) {
+            context_.toasts().success(
+                tr("Settings saved. Your existing API key (%1%2) was kept. Use \"Remove key\" to "
+                   "delete it.")
+                    .arg(kDots, key_last4_));
+        } else {
+            context_.toasts().success(tr("Settings saved"));
+        }
+    } catch (const std::exception& e) {
+        // Steps already done stay done: a failed key write keeps the new provider and model.
+        context_.toasts().error(tr("Failed to save settings: %1").arg(QString::fromUtf8(e.what())));
+    }
+    refresh_key_display();
+    save_->setText(tr("Save Settings"));
+    save_->setEnabled(true);
+}
+
+void SettingsScreen::ask_remove_key() {
+    if (remove_dialog_) return;
+    auto* dialog = new QDialog(this);
+    remove_dialog_ = dialog;
+    dialog->setWindowTitle(tr("Remove API Key"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(style::make_label(tr("Remove API Key"), "heading"));
+    QLabel* text = style::make_label(
+        tr("This deletes the stored key (%1%2) from your operating system's secure credential "
+           "vault. AI features won't work until you save a new key.")
+            .arg(kDots, key_last4_),
+        "muted");
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* cancel = style::make_button(tr("Cancel"), "outline");
+    QPushButton* confirm = style::make_button(tr("Remove key"), "destructive");
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, this, [this, confirm] {
+        confirm->setEnabled(false);
+        confirm->setText(tr("Removing..."));
+        remove_key();
+    });
+    dialog->open();
+}
+
+void SettingsScreen::remove_key() {
+    try {
+        host::app_vault().remove_api_key();
+        has_key_ = false;
+        key_last4_.clear();
+        key_provider_.clear();
+        key_field_->clear();
+        if (remove_dialog_) remove_dialog_->accept();
+        context_.toasts().success(tr("API key removed from secure storage"));
+    } catch (const std::exception& e) {
+        if (remove_dialog_) remove_dialog_->reject();
+        context_.toasts().error(tr("Couldn't remove the API key from secure storage: %1")
+                                    .arg(QString::fromUtf8(e.what())));
+    }
+    refresh_key_display();
+}
+
+void SettingsScreen::refresh_cloud_fields() {
+    custom_fields_->setVisible(cloud_->currentData().toString() == "custom");
+}
+
+void SettingsScreen::save_cloud() {
+    const std::string cloud = cloud_->currentData().toString().toStdString();
+    std::map<std::string, std::string> values{{settings::kAzureCloudKey, cloud}};
+    if (cloud == "custom") {
+        values[settings::kAzureLoginBaseKey] = login_base_->text().trimmed().toStdString();
+        values[settings::kAzureArmBaseKey] = arm_base_->text().trimmed().toStdString();
+    }
+    try {
+        settings::cloud_endpoints(values); // refuses unusable addresses before storing any
+        for (const auto& [k, v] : values)
+            context_.store().set_setting(k, v);
+        context_.toasts().success(tr("Cloud settings saved"));
+    } catch (const std::exception& e) {
+        context_.toasts().error(tr("Failed to save settings: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void SettingsScreen::show_usage() {
+    const auto& data = usage_loader_->data();
+    if (!data) {
+        usage_text_->setText(usage_loader_->failed() ? usage_loader_->error() : QString());
+        return;
+    }
+    if (data->empty()) {
+        usage_text_->setText(tr("No AI usage recorded yet. Tokens from summaries, documentation, "
+                                "migration analysis, the AI Analyst, and the topology architect "
+                                "will appear here."));
+        return;
+    }
+    const store::UsageByMonth& month = data->front();
+    usage_text_->setText(
+        tr("This month (%1): %2 tokens across %3 %4.")
+            .arg(q(month.month), QLocale().toString(static_cast<qlonglong>(month.total_tokens)),
+                 QString::number(month.calls), month.calls == 1 ? tr("call") : tr("calls")));
+}
+
+void SettingsScreen::load_demo() {
+    demo_button_->setEnabled(false);
+    demo_button_->setText(tr("Loading..."));
+    context_.run<std::int64_t>(
+        this, [](store::Store& s) { return store::load_demo_data(s); },
+        [this](Outcome<std::int64_t> outcome) {
+            demo_button_->setEnabled(true);
+            demo_button_->setText(tr("Load Demo Data"));
+            if (outcome.ok()) {
+                context_.toasts().success(tr("Loaded %1 demo resources").arg(*outcome.value));
+            } else {
+                context_.toasts().error(outcome.error.isEmpty() ? tr("Failed to load demo data")
+                                                                : outcome.error);
+            }
+        });
+}
+
+} // namespace vantrel::ui

@@ -1,0 +1,83 @@
+// The keychain store against a real Secret Service (run_with_secret_service.sh starts one):
+// store, read back from a second process, delete. Without a Secret Service it fails.
+#include "core/error.h"
+#include "host/build_config.h"
+#include "host/secrets/keychain_secret_store.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <iostream>
+
+using namespace vantrel::host::secrets;
+
+namespace {
+
+std::string random_text(const char* prefix) {
+    unsigned char bytes[12];
+    randombytes_buf(bytes, sizeof bytes);
+    char hex[sizeof bytes * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+    return std::string(prefix) + hex;
+}
+
+// What a second process reads for the key: its value, or "(none)".
+std::string read_in_other_process(const std::string& key) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--read-secret", QString::fromStdString(key)});
+    if (!child.waitForFinished(30000) || child.exitCode() != 0)
+        return "(child failed: " + child.readAllStandardError().toStdString() + ")";
+    return child.readAllStandardOutput().toStdString();
+}
+
+TEST(KeychainSecretStore, StoresReadsAcrossProcessesAndDeletes) {
+    KeychainSecretStore store(vantrel::build::kAppIdentifier);
+    const std::string key = random_text("profile:test-") + ":client_secret";
+    const std::string value = random_text("secret-value-ü-");
+
+    EXPECT_EQ(store.get(key), std::nullopt);
+    store.set(key, value);
+    EXPECT_EQ(store.get(key), value);
+    EXPECT_EQ(read_in_other_process(key), value);
+
+    store.set(key, value + "-replaced");
+    EXPECT_EQ(read_in_other_process(key), value + "-replaced");
+
+    store.remove(key);
+    EXPECT_EQ(store.get(key), std::nullopt);
+    EXPECT_EQ(read_in_other_process(key), "(none)");
+    EXPECT_NO_THROW(store.remove(key)); // deleting what is not there succeeds
+}
+
+TEST(KeychainSecretStore, AnEmptyKeyIsRefusedWithTheAccessText) {
+    KeychainSecretStore store(vantrel::build::kAppIdentifier);
+    try {
+        store.get("");
+        FAIL() << "an empty key was accepted";
+    } catch (const vantrel::Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Failed to access secure storage: the secret key is empty");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (sodium_init() < 0) return 2;
+    if (argc == 3 && std::string(argv[1]) == "--read-secret") {
+        try {
+            auto v = KeychainSecretStore(vantrel::build::kAppIdentifier).get(argv[2]);
+            std::cout << (v ? *v : "(none)");
+            return 0;
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << '\n';
+            return 1;
+        }
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

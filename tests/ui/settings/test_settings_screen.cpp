@@ -1,0 +1,188 @@
+// The settings page as a user sees it: AI provider, model and key with their toasts, the
+// key mismatch warning, removing the key, the cloud card, usage and demo data.
+#include "core/settings/secret_vault.h"
+#include "host/app_host.h"
+#include "host/native_host.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/ui_harness.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+namespace {
+
+class SettingsPage : public ::testing::Test {
+protected:
+    host::secrets::MemorySecretStore secrets;
+    host::NativeHost native{secrets, {}};
+    host::AppHostScope installed{native};
+    UiHarness ui;
+
+    void open() { ui.open("/settings"); }
+    QComboBox* combo(const char* name) {
+        for (auto* c : ui.screen()->findChildren<QComboBox*>())
+            if (c->accessibleName() == name) return c;
+        return nullptr;
+    }
+    QLineEdit* key_field() {
+        for (auto* e : ui.screen()->findChildren<QLineEdit*>())
+            if (e->accessibleName() == "API Key") return e;
+        return nullptr;
+    }
+    QPushButton* button(const QString& text) {
+        return find_by_text<QPushButton>(ui.screen(), text);
+    }
+    QString last_toast() {
+        const auto shown = ui.toasts().shown();
+        return shown.empty() ? QString() : shown.back().title;
+    }
+    QString warning() {
+        auto* w = ui.screen()->findChild<QLabel*>("keyMismatchWarning");
+        return w && w->isVisibleTo(ui.screen()) ? w->text() : QString();
+    }
+};
+
+TEST_F(SettingsPage, AFreshInstallationShowsOpenAiWithItsFirstModelAndNoKey) {
+    open();
+    EXPECT_EQ(combo("AI Provider")->currentText(), "OpenAI");
+    EXPECT_EQ(combo("Model")->currentText(), "GPT-5.6 Sol");
+    EXPECT_EQ(key_field()->placeholderText(), "sk-...");
+    EXPECT_EQ(button("Remove key"), nullptr);
+    EXPECT_TRUE(label_texts(ui.screen())
+                    .contains("No AI usage recorded yet. Tokens from summaries, documentation, "
+                              "migration analysis, the "
+                              "AI Analyst, and the topology architect will appear here."));
+    save_screenshot(&ui.window(), "settings_fresh");
+}
+
+TEST_F(SettingsPage, SavesProviderModelAndKeyWithTheToasts) {
+    ui.store().set_setting("ai_provider", "anthropic");
+    ui.store().set_setting("ai_model", "gpt-5.5"); // not an Anthropic model
+    open();
+    EXPECT_EQ(combo("Model")->currentText(), "Claude Fable 5");
+    combo("Model")->setCurrentIndex(combo("Model")->findData("claude-sonnet-5"));
+    key_field()->setText("  sk-ant-api03-secret-WXYZ  ");
+    button("Save Settings")->click();
+    EXPECT_EQ(last_toast(), "Settings saved");
+    EXPECT_EQ(secrets.items().at("ai_api_key"), "sk-ant-api03-secret-WXYZ");
+    EXPECT_EQ(ui.store().get_settings().at("ai_model"), "claude-sonnet-5");
+    EXPECT_EQ(key_field()->text(), "");
+    EXPECT_TRUE(label_texts(ui.screen()).contains("Current key: ••••WXYZ"));
+    EXPECT_EQ(key_field()->placeholderText(), "Enter a new key to replace the stored one");
+
+    button("Save Settings")->click(); // empty field: the stored key is kept
+    EXPECT_EQ(last_toast(), "Settings saved. Your existing API key (••••WXYZ) was kept. Use "
+                            "\"Remove key\" to delete it.");
+    EXPECT_EQ(secrets.items().at("ai_api_key"), "sk-ant-api03-secret-WXYZ");
+
+    secrets.fail_writes = "The user declined";
+    combo("AI Provider")->setCurrentIndex(0);
+    key_field()->setText("sk-new");
+    button("Save Settings")->click();
+    EXPECT_EQ(last_toast(),
+              "Failed to save settings: Failed to store secret securely: The user declined");
+    EXPECT_EQ(ui.store().get_settings().at("ai_provider"), "openai"); // done before the key failed
+    save_screenshot(&ui.window(), "settings_saved");
+}
+
+TEST_F(SettingsPage, WarnsWhenTheStoredKeyBelongsToTheOtherProvider) {
+    secrets.set("ai_api_key", "sk-ant-api03-1234");
+    open(); // provider openai, key detected as Anthropic's
+    EXPECT_EQ(warning(), "The stored API key (••••1234) was saved for Anthropic (Claude). Enter a "
+                         "OpenAI key before using AI features, or remove the old key.");
+    key_field()->setText("sk-typing");
+    EXPECT_EQ(warning(), "");
+    key_field()->clear();
+    combo("AI Provider")->setCurrentIndex(1);
+    EXPECT_EQ(combo("Model")->currentText(), "Claude Fable 5"); // first model of the new provider
+    EXPECT_EQ(warning(), "");
+}
+
+TEST_F(SettingsPage, AKeyWithoutAKnownPrefixCountsForTheProviderStoredAtOpening) {
+    ui.store().set_setting("ai_provider", "anthropic");
+    secrets.set("ai_api_key", "custom-gateway-key-9876");
+    open();
+    EXPECT_EQ(warning(), "");
+    combo("AI Provider")->setCurrentIndex(0);
+    EXPECT_EQ(warning(), "The stored API key (••••9876) was saved for Anthropic (Claude). Enter a "
+                         "OpenAI key before using AI features, or remove the old key.");
+}
+
+TEST_F(SettingsPage, RemovingTheKeyAsksFirstAndReportsTheOutcome) {
+    secrets.set("ai_api_key", "sk-proj-abcd");
+    open();
+    auto* screen = ui.screen()->findChild<ui::SettingsScreen*>();
+    if (!screen) screen = qobject_cast<ui::SettingsScreen*>(ui.screen());
+    ASSERT_NE(screen, nullptr);
+
+    button("Remove key")->click();
+    ASSERT_NE(screen->remove_dialog(), nullptr);
+    EXPECT_TRUE(label_texts(screen->remove_dialog())
+                    .contains("This deletes the stored key (••••abcd) from your operating system's "
+                              "secure credential "
+                              "vault. AI features won't work until you save a new key."));
+    save_screenshot(screen->remove_dialog(), "settings_remove_key_dialog");
+    find_by_text<QPushButton>(screen->remove_dialog(), "Cancel")->click();
+    EXPECT_TRUE(wait_until([&] { return screen->remove_dialog() == nullptr; }));
+    EXPECT_TRUE(secrets.items().count("ai_api_key"));
+
+    secrets.fail_deletes = "Keychain locked";
+    button("Remove key")->click();
+    find_by_text<QPushButton>(screen->remove_dialog(), "Remove key")->click();
+    EXPECT_EQ(last_toast(), "Couldn't remove the API key from secure storage: Failed to delete "
+                            "secret securely: Keychain locked");
+
+    secrets.fail_deletes.clear();
+    ASSERT_TRUE(wait_until([&] { return screen->remove_dialog() == nullptr; }));
+    button("Remove key")->click();
+    find_by_text<QPushButton>(screen->remove_dialog(), "Remove key")->click();
+    EXPECT_EQ(last_toast(), "API key removed from secure storage");
+    EXPECT_FALSE(secrets.items().count("ai_api_key"));
+    EXPECT_EQ(button("Remove key"), nullptr);
+    EXPECT_EQ(key_field()->placeholderText(), "sk-...");
+}
+
+TEST_F(SettingsPage, TheCloudCardStoresOnlyUsableEndpoints) {
+    open();
+    combo("Azure Cloud")->setCurrentIndex(combo("Azure Cloud")->findData("custom"));
+    button("Save Cloud Settings")->click();
+    EXPECT_TRUE(last_toast().startsWith("Failed to save settings: "));
+    EXPECT_EQ(ui.store().get_settings().count("azure_cloud"), 0u);
+
+    auto fields = ui.screen()->findChildren<QLineEdit*>();
+    for (auto* f : fields) {
+        if (f->placeholderText() == "https://login.example.com")
+            f->setText("http://127.0.0.1:8443");
+        if (f->placeholderText() == "https://management.example.com")
+            f->setText("http://127.0.0.1:8444");
+    }
+    button("Save Cloud Settings")->click();
+    EXPECT_EQ(last_toast(), "Cloud settings saved");
+    const auto stored = ui.store().get_settings();
+    EXPECT_EQ(stored.at("azure_cloud"), "custom");
+    EXPECT_EQ(stored.at("azure_arm_base"), "http://127.0.0.1:8444");
+}
+
+TEST_F(SettingsPage, UsageTeaserAndDemoData) {
+    ui.store().record_token_usage(
+        {std::nullopt, "summary", std::string("openai"), std::string("gpt-5.6-terra"), 12000, 345});
+    open();
+    const QString month = QString::fromStdString(ui.store().usage_by_month().front().month);
+    EXPECT_TRUE(label_texts(ui.screen())
+                    .contains(QString("This month (%1): %2 tokens across 1 call.")
+                                  .arg(month, QLocale().toString(12345))));
+
+    button("Load Demo Data")->click();
+    ASSERT_TRUE(wait_until([&] { return last_toast() == "Loaded 27 demo resources"; }));
+    button("Load Demo Data")->click();
+    ASSERT_TRUE(wait_until([&] { return last_toast() == "Demo data already loaded"; }));
+    save_screenshot(&ui.window(), "settings_usage_demo");
+}
+
+} // namespace
