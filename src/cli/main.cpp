@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     add_usage_commands(table);
     add_analysis_commands(table);
     add_host_commands(table);
+    add_ingest_commands(table);
     try {
         const Args args = parse_args(argc, argv, kValueOptions);
         if (args.flag("help") || args.positional.empty()) {

@@ -9,6 +9,8 @@ void add_all_routes(RouteTable& table) {
     add_projects_routes(table);
     add_dashboard_routes(table);
     add_settings_routes(table);
+    add_ingest_routes(table);
+    add_resources_routes(table);
 }
 
 } // namespace vantrel::ui

@@ -24,5 +24,7 @@ void add_shell_routes(RouteTable& table);
 void add_projects_routes(RouteTable& table);
 void add_dashboard_routes(RouteTable& table);
 void add_settings_routes(RouteTable& table);
+void add_ingest_routes(RouteTable& table);
+void add_resources_routes(RouteTable& table);
 
 } // namespace vantrel::ui

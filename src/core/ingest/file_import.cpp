@@ -1,0 +1,78 @@
+#include "core/ingest/file_import.h"
+
+#include "core/error.h"
+#include "core/ingest/csv_reader.h"
+#include "core/ingest/json_rows.h"
+#include "core/ingest/text.h"
+#include "core/ingest/xlsx_reader.h"
+
+namespace vantrel::ingest {
+
+namespace {
+
+std::string extension(std::string_view file_name) {
+    const auto dot = file_name.rfind('.');
+    if (dot == std::string_view::npos) return {};
+    return ascii_lower(file_name.substr(dot + 1));
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
+}
+
+RowSet read_workbook(std::string_view bytes, const XlsReader& read_xls) {
+    // The content decides, not the extension: workbooks saved as .xls are often .xlsx
+    // packages and the other way round.
+    if (starts_with(bytes, "PK\x03\x04")) return read_xlsx(bytes);
+    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
+        if (!read_xls) throw_workbook_error(".xls workbooks cannot be read here");
+        for (Sheet& sheet : read_xls(bytes)) {
+            RowSet set = rowset_from_sheet(std::move(sheet));
+            if (!set.rows.empty()) return set;
+        }
+        return RowSet{};
+    }
+    throw_workbook_error("the file is not an Excel workbook");
+}
+
+} // namespace
+
+std::string file_kind(std::string_view file_name) {
+    const std::string ext = extension(file_name);
+    if (ext == "csv") return "csv";
+    if (ext == "json") return "json";
+    if (ext == "xlsx" || ext == "xls") return "excel";
+    return "unknown";
+}
+
+PickerOutcome check_offered_files(const std::vector<OfferedFile>& files) {
+    PickerOutcome out;
+    if (files.size() > 1) {
+        out.rejections.push_back("Please upload one file at a time.");
+        return out;
+    }
+    if (files.empty()) return out;
+    const OfferedFile& f = files.front();
+    if (file_kind(f.name) == "unknown") {
+        out.rejections.push_back("\"" + f.name +
+                                 "\" is not a supported file type. Upload a CSV, JSON, or "
+                                 "Excel (.xlsx/.xls) file.");
+    } else if (f.size > kMaxFileBytes) {
+        out.rejections.push_back("\"" + f.name + "\" exceeds the 10 MB size limit.");
+    } else {
+        out.accepted = f;
+    }
+    return out;
+}
+
+ParseResult parse_inventory_file(std::string_view file_name, std::string_view bytes,
+                                 const XlsReader& read_xls) {
+    const std::string kind = file_kind(file_name);
+    if (kind == "csv") return map_rows(read_csv(decode_text(bytes)));
+    if (kind == "json") return map_rows(read_json_rows(decode_text(bytes)));
+    if (kind == "excel") return map_rows(read_workbook(bytes, read_xls));
+    throw Error("Unsupported file type: \"" + std::string(file_name) +
+                "\". Upload a CSV, JSON, or Excel (.xlsx/.xls) file.");
+}
+
+} // namespace vantrel::ingest

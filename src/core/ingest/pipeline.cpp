@@ -1,0 +1,121 @@
+#include "core/ingest/pipeline.h"
+
+#include "core/error.h"
+#include "core/ingest/import_lock.h"
+#include "core/ingest/text.h"
+#include "core/store/savepoint.h"
+#include "core/store/store.h"
+
+namespace vantrel::ingest {
+
+namespace {
+
+std::optional<std::string> nonempty(std::string_view s) {
+    const std::string_view t = trim(s);
+    if (t.empty()) return std::nullopt;
+    return std::string(t);
+}
+
+void record_failed_source(store::Store& store, const std::string& project_id,
+                          const std::string& kind, const std::string& file_name, std::int64_t size,
+                          const std::string& message) {
+    try {
+        store::Savepoint tx(store.database());
+        const auto ds = store.create_data_source(project_id, kind, file_name, size);
+        store.mark_data_source(ds.id, "failed", message);
+        tx.commit();
+    } catch (...) {
+        // The import's own failure is what the user is told about.
+    }
+}
+
+} // namespace
+
+std::string duplicates_message(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " duplicate" : " duplicates") +
+           " skipped (same Azure resource ID).";
+}
+
+store::NewResource to_new_resource(const ParsedResource& r, const std::string& project_id) {
+    store::NewResource row;
+    row.project_id = project_id;
+    row.name = r.name;
+    row.type = r.type;
+    row.resource_group = r.resource_group;
+    row.subscription = r.subscription;
+    row.location = r.location;
+    row.sku = r.sku;
+    row.azure_resource_id = r.azure_resource_id;
+    if (r.tags) row.tags = tags_json(*r.tags);
+    row.properties = properties_json(r);
+    row.raw_data = raw_data_json(r);
+    return row;
+}
+
+ImportReport import_file(store::Store& store, const std::string& project_id,
+                         const std::string& file_name, std::string_view bytes,
+                         const XlsReader& read_xls, const Notify& notify) {
+    if (!store.find_project(project_id)) throw Error("Project not found");
+    ImportLock lock(project_id);
+
+    ParseResult parsed;
+    try {
+        parsed = parse_inventory_file(file_name, bytes, read_xls);
+    } catch (const Error& e) {
+        throw Error(std::string(e.what()) + std::string(kNotModified));
+    }
+    if (parsed.skipped_rows_warning && notify)
+        notify(NoticeKind::Warning, *parsed.skipped_rows_warning);
+    if (parsed.resources.empty()) {
+        throw Error("No resources found in " + file_name +
+                    ". Check that the file has a header row plus at least one data row." +
+                    std::string(kNotModified));
+    }
+    if (parsed.duplicates_skipped && notify)
+        notify(NoticeKind::Info, duplicates_message(parsed.duplicates_skipped));
+
+    std::vector<store::NewResource> rows;
+    rows.reserve(parsed.resources.size());
+    for (const ParsedResource& r : parsed.resources)
+        rows.push_back(to_new_resource(r, project_id));
+
+    const std::string kind = file_kind(file_name);
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    ImportReport report;
+    try {
+        store::Savepoint tx(store.database());
+        store.reset_project_data(project_id);
+        report.data_source = store.create_data_source(project_id, kind, file_name, size);
+        report.imported = store.import_resources(project_id, report.data_source.id, rows);
+        tx.commit();
+    } catch (const std::exception& e) {
+        // The whole replacement is rolled back; the attempt is still on record.
+        const std::string message = e.what();
+        record_failed_source(store, project_id, kind, file_name, size, message);
+        throw Error(message);
+    }
+    report.data_source.status = "parsed";
+    report.data_source.record_count = report.imported;
+    report.message = "Parsed " + std::to_string(report.imported) + " resources from " + file_name;
+    return report;
+}
+
+store::Resource add_manual_resource(store::Store& store, const std::string& project_id,
+                                    const ManualResource& input) {
+    const auto name = nonempty(input.name);
+    const auto type = nonempty(input.type);
+    if (!name) throw Error("Resource name is required");
+    if (!type) throw Error("Resource type is required");
+    ImportLock lock(project_id);
+    store::NewResource row;
+    row.project_id = project_id;
+    row.name = *name;
+    row.type = *type;
+    row.resource_group = nonempty(input.resource_group);
+    row.subscription = nonempty(input.subscription);
+    row.location = nonempty(input.location);
+    row.sku = nonempty(input.sku);
+    return store.add_resource(row);
+}
+
+} // namespace vantrel::ingest

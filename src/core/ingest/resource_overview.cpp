@@ -1,0 +1,59 @@
+#include "core/ingest/resource_overview.h"
+
+#include "core/ingest/text.h"
+#include "core/ingest/type_vocabulary.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace vantrel::ingest {
+
+namespace {
+
+bool contains_folded(const std::optional<std::string>& value, const std::string& needle) {
+    return value && ascii_lower(*value).find(needle) != std::string::npos;
+}
+
+} // namespace
+
+ResourceOverview overview_of(const std::vector<store::Resource>& resources) {
+    ResourceOverview out;
+    out.resources = static_cast<std::int64_t>(resources.size());
+    std::unordered_set<std::string> groups;
+    std::unordered_map<std::string, std::size_t> index;
+    for (const store::Resource& r : resources) {
+        if (r.resource_group && !r.resource_group->empty())
+            groups.insert(ascii_lower(*r.resource_group));
+        auto [it, inserted] = index.try_emplace(r.type, out.distribution.size());
+        if (inserted) {
+            const TypeDisplay d = type_display_or_other(r.type);
+            out.distribution.push_back(TypeBar{r.type, d.label, d.colour, 0, 0});
+        }
+        ++out.distribution[it->second].count;
+    }
+    out.resource_groups = static_cast<std::int64_t>(groups.size());
+    std::stable_sort(out.distribution.begin(), out.distribution.end(),
+                     [](const TypeBar& a, const TypeBar& b) { return a.count > b.count; });
+    if (!out.distribution.empty()) {
+        const double largest = static_cast<double>(out.distribution.front().count);
+        for (TypeBar& bar : out.distribution)
+            bar.fraction = std::max(0.08, static_cast<double>(bar.count) / largest);
+    }
+    return out;
+}
+
+bool matches(const store::Resource& r, const ResourceFilter& filter) {
+    if (!filter.type.empty() && r.type != filter.type) return false;
+    if (!filter.resource_group.empty() &&
+        (!r.resource_group || ascii_lower(*r.resource_group) != ascii_lower(filter.resource_group)))
+        return false;
+    const std::string needle = ascii_lower(trim(filter.search));
+    if (needle.empty()) return true;
+    return contains_folded(r.name, needle) || contains_folded(r.type, needle) ||
+           contains_folded(type_display_or_other(r.type).label, needle) ||
+           contains_folded(r.resource_group, needle) || contains_folded(r.location, needle) ||
+           contains_folded(r.sku, needle);
+}
+
+} // namespace vantrel::ingest

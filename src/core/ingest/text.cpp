@@ -1,0 +1,277 @@
+#include "core/ingest/text.h"
+
+#include "core/error.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace vantrel::ingest {
+
+namespace {
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+constexpr std::uint32_t kReplacement = 0xFFFD;
+
+std::string decode_utf16(std::string_view bytes, bool little_endian) {
+    std::string out;
+    out.reserve(bytes.size());
+    auto unit = [&](std::size_t i) -> std::uint32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return little_endian ? (a | (b << 8)) : ((a << 8) | b);
+    };
+    std::size_t i = 2; // the mark
+    while (i + 1 < bytes.size()) {
+        std::uint32_t u = unit(i);
+        i += 2;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 < bytes.size()) {
+                const std::uint32_t low = unit(i);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    i += 2;
+                    append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                    continue;
+                }
+            }
+            u = kReplacement;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            u = kReplacement;
+        }
+        append_utf8(out, u);
+    }
+    if (i < bytes.size()) append_utf8(out, kReplacement); // an odd trailing byte
+    return out;
+}
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
+std::size_t valid_sequence(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    auto cont = [&](std::size_t k) {
+        return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    };
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!cont(1) || !cont(2)) return 0;
+        const auto c1 = static_cast<unsigned char>(s[i + 1]);
+        if (c == 0xE0 && c1 < 0xA0) return 0;  // overlong
+        if (c == 0xED && c1 >= 0xA0) return 0; // surrogate
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3)) return 0;
+        const auto c1 = static_cast<unsigned char>(s[i + 1]);
+        if (c == 0xF0 && c1 < 0x90) return 0;
+        if (c == 0xF4 && c1 >= 0x90) return 0;
+        return 4;
+    }
+    return 0;
+}
+
+// Number of bytes a decoder consumes for one U+FFFD at an invalid position: the maximal
+// prefix of a well-formed sequence, at least one byte.
+std::size_t invalid_run(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t need = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF)
+        need = 1;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        need = 2;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        need = 3;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 1;
+    }
+    std::size_t n = 1;
+    for (std::size_t k = 0; k < need && i + n < s.size(); ++k) {
+        const auto b = static_cast<unsigned char>(s[i + n]);
+        if (b < lo || b > hi) break;
+        lo = 0x80;
+        hi = 0xBF;
+        ++n;
+    }
+    return n;
+}
+
+std::string decode_utf8(std::string_view bytes, bool drop_mark) {
+    if (drop_mark && bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0, clean_start = 0;
+    while (i < bytes.size()) {
+        // Plain ASCII in blocks of eight.
+        while (i + 8 <= bytes.size()) {
+            std::uint64_t block;
+            std::memcpy(&block, bytes.data() + i, 8);
+            if (block & 0x8080808080808080ULL) break;
+            i += 8;
+        }
+        if (i >= bytes.size()) break;
+        const std::size_t n = valid_sequence(bytes, i);
+        if (n) {
+            i += n;
+            continue;
+        }
+        out.append(bytes.data() + clean_start, i - clean_start);
+        append_utf8(out, kReplacement);
+        i += invalid_run(bytes, i);
+        clean_start = i;
+    }
+    out.append(bytes.data() + clean_start, bytes.size() - clean_start);
+    return out;
+}
+
+// Length of a Unicode white-space character encoded at s[i], or 0.
+std::size_t space_at(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) return 2;
+    if (i + 2 >= s.size()) return 0;
+    const auto b = static_cast<unsigned char>(s[i + 1]);
+    const auto d = static_cast<unsigned char>(s[i + 2]);
+    if (c == 0xE1 && b == 0x9A && d == 0x80) return 3; // U+1680
+    if (c == 0xE2 && b == 0x80 && ((d >= 0x80 && d <= 0x8A) || d == 0xA8 || d == 0xA9 || d == 0xAF))
+        return 3;
+    if (c == 0xE2 && b == 0x81 && d == 0x9F) return 3; // U+205F
+    if (c == 0xE3 && b == 0x80 && d == 0x80) return 3; // U+3000
+    if (c == 0xEF && b == 0xBB && d == 0xBF) return 3; // U+FEFF
+    return 0;
+}
+
+// Length of a white-space character that ends at s[end - 1], or 0.
+std::size_t space_before(std::string_view s, std::size_t end) {
+    for (std::size_t len = 1; len <= 3 && len <= end; ++len) {
+        if (space_at(s, end - len) == len) return len;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string decode_text(std::string_view bytes) {
+    std::string text;
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+        text = decode_utf16(bytes, true);
+    } else if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') {
+        text = decode_utf16(bytes, false);
+    } else {
+        text = decode_utf8(bytes, true);
+    }
+    if (text.find('\0') != std::string::npos) throw Error(std::string(kEncodingError));
+    return text;
+}
+
+std::string valid_utf8(std::string_view s) {
+    return decode_utf8(s, false);
+}
+
+std::string_view trim(std::string_view s) {
+    std::size_t begin = 0, end = s.size();
+    while (begin < end) {
+        const std::size_t n = space_at(s, begin);
+        if (!n || begin + n > end) break;
+        begin += n;
+    }
+    while (end > begin) {
+        const std::size_t n = space_before(s, end);
+        if (!n || end - n < begin) break;
+        end -= n;
+    }
+    return s.substr(begin, end - begin);
+}
+
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string number_text(double value) {
+    if (!std::isfinite(value)) return "null";
+    if (value == std::floor(value) && std::fabs(value) < 1e21) {
+        if (value == 0) return "0";
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 0);
+        return std::string(buf, r.ptr);
+    }
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+void append_json_string(std::string& out, std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    static constexpr auto kEscape = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0; c < 0x20; ++c)
+            t[static_cast<std::size_t>(c)] = true;
+        t['"'] = t['\\'] = true;
+        return t;
+    }();
+    out.push_back('"');
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (!kEscape[c]) continue;
+        out.append(s.data() + start, i - start);
+        start = i + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default:
+            out += "\\u00";
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    out.append(s.data() + start, s.size() - start);
+    out.push_back('"');
+}
+
+} // namespace vantrel::ingest

@@ -1,0 +1,319 @@
+#include "ui/ingest/upload_screen.h"
+
+#include "core/ingest/file_import.h"
+#include "core/ingest/import_lock.h"
+#include "core/ingest/pipeline.h"
+#include "core/ingest/type_vocabulary.h"
+#include "core/store/store.h"
+#include "host/ingest/input_file.h"
+#include "host/ingest/xls_reader.h"
+#include "ui/ingest/drop_zone.h"
+#include "ui/shell/app_context.h"
+#include "ui/shell/badges.h"
+#include "ui/shell/empty_state.h"
+#include "ui/shell/error_classifier.h"
+#include "ui/shell/page_header.h"
+#include "ui/shell/style.h"
+#include "ui/shell/toast_host.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace vantrel::ui {
+
+namespace {
+
+struct ImportRun {
+    std::vector<std::pair<ingest::NoticeKind, std::string>> notices;
+    std::optional<std::string> error;
+    std::string message;
+};
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// Parse failures, files without rows, busy projects and unreadable files carry their own
+// complete text; anything later (storage) goes through the classifier.
+QString import_failure_text(const std::string& error) {
+    const std::string_view kept = ingest::kNotModified;
+    const bool own = (error.size() >= kept.size() &&
+                      error.compare(error.size() - kept.size(), kept.size(), kept) == 0) ||
+                     error == ingest::kImportBusy || (!error.empty() && error.front() == '"');
+    return own ? q(error) : classify_error(q(error), ErrorContext::FileUpload);
+}
+
+} // namespace
+
+UploadScreen::UploadScreen(AppContext& context, QString project_id, QWidget* parent)
+    : QWidget(parent), context_(context), project_id_(std::move(project_id)) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+    header_ = new PageHeader("Upload Data", this);
+    header_->set_description(
+        "Upload Azure environment data, connect directly, or add resources manually");
+    rediscover_ = header_->add_action("Re-discover", "outline");
+    rediscover_->hide();
+    connect(rediscover_, &QPushButton::clicked, this, &UploadScreen::ask_rediscover);
+    col->addWidget(header_);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->addTab(make_file_tab(), "File Upload");
+    auto* azure = new EmptyState("Azure Connection",
+                                 "Live discovery from Azure is not available in this build yet.");
+    tabs_->addTab(azure, "Azure Connection");
+    tabs_->addTab(make_manual_tab(), "Manual Entry");
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { refill_type_choices(); });
+    col->addWidget(tabs_);
+
+    sources_card_ = style::make_card(this);
+    auto* sources_col = new QVBoxLayout(sources_card_);
+    sources_col->addWidget(style::make_label("Uploaded Sources", "heading", sources_card_));
+    sources_list_ = new QVBoxLayout;
+    sources_col->addLayout(sources_list_);
+    sources_card_->hide();
+    col->addWidget(sources_card_);
+    col->addStretch(1);
+
+    const std::string id = project_id_.toStdString();
+    loader_ = context_.make_loader<UploadData>(this, [id](store::Store& s) {
+        UploadData d;
+        d.project = s.get_project(id);
+        d.sources = s.list_data_sources(id);
+        return d;
+    });
+    connect(loader_, &LoaderBase::changed, this, &UploadScreen::show_data);
+    loader_->reload();
+}
+
+QWidget* UploadScreen::make_file_tab() {
+    auto* card = style::make_card();
+    auto* col = new QVBoxLayout(card);
+    col->setAlignment(Qt::AlignTop);
+    col->addWidget(style::make_label("Upload File", "heading", card));
+    drop_zone_ = new DropZone(card);
+    connect(drop_zone_, &DropZone::files_offered, this, &UploadScreen::offer_files);
+    col->addWidget(drop_zone_);
+    return card;
+}
+
+QWidget* UploadScreen::make_manual_tab() {
+    auto* card = style::make_card();
+    auto* col = new QVBoxLayout(card);
+    col->setAlignment(Qt::AlignTop);
+    col->addWidget(style::make_label("Add Resource Manually", "heading", card));
+    auto* form = new QFormLayout;
+    auto field = [&](const char* placeholder) {
+        auto* edit = new QLineEdit(card);
+        edit->setPlaceholderText(placeholder);
+        connect(edit, &QLineEdit::textChanged, this, &UploadScreen::update_add_button);
+        return edit;
+    };
+    name_ = field("e.g. vm-web-prod-01");
+    type_ = new QComboBox(card);
+    type_->setPlaceholderText("Select type");
+    refill_type_choices();
+    connect(type_, &QComboBox::currentIndexChanged, this, &UploadScreen::update_add_button);
+    group_ = field("e.g. rg-prod-eastus");
+    subscription_ = field("e.g. contoso-sub-prod");
+    location_ = field("e.g. eastus");
+    sku_ = field("e.g. Standard_D4s_v3");
+    form->addRow("Resource Name *", name_);
+    form->addRow("Resource Type *", type_);
+    form->addRow("Resource Group", group_);
+    form->addRow("Subscription", subscription_);
+    form->addRow("Location", location_);
+    form->addRow("SKU / Size", sku_);
+    col->addLayout(form);
+    add_ = style::make_button("Add Resource", "primary", card);
+    connect(add_, &QPushButton::clicked, this, &UploadScreen::add_resource);
+    col->addWidget(add_, 0, Qt::AlignLeft);
+    update_add_button();
+    return card;
+}
+
+// The built-in types and those registered by imports since the program started.
+void UploadScreen::refill_type_choices() {
+    if (!type_) return;
+    const QString current = type_->currentData().toString();
+    const QSignalBlocker block(type_);
+    type_->clear();
+    for (const auto& choice : ingest::type_choices())
+        type_->addItem(q(choice.label), q(choice.key));
+    type_->setCurrentIndex(current.isEmpty() ? -1 : type_->findData(current));
+}
+
+void UploadScreen::update_add_button() {
+    if (!add_) return;
+    add_->setEnabled(!adding_ && !name_->text().trimmed().isEmpty() && type_->currentIndex() >= 0);
+    add_->setText(adding_ ? "Adding..." : "Add Resource");
+}
+
+void UploadScreen::show_data() {
+    if (loader_->loading()) return;
+    if (loader_->failed()) {
+        context_.toasts().error(classify_error(loader_->error()));
+        return;
+    }
+    if (!loader_->data()) return;
+    const UploadData& d = *loader_->data();
+    rediscover_->setVisible(d.project.resource_count > 0);
+    while (QLayoutItem* item = sources_list_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const store::DataSource& s : d.sources) {
+        auto* row = new QWidget(sources_card_);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 4, 0, 4);
+        auto* text = new QVBoxLayout;
+        text->addWidget(new QLabel(q(s.file_name.value_or("")), row));
+        text->addWidget(style::make_label(q(s.source_type).toUpper() + " · " +
+                                              QString::number(s.record_count.value_or(0)) +
+                                              " resources parsed",
+                                          "muted", row));
+        line->addLayout(text, 1);
+        line->addWidget(new Badge(
+            q(s.status), s.status == "parsed" ? BadgeLook::Success : BadgeLook::Outline, row));
+        sources_list_->addWidget(row);
+    }
+    sources_card_->setVisible(!d.sources.empty());
+}
+
+void UploadScreen::offer_files(const QStringList& paths) {
+    if (busy_) return;
+    std::vector<ingest::OfferedFile> offered;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        offered.push_back({info.fileName().toStdString(), info.size()});
+    }
+    const auto outcome = ingest::check_offered_files(offered);
+    for (const std::string& rejection : outcome.rejections)
+        context_.toasts().error(q(rejection));
+    if (!outcome.accepted) return;
+
+    busy_ = true;
+    drop_zone_->set_busy(true);
+    const std::string project = project_id_.toStdString();
+    const std::string name = outcome.accepted->name;
+    const std::filesystem::path path = paths.front().toStdString();
+    context_.run<ImportRun>(
+        this,
+        [project, name, path](store::Store& s) {
+            ImportRun run;
+            try {
+                const std::string bytes =
+                    host::ingest::read_input_file(path, ingest::kMaxFileBytes);
+                const auto report =
+                    ingest::import_file(s, project, name, bytes, host::ingest::read_xls,
+                                        [&](ingest::NoticeKind kind, const std::string& text) {
+                                            run.notices.emplace_back(kind, text);
+                                        });
+                run.message = report.message;
+            } catch (const std::exception& e) {
+                run.error = e.what();
+            }
+            return run;
+        },
+        [this, name](Outcome<ImportRun> outcome) {
+            busy_ = false;
+            drop_zone_->set_busy(false);
+            if (!outcome.ok()) {
+                context_.toasts().error(classify_error(outcome.error, ErrorContext::FileUpload));
+                return;
+            }
+            const ImportRun& run = *outcome.value;
+            for (const auto& [kind, text] : run.notices) {
+                if (kind == ingest::NoticeKind::Warning)
+                    context_.toasts().warning(q(text));
+                else
+                    context_.toasts().info(q(text));
+            }
+            if (run.error) {
+                context_.toasts().error(import_failure_text(*run.error));
+                return;
+            }
+            context_.toasts().success(q(run.message));
+            drop_zone_->set_uploaded(q(name));
+            refill_type_choices();
+            loader_->reload();
+        });
+}
+
+void UploadScreen::add_resource() {
+    if (adding_ || !add_->isEnabled()) return;
+    ingest::ManualResource input;
+    input.name = name_->text().toStdString();
+    input.type = type_->currentData().toString().toStdString();
+    input.resource_group = group_->text().toStdString();
+    input.subscription = subscription_->text().toStdString();
+    input.location = location_->text().toStdString();
+    input.sku = sku_->text().toStdString();
+    adding_ = true;
+    update_add_button();
+    const std::string project = project_id_.toStdString();
+    context_.run<bool>(
+        this,
+        [project, input](store::Store& s) {
+            ingest::add_manual_resource(s, project, input);
+            return true;
+        },
+        [this](Outcome<bool> outcome) {
+            adding_ = false;
+            if (outcome.ok()) {
+                context_.toasts().success("Resource added");
+                for (QLineEdit* e : {name_, group_, subscription_, location_, sku_})
+                    e->clear();
+                type_->setCurrentIndex(-1);
+                loader_->reload();
+            } else {
+                ToastOptions o;
+                o.description = outcome.error;
+                context_.toasts().error("Failed to add resource", o);
+            }
+            update_add_button();
+        });
+}
+
+void UploadScreen::ask_rediscover() {
+    auto* box = new QMessageBox(QMessageBox::Warning, "Clear project data?",
+                                "This deletes all discovered resources, documentation, "
+                                "findings, and topology for this project. Continue?",
+                                QMessageBox::NoButton, this);
+    box->addButton("Cancel", QMessageBox::RejectRole);
+    auto* confirm = box->addButton("Clear & Re-discover", QMessageBox::DestructiveRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* b) {
+        if (b == confirm) clear_project_data();
+    });
+    box->open();
+}
+
+void UploadScreen::clear_project_data() {
+    const std::string project = project_id_.toStdString();
+    context_.run<bool>(
+        this,
+        [project](store::Store& s) {
+            ingest::ImportLock lock(project);
+            s.reset_project_data(project);
+            return true;
+        },
+        [this](Outcome<bool> outcome) {
+            if (!outcome.ok()) {
+                context_.toasts().error(classify_error(outcome.error));
+                return;
+            }
+            context_.toasts().success("Project data cleared. Upload a new source to re-discover.");
+            loader_->reload();
+        });
+}
+
+} // namespace vantrel::ui

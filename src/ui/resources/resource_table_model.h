@@ -1,0 +1,52 @@
+// The "All Resources" table: a model over the loaded resources that filters by keeping a
+// list of row indexes, so 100,000 rows stay cheap; JSON columns are never parsed here.
+#pragma once
+
+#include "core/ingest/resource_overview.h"
+#include "core/store/records.h"
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+
+#include <memory>
+#include <vector>
+
+namespace vantrel::ui {
+
+using ResourceList = std::shared_ptr<const std::vector<store::Resource>>;
+
+class ResourceTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kColourRole = Qt::UserRole + 1; // the type badge's colour
+    static constexpr int kIndexRole = Qt::UserRole + 2;  // index into the full list
+
+    explicit ResourceTableModel(QObject* parent = nullptr);
+
+    void set_resources(ResourceList resources);
+    void set_filter(ingest::ResourceFilter filter);
+    const store::Resource* resource_at(int row) const;
+    int row_of(const std::string& id) const; // -1 when filtered out or gone
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    void refilter();
+
+    ResourceList resources_;
+    ingest::ResourceFilter filter_;
+    std::vector<int> rows_;
+};
+
+// Paints the Type column as a rounded badge in the type's colour.
+class TypeBadgeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+};
+
+} // namespace vantrel::ui

@@ -1,0 +1,355 @@
+#include "ui/resources/resources_screen.h"
+
+#include "core/ingest/text.h"
+#include "core/ingest/type_vocabulary.h"
+#include "core/store/store.h"
+#include "ui/resources/distribution_bars.h"
+#include "ui/resources/resource_table_model.h"
+#include "ui/shell/app_context.h"
+#include "ui/shell/badges.h"
+#include "ui/shell/empty_state.h"
+#include "ui/shell/error_classifier.h"
+#include "ui/shell/loading_indicator.h"
+#include "ui/shell/page_header.h"
+#include "ui/shell/style.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+namespace vantrel::ui {
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+void clear_layout(QVBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+}
+
+ResourcesData read_resources(store::Store& s, const std::string& project) {
+    s.get_project(project); // "Project not found" for a deleted project
+    auto index = std::make_shared<ResourcesIndex>();
+    auto resources = std::make_shared<std::vector<store::Resource>>(s.list_resources(project));
+    index->by_id.reserve(resources->size());
+    for (std::size_t i = 0; i < resources->size(); ++i)
+        index->by_id.emplace((*resources)[i].id, i);
+    index->findings = s.list_findings(project);
+    ResourcesData d;
+    d.overview = ingest::overview_of(*resources);
+    std::unordered_set<std::string> seen;
+    for (const auto& r : *resources)
+        if (r.resource_group && !r.resource_group->empty() &&
+            seen.insert(ingest::ascii_lower(*r.resource_group)).second)
+            d.groups.push_back(*r.resource_group);
+    std::sort(d.groups.begin(), d.groups.end());
+    index->resources = std::move(resources);
+    d.index = std::move(index);
+    d.relationships = s.list_project_relationships(project);
+    return d;
+}
+
+} // namespace
+
+ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidget* parent)
+    : QWidget(parent), context_(context), project_id_(std::move(project_id)) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    header_ = new PageHeader("Discovered Resources", this);
+    col->addWidget(header_);
+
+    states_ = new QStackedWidget(this);
+    states_->addWidget(new LoadingIndicator("Loading resources…"));
+    error_ = new EmptyState("Couldn't load resources", {});
+    connect(error_->set_action("Retry"), &QPushButton::clicked, this,
+            [this] { loader_->reload(); });
+    states_->addWidget(error_);
+    states_->addWidget(new EmptyState(
+        "No resources yet", "Upload a file or run an Azure discovery to populate this project."));
+
+    content_ = new QWidget;
+    auto* body = new QVBoxLayout(content_);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(16);
+    auto* tiles = new QHBoxLayout;
+    for (const char* title : {"Resources", "Resource Groups", "Relationships", "Findings"})
+        tiles->addWidget(make_tile(title));
+    body->addLayout(tiles);
+
+    auto* distribution = style::make_card(content_);
+    auto* dist_col = new QVBoxLayout(distribution);
+    dist_col->addWidget(style::make_label("Resource Distribution", "heading", distribution));
+    bars_ = new DistributionBars(distribution);
+    dist_col->addWidget(bars_);
+    body->addWidget(distribution);
+
+    auto* cards = new QHBoxLayout;
+    auto* rel_card = style::make_card(content_);
+    auto* rel_col = new QVBoxLayout(rel_card);
+    rel_col->addWidget(style::make_label("Relationships", "heading", rel_card));
+    relationships_ = new QVBoxLayout;
+    rel_col->addLayout(relationships_);
+    rel_col->addStretch(1);
+    cards->addWidget(rel_card, 1);
+    auto* find_card = style::make_card(content_);
+    auto* find_col = new QVBoxLayout(find_card);
+    auto* find_head = new QHBoxLayout;
+    find_head->addWidget(style::make_label("Findings", "heading", find_card));
+    findings_count_ = new Badge("0", BadgeLook::Neutral, find_card);
+    find_head->addWidget(findings_count_);
+    find_head->addStretch(1);
+    find_col->addLayout(find_head);
+    auto* find_scroll = new QScrollArea(find_card);
+    find_scroll->setWidgetResizable(true);
+    find_scroll->setFrameShape(QFrame::NoFrame);
+    find_scroll->setMaximumHeight(260);
+    find_scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: "
+                               "transparent; }");
+    auto* find_inner = new QWidget;
+    find_inner->setAutoFillBackground(false);
+    findings_ = new QVBoxLayout(find_inner);
+    findings_->setAlignment(Qt::AlignTop);
+    find_scroll->setWidget(find_inner);
+    find_col->addWidget(find_scroll);
+    cards->addWidget(find_card, 1);
+    body->addLayout(cards);
+
+    auto* all = style::make_card(content_);
+    auto* all_col = new QVBoxLayout(all);
+    all_col->addWidget(style::make_label("All Resources", "heading", all));
+    auto* filters = new QHBoxLayout;
+    search_ = new QLineEdit(all);
+    search_->setPlaceholderText("Search name, type, group, location, SKU");
+    search_->setClearButtonEnabled(true);
+    type_filter_ = new QComboBox(all);
+    group_filter_ = new QComboBox(all);
+    filters->addWidget(search_, 2);
+    filters->addWidget(type_filter_, 1);
+    filters->addWidget(group_filter_, 1);
+    all_col->addLayout(filters);
+    connect(search_, &QLineEdit::textChanged, this, &ResourcesScreen::apply_filter);
+    connect(type_filter_, &QComboBox::currentIndexChanged, this, &ResourcesScreen::apply_filter);
+    connect(group_filter_, &QComboBox::currentIndexChanged, this, &ResourcesScreen::apply_filter);
+
+    auto* table_row = new QHBoxLayout;
+    model_ = new ResourceTableModel(this);
+    table_ = new QTableView(all);
+    table_->setModel(model_);
+    table_->setItemDelegateForColumn(1, new TypeBadgeDelegate(table_));
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->hide();
+    // Fixed row heights keep scrolling through 100,000 rows independent of their content.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(30);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setColumnWidth(0, 240);
+    table_->setColumnWidth(1, 200);
+    table_->setColumnWidth(2, 170);
+    table_->setColumnWidth(3, 120);
+    table_->setMinimumHeight(460);
+    table_->setWordWrap(false);
+    connect(table_, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { click_row(index.row()); });
+    table_row->addWidget(table_, 1);
+    detail_ = new ResourceDetailPanel(context_, all);
+    detail_->hide();
+    table_row->addWidget(detail_);
+    all_col->addLayout(table_row);
+    body->addWidget(all);
+    states_->addWidget(content_);
+    col->addWidget(states_);
+    col->addStretch(1);
+
+    const std::string id = project_id_.toStdString();
+    loader_ = context_.make_loader<ResourcesData>(
+        this, [id](store::Store& s) { return read_resources(s, id); });
+    connect(loader_, &LoaderBase::changed, this, &ResourcesScreen::show_data);
+    loader_->reload();
+}
+
+QWidget* ResourcesScreen::make_tile(const QString& title) {
+    auto* tile = style::make_card(this);
+    auto* col = new QVBoxLayout(tile);
+    col->addWidget(style::make_label(title, "muted", tile));
+    auto* value = style::make_label("0", "figure", tile);
+    col->addWidget(value);
+    tiles_[title] = value;
+    return tile;
+}
+
+QString ResourcesScreen::tile_value(const QString& title) const {
+    auto it = tiles_.find(title);
+    return it == tiles_.end() ? QString() : it->second->text();
+}
+
+void ResourcesScreen::show_data() {
+    if (loader_->loading() && !loader_->data()) {
+        states_->setCurrentIndex(0);
+        return;
+    }
+    if (loader_->failed()) {
+        error_->findChild<QLabel*>(); // keep the layout; the description carries the text
+        states_->setCurrentIndex(1);
+        error_->setToolTip(loader_->error());
+        auto labels = error_->findChildren<QLabel*>();
+        if (labels.size() >= 3) labels[2]->setText(classify_error(loader_->error()));
+        return;
+    }
+    if (!loader_->data()) return;
+    const ResourcesData& d = *loader_->data();
+    const auto& resources = *d.index->resources;
+    header_->set_description(
+        QString("%1 resources found across your Azure environment").arg(resources.size()));
+    if (resources.empty()) {
+        states_->setCurrentIndex(2);
+        return;
+    }
+    states_->setCurrentIndex(3);
+    tiles_["Resources"]->setText(QString::number(d.overview.resources));
+    tiles_["Resource Groups"]->setText(QString::number(d.overview.resource_groups));
+    tiles_["Relationships"]->setText(QString::number(d.relationships.size()));
+    tiles_["Findings"]->setText(QString::number(d.index->findings.size()));
+    bars_->set_bars(d.overview.distribution);
+    fill_relationships(d);
+    fill_findings(d);
+
+    {
+        const QSignalBlocker a(type_filter_), b(group_filter_);
+        const QString type = type_filter_->currentData().toString();
+        const QString group = group_filter_->currentData().toString();
+        type_filter_->clear();
+        type_filter_->addItem("All types", QString());
+        for (const auto& bar : d.overview.distribution)
+            type_filter_->addItem(q(bar.label) + QString(" (%1)").arg(bar.count), q(bar.key));
+        type_filter_->setCurrentIndex(std::max(0, type_filter_->findData(type)));
+        group_filter_->clear();
+        group_filter_->addItem("All resource groups", QString());
+        for (const auto& g : d.groups)
+            group_filter_->addItem(q(g), q(g));
+        group_filter_->setCurrentIndex(std::max(0, group_filter_->findData(group)));
+    }
+    model_->set_resources(d.index->resources);
+    apply_filter();
+    if (!selected_.empty() && !d.index->by_id.count(selected_)) {
+        selected_.clear();
+        detail_->hide();
+    }
+}
+
+void ResourcesScreen::apply_filter() {
+    ingest::ResourceFilter filter;
+    filter.search = search_->text().toStdString();
+    filter.type = type_filter_->currentData().toString().toStdString();
+    filter.resource_group = group_filter_->currentData().toString().toStdString();
+    model_->set_filter(std::move(filter));
+    if (!selected_.empty()) {
+        const int row = model_->row_of(selected_);
+        if (row >= 0) table_->selectRow(row);
+    }
+}
+
+void ResourcesScreen::click_row(int row) {
+    const store::Resource* r = model_->resource_at(row);
+    if (!r || !loader_->data()) return;
+    if (r->id == selected_) {
+        selected_.clear();
+        table_->clearSelection();
+        detail_->hide();
+        return;
+    }
+    selected_ = r->id;
+    table_->selectRow(row);
+    detail_->show();
+    detail_->show_resource(*r, loader_->data()->index);
+}
+
+void ResourcesScreen::fill_relationships(const ResourcesData& d) {
+    clear_layout(relationships_);
+    auto* parent = relationships_->parentWidget();
+    if (d.relationships.empty()) {
+        relationships_->addWidget(style::make_label("No relationships mapped yet", "", parent));
+        auto* hint = style::make_label("Map relationships to infer how resources connect. Deep "
+                                       "Scan data produces the strongest results.",
+                                       "muted", parent);
+        hint->setWordWrap(true);
+        relationships_->addWidget(hint);
+        return;
+    }
+    int high = 0, medium = 0, low = 0;
+    std::map<std::string, int> by_type;
+    for (const auto& r : d.relationships) {
+        (r.confidence >= 0.8 ? high : r.confidence >= 0.5 ? medium : low)++;
+        ++by_type[r.relationship_type];
+    }
+    auto* bands = new QWidget(parent);
+    auto* h = new QHBoxLayout(bands);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(new Badge(QString("%1 high confidence").arg(high), BadgeLook::Success, bands));
+    h->addWidget(new Badge(QString("%1 medium").arg(medium), BadgeLook::Warning, bands));
+    h->addWidget(new Badge(QString("%1 low").arg(low), BadgeLook::Neutral, bands));
+    h->addStretch(1);
+    relationships_->addWidget(bands);
+    for (const auto& [type, count] : by_type) {
+        QString label = q(type);
+        label.replace('_', ' ');
+        relationships_->addWidget(
+            new Badge(QString("%1: %2").arg(label).arg(count), BadgeLook::Outline, parent));
+    }
+    relationships_->addWidget(style::make_label(
+        "Select a resource below to see its specific connections.", "muted", parent));
+}
+
+void ResourcesScreen::fill_findings(const ResourcesData& d) {
+    clear_layout(findings_);
+    const auto& findings = d.index->findings;
+    findings_count_->setText(QString::number(findings.size()));
+    auto* parent = findings_->parentWidget();
+    if (findings.empty()) {
+        findings_->addWidget(style::make_label("No findings", "", parent));
+        findings_->addWidget(style::make_label(
+            "Findings are generated alongside relationship mapping.", "muted", parent));
+        return;
+    }
+    std::vector<const store::Finding*> sorted;
+    for (const auto& f : findings)
+        sorted.push_back(&f);
+    std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) {
+        return severity_of(q(a->severity)).rank < severity_of(q(b->severity)).rank;
+    });
+    for (const auto* f : sorted) {
+        auto* item = new QWidget(parent);
+        auto* v = new QVBoxLayout(item);
+        v->setContentsMargins(0, 4, 0, 4);
+        auto* h = new QHBoxLayout;
+        h->addWidget(make_severity_badge(q(f->severity), item));
+        h->addWidget(style::make_label(q(f->title), "heading", item), 1);
+        v->addLayout(h);
+        if (f->description) {
+            auto* desc = style::make_label(q(*f->description), "muted", item);
+            desc->setWordWrap(true);
+            v->addWidget(desc);
+        }
+        findings_->addWidget(item);
+    }
+}
+
+} // namespace vantrel::ui

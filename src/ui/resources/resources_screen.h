@@ -1,0 +1,77 @@
+// "/projects/{projectId}/resources": figures, type distribution, relationships and
+// findings summaries, and the searchable, filterable table of every resource with its
+// detail panel. Everything is read and prepared off the UI thread.
+#pragma once
+
+#include "core/ingest/resource_overview.h"
+#include "ui/resources/resource_detail_panel.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTableView;
+class QVBoxLayout;
+
+namespace vantrel::ui {
+
+class AppContext;
+class DistributionBars;
+class EmptyState;
+class PageHeader;
+class ResourceTableModel;
+template <class T> class DataLoader;
+
+struct ResourcesData {
+    std::shared_ptr<const ResourcesIndex> index;
+    ingest::ResourceOverview overview;
+    std::vector<store::Relationship> relationships;
+    std::vector<std::string> groups; // for the filter, first-seen spelling, sorted
+};
+
+class ResourcesScreen : public QWidget {
+    Q_OBJECT
+public:
+    ResourcesScreen(AppContext& context, QString project_id, QWidget* parent = nullptr);
+
+    ResourceTableModel* model() const { return model_; }
+    QTableView* table() const { return table_; }
+    ResourceDetailPanel* detail() const { return detail_; }
+    QLineEdit* search() const { return search_; }
+    QComboBox* type_filter() const { return type_filter_; }
+    // The figure shown on a tile: "Resources", "Resource Groups", "Relationships", "Findings".
+    QString tile_value(const QString& title) const;
+    // A click on a table row: selects it, or clears the selection when it is selected.
+    void click_row(int row);
+
+private:
+    void show_data();
+    void apply_filter();
+    QWidget* make_tile(const QString& title);
+    void fill_relationships(const ResourcesData& d);
+    void fill_findings(const ResourcesData& d);
+
+    AppContext& context_;
+    QString project_id_;
+    DataLoader<ResourcesData>* loader_;
+    PageHeader* header_;
+    QStackedWidget* states_;
+    EmptyState* error_;
+    QWidget* content_;
+    std::map<QString, QLabel*> tiles_;
+    DistributionBars* bars_;
+    QVBoxLayout* relationships_;
+    QVBoxLayout* findings_;
+    QLabel* findings_count_;
+    QLineEdit* search_;
+    QComboBox* type_filter_;
+    QComboBox* group_filter_;
+    ResourceTableModel* model_;
+    QTableView* table_;
+    ResourceDetailPanel* detail_;
+    std::string selected_;
+};
+
+} // namespace vantrel::ui

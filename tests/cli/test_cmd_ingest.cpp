@@ -1,0 +1,77 @@
+// vantrel-cli import / resources list, run as a user runs them, against a fresh database.
+#include "fixtures/process.h"
+#include "fixtures/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace vantrel::testing;
+using nlohmann::json;
+
+namespace {
+
+struct Cli {
+    TempDir dir;
+    std::string db = (dir / "v.db").string();
+    ProcessResult run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--db", db});
+        return run_process(VANTREL_CLI_PATH, args);
+    }
+    std::string create_project() {
+        const auto created = run({"--json", "projects", "create", "--name", "Contoso"});
+        return json::parse(created.out)["id"].get<std::string>();
+    }
+};
+
+std::string fixture(const std::string& name) {
+    return std::string(VANTREL_INGEST_FIXTURES) + "/" + name;
+}
+
+TEST(CliImport, ImportsPrintsNoticesAndListsResources) {
+    Cli cli;
+    const std::string project = cli.create_project();
+    const auto imported = cli.run({"import", project, fixture("inventory_utf8.csv")});
+    EXPECT_EQ(imported.exit_code, 0) << imported.err;
+    EXPECT_EQ(imported.out, "1 duplicate skipped (same Azure resource ID).\n"
+                            "Parsed 5 resources from inventory_utf8.csv\n");
+
+    const auto xls = cli.run({"import", project, fixture("inventory_libreoffice.xls")});
+    EXPECT_EQ(xls.exit_code, 0) << xls.err;
+    EXPECT_NE(xls.out.find("Parsed 5 resources from inventory_libreoffice.xls"), std::string::npos);
+
+    const auto listed = cli.run({"resources", "list", project});
+    EXPECT_EQ(listed.exit_code, 0);
+    EXPECT_NE(listed.out.find("vm-web-01"), std::string::npos);
+    EXPECT_NE(listed.out.find("Virtual Machine"), std::string::npos);
+    EXPECT_NE(listed.out.find("Key Vault"), std::string::npos);
+
+    const auto rows = json::parse(cli.run({"resources", "list", project, "--json"}).out);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0]["name"], "kv-contoso"); // by name
+    EXPECT_EQ(rows[0]["type"], "key-vault");
+}
+
+TEST(CliImport, FailuresPrintTheirTextAndKeepTheData) {
+    Cli cli;
+    const std::string project = cli.create_project();
+    const auto portal = cli.run({"import", project, fixture("portal_export.csv")});
+    ASSERT_EQ(portal.exit_code, 0) << portal.err;
+
+    const auto skipped = cli.run({"import", project, fixture("inventory_utf16le_nobom.csv")});
+    EXPECT_EQ(skipped.exit_code, 1);
+    EXPECT_EQ(skipped.err, "This file uses an unsupported text encoding. Re-save it as UTF-8 "
+                           "(or UTF-16 with BOM) and try again. Existing project data was not "
+                           "modified.\n");
+    const auto wrong = cli.run({"import", project, fixture("make_fixtures.py")});
+    EXPECT_EQ(wrong.exit_code, 1);
+    EXPECT_EQ(wrong.err, "\"make_fixtures.py\" is not a supported file type. Upload a CSV, "
+                         "JSON, or Excel (.xlsx/.xls) file.\n");
+    const auto missing = cli.run({"import", "not-a-project", fixture("portal_export.csv")});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_EQ(missing.err, "Project not found\n");
+
+    const auto rows = json::parse(cli.run({"resources", "list", project, "--json"}).out);
+    EXPECT_EQ(rows.size(), 12u);
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+#include "core/error.h"
+#include "core/ingest/import_lock.h"
+#include "core/ingest/pipeline.h"
+#include "core/store/store.h"
+#include "fixtures/test_db.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace vantrel;
+using namespace vantrel::ingest;
+
+namespace {
+
+class ImportPipeline : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store::NewProject p;
+        p.name = "Contoso";
+        p.project_type = "inherited";
+        project_ = db_.store().create_project(p).id;
+    }
+
+    // 200 resources, a relationship and a finding, as an earlier import and analysis left them.
+    void seed_previous_inventory() {
+        auto ds = db_.store().create_data_source(project_, "csv", "old.csv", 10);
+        std::vector<store::NewResource> rows;
+        for (int i = 0; i < 200; ++i) {
+            store::NewResource r;
+            r.project_id = project_;
+            r.name = "old-" + std::to_string(i);
+            r.type = "virtual-machine";
+            rows.push_back(r);
+        }
+        db_.store().import_resources(project_, ds.id, rows);
+        const auto resources = db_.store().list_resources(project_);
+        store::NewRelationship rel;
+        rel.project_id = project_;
+        rel.source_resource_id = resources[0].id;
+        rel.target_resource_id = resources[1].id;
+        rel.relationship_type = "depends_on";
+        db_.store().add_relationship(rel);
+        store::NewFinding f;
+        f.project_id = project_;
+        f.finding_type = "risk";
+        f.title = "Old finding";
+        db_.store().add_finding(f);
+    }
+
+    std::int64_t count(const std::string& table) {
+        return db_.count("SELECT COUNT(*) FROM " + table + " WHERE project_id = '" + project_ +
+                         "'");
+    }
+
+    std::string run(const std::string& name, const std::string& bytes,
+                    std::vector<std::string>* notices = nullptr) {
+        try {
+            const auto report = import_file(db_.store(), project_, name, bytes, {},
+                                            [&](NoticeKind, const std::string& text) {
+                                                if (notices) notices->push_back(text);
+                                            });
+            return report.message;
+        } catch (const Error& e) {
+            return std::string("error: ") + e.what();
+        }
+    }
+
+    vantrel::testing::TestDb db_;
+    std::string project_;
+};
+
+TEST_F(ImportPipeline, FailedParsesLeaveThePreviousDataUntouched) {
+    seed_previous_inventory();
+    const std::string kept = " Existing project data was not modified.";
+    struct Case {
+        std::string name, bytes, expected;
+    };
+    const std::vector<Case> cases = {
+        {"bad.csv", "Name,Type\n\"vm,VM\n",
+         "error: CSV file could not be parsed: Quoted field unterminated near line 1. Check the "
+         "file for an unbalanced quote (\") character." +
+             kept},
+        {"bad.json", "{\"data\": [", ""},
+        {"u16.csv", std::string("N\0a\0m\0e\0", 8),
+         "error: This file uses an unsupported text encoding. Re-save it as UTF-8 (or UTF-16 "
+         "with BOM) and try again." +
+             kept},
+        {"notes.txt", "Name\nx\n",
+         "error: Unsupported file type: \"notes.txt\". Upload a CSV, JSON, or Excel "
+         "(.xlsx/.xls) file." +
+             kept},
+        {"empty.csv", "Name,Type\n",
+         "error: No resources found in empty.csv. Check that the file has a header row plus at "
+         "least one data row." +
+             kept},
+        {"nameless.json", R"({"foo":"bar"})",
+         "error: No resources found in nameless.json. Check that the file has a header row plus "
+         "at least one data row." +
+             kept},
+        {"broken.xlsx", "PK\x03\x04garbage",
+         "error: Excel file could not be read: the file is not a valid .xlsx workbook." + kept},
+    };
+    for (const auto& c : cases) {
+        const std::string result = run(c.name, c.bytes);
+        if (c.expected.empty()) {
+            EXPECT_EQ(result.rfind("error: The file is not valid JSON (", 0), 0u) << result;
+            EXPECT_NE(result.find(kept), std::string::npos);
+        } else {
+            EXPECT_EQ(result, c.expected);
+        }
+        EXPECT_EQ(count("resources"), 200) << c.name;
+        EXPECT_EQ(count("resource_relationships"), 1) << c.name;
+        EXPECT_EQ(count("findings"), 1) << c.name;
+        EXPECT_EQ(count("data_sources"), 1) << c.name;
+    }
+}
+
+TEST_F(ImportPipeline, ASuccessfulImportReplacesEverything) {
+    seed_previous_inventory();
+    std::vector<std::string> notices;
+    const std::string result = run("inv.csv",
+                                   "Name,Type,Id,Tags,Owner\n"
+                                   "a,VM,/x/1,env:prod,ops\n"
+                                   "b,Virtual network,/x/2,,\n"
+                                   "c,VM,/X/1,,\n"
+                                   "d,VM\n",
+                                   &notices);
+    EXPECT_EQ(result, "Parsed 2 resources from inv.csv");
+    EXPECT_EQ(notices, (std::vector<std::string>{
+                           "1 row skipped: Too few fields: expected 5 fields but parsed 2",
+                           "1 duplicate skipped (same Azure resource ID)."}));
+    EXPECT_EQ(count("resource_relationships"), 0);
+    EXPECT_EQ(count("findings"), 0);
+    const auto sources = db_.store().list_data_sources(project_);
+    ASSERT_EQ(sources.size(), 1u);
+    EXPECT_EQ(sources[0].status, "parsed");
+    EXPECT_EQ(sources[0].source_type, "csv");
+    EXPECT_EQ(sources[0].file_name, "inv.csv");
+    EXPECT_EQ(sources[0].record_count, 2);
+    const auto resources = db_.store().list_resources(project_);
+    ASSERT_EQ(resources.size(), 2u);
+    EXPECT_EQ(resources[0].data_source_id, sources[0].id);
+    EXPECT_EQ(resources[0].created_at, resources[1].created_at);
+    EXPECT_EQ(resources[0].type, "virtual-machine");
+    EXPECT_EQ(resources[1].type, "vnet");
+    EXPECT_EQ(resources[0].tags, R"({"env":"prod"})");
+    EXPECT_EQ(resources[0].properties, R"({"Owner":"ops"})");
+    EXPECT_EQ(resources[1].tags, std::nullopt);
+    EXPECT_EQ(resources[1].properties, std::nullopt);
+    const auto raw = nlohmann::ordered_json::parse(*resources[0].raw_data);
+    EXPECT_EQ(raw.dump(),
+              R"({"Name":"a","Type":"VM","Id":"/x/1","Tags":"env:prod","Owner":"ops"})");
+    EXPECT_EQ(db_.store().get_project(project_).status, "ingesting");
+}
+
+TEST_F(ImportPipeline, DocumentedProjectKeepsItsStatusAfterReset) {
+    db_.db().exec("UPDATE projects SET status = 'documented'");
+    EXPECT_EQ(run("a.csv", "name\nx\n"), "Parsed 1 resources from a.csv");
+    // The reset sets "created" first, so the import moves it on to "ingesting".
+    EXPECT_EQ(db_.store().get_project(project_).status, "ingesting");
+}
+
+TEST_F(ImportPipeline, AFailingInsertRollsBackAndRecordsTheFailedSource) {
+    seed_previous_inventory();
+    db_.db().exec("CREATE TRIGGER refuse_tenth BEFORE INSERT ON resources "
+                  "WHEN NEW.name = 'r10' BEGIN SELECT RAISE(ABORT, 'disk I/O refused'); END");
+    std::string csv = "name,type\n";
+    for (int i = 1; i <= 20; ++i)
+        csv += "r" + std::to_string(i) + ",VM\n";
+    EXPECT_EQ(run("twenty.csv", csv), "error: disk I/O refused");
+    EXPECT_EQ(count("resources"), 200);
+    EXPECT_EQ(count("resource_relationships"), 1);
+    EXPECT_EQ(count("findings"), 1);
+    const auto sources = db_.store().list_data_sources(project_);
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0].file_name, "twenty.csv");
+    EXPECT_EQ(sources[0].status, "failed");
+    EXPECT_EQ(sources[0].error_message, "disk I/O refused");
+    EXPECT_EQ(sources[0].record_count, std::nullopt);
+    EXPECT_EQ(
+        db_.count("SELECT COUNT(*) FROM resources WHERE data_source_id = '" + sources[0].id + "'"),
+        0);
+}
+
+TEST_F(ImportPipeline, OneImportAtATimePerProject) {
+    seed_previous_inventory();
+    {
+        ImportLock running(project_);
+        EXPECT_EQ(run("a.csv", "name\nx\n"), std::string("error: ") + kImportBusy);
+        EXPECT_THROW(add_manual_resource(db_.store(), project_, {"vm", "virtual-machine"}), Error);
+        EXPECT_THROW(ImportLock again(project_), Error);
+        EXPECT_EQ(count("resources"), 200);
+        ImportLock other("another-project"); // other projects are not held up
+    }
+    EXPECT_FALSE(ImportLock::is_held(project_));
+    EXPECT_EQ(run("a.csv", "name\nx\n"), "Parsed 1 resources from a.csv");
+    // A failed import releases the lock as well.
+    EXPECT_NE(run("a.csv", "\"").find("error"), std::string::npos);
+    EXPECT_FALSE(ImportLock::is_held(project_));
+}
+
+TEST_F(ImportPipeline, ManualEntryAppendsAndMovesOnlyACreatedProject) {
+    const auto r = add_manual_resource(db_.store(), project_,
+                                       {" vm-1 ", "virtual-machine", "rg", "", " westeurope ", ""});
+    EXPECT_EQ(r.name, "vm-1");
+    EXPECT_EQ(r.resource_group, "rg");
+    EXPECT_EQ(r.subscription, std::nullopt);
+    EXPECT_EQ(r.location, "westeurope");
+    EXPECT_EQ(r.data_source_id, std::nullopt);
+    EXPECT_EQ(db_.store().get_project(project_).status, "ingesting");
+
+    db_.db().exec("UPDATE projects SET status = 'documented'");
+    add_manual_resource(db_.store(), project_, {"vm-2", "virtual-machine"});
+    EXPECT_EQ(db_.store().get_project(project_).status, "documented");
+    EXPECT_EQ(count("resources"), 2);
+
+    EXPECT_THROW(add_manual_resource(db_.store(), project_, {"  ", "vnet"}), Error);
+    EXPECT_THROW(add_manual_resource(db_.store(), project_, {"x", ""}), Error);
+}
+
+TEST_F(ImportPipeline, UnknownProjectIsRefused) {
+    EXPECT_THROW(import_file(db_.store(), "missing", "a.csv", "name\nx\n", {}), Error);
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// The upload screen as a user drives it: dropping files, the picker's rules, the toasts
+// each outcome shows, the sources list, manual entry and clearing the project.
+#include "core/ingest/import_lock.h"
+#include "ui/ingest/drop_zone.h"
+#include "ui/ingest/upload_screen.h"
+#include "ui/ui_harness.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+namespace {
+
+QString fixture(const char* name) {
+    return QString(VANTREL_INGEST_FIXTURES) + "/" + name;
+}
+
+struct Upload {
+    UiHarness ui;
+    std::string project;
+    ui::UploadScreen* screen = nullptr;
+
+    Upload() {
+        store::NewProject p;
+        p.name = "Contoso";
+        p.project_type = "inherited";
+        project = ui.store().create_project(p).id;
+        ui.open(QString::fromStdString("/projects/" + project + "/upload"));
+        screen = dynamic_cast<ui::UploadScreen*>(ui.screen());
+    }
+
+    void drop(const QStringList& paths) {
+        screen->offer_files(paths);
+        EXPECT_TRUE(wait_until([&] { return !screen->busy(); }, 20000));
+        ui.settle();
+    }
+
+    std::vector<std::pair<ui::ToastKind, QString>> toasts() {
+        std::vector<std::pair<ui::ToastKind, QString>> out;
+        for (const auto& t : ui.toasts().shown())
+            out.emplace_back(t.kind, t.title);
+        return out;
+    }
+
+    std::int64_t resources() {
+        return ui.db().count("SELECT COUNT(*) FROM resources WHERE project_id = '" + project + "'");
+    }
+};
+
+TEST(UploadScreen, ImportsADroppedFileAndListsItsSource) {
+    Upload u;
+    ASSERT_TRUE(u.screen);
+    EXPECT_EQ(u.screen->drop_zone()->headline(), "Drag & drop a file here");
+    EXPECT_EQ(u.screen->tabs()->tabText(0), "File Upload");
+    EXPECT_FALSE(u.screen->rediscover_button()->isVisibleTo(u.screen));
+
+    u.screen->offer_files({fixture("inventory_utf8.csv")});
+    EXPECT_TRUE(u.screen->busy());
+    EXPECT_EQ(u.screen->drop_zone()->headline(), "Parsing file...");
+    u.screen->offer_files({fixture("portal_export.csv")}); // ignored while busy
+    EXPECT_TRUE(wait_until([&] { return !u.screen->busy(); }, 20000));
+    u.ui.settle();
+
+    using K = ui::ToastKind;
+    EXPECT_EQ(u.toasts(), (std::vector<std::pair<K, QString>>{
+                              {K::Info, "1 duplicate skipped (same Azure resource ID)."},
+                              {K::Success, "Parsed 5 resources from inventory_utf8.csv"}}));
+    EXPECT_EQ(u.screen->drop_zone()->headline(), "Uploaded: inventory_utf8.csv");
+    EXPECT_EQ(u.resources(), 5);
+    const QStringList labels = label_texts(u.screen);
+    EXPECT_TRUE(labels.contains("Uploaded Sources"));
+    EXPECT_TRUE(labels.contains("inventory_utf8.csv"));
+    EXPECT_TRUE(labels.contains("CSV · 5 resources parsed"));
+    EXPECT_TRUE(labels.contains("parsed"));
+    EXPECT_TRUE(u.screen->rediscover_button()->isVisibleTo(u.screen));
+    save_screenshot(&u.ui.window(), "upload_after_import");
+}
+
+TEST(UploadScreen, RejectionsAndFailuresKeepTheData) {
+    Upload u;
+    u.drop({fixture("resource_graph.json")});
+    ASSERT_EQ(u.resources(), 3);
+    u.ui.toasts().dismiss_all();
+
+    u.screen->offer_files({fixture("portal_export.csv"), fixture("inventory_utf8.csv")});
+    u.screen->offer_files({fixture("make_fixtures.py")});
+    u.drop({fixture("inventory_utf16le_nobom.csv")});
+    u.drop({fixture("decompression_bomb.xlsx")});
+    using K = ui::ToastKind;
+    EXPECT_EQ(u.toasts(),
+              (std::vector<std::pair<K, QString>>{
+                  {K::Error, "Please upload one file at a time."},
+                  {K::Error, "\"make_fixtures.py\" is not a supported file type. Upload a CSV, "
+                             "JSON, or Excel (.xlsx/.xls) file."},
+                  {K::Error, "This file uses an unsupported text encoding. Re-save it as UTF-8 "
+                             "(or UTF-16 with BOM) and try again. Existing project data was not "
+                             "modified."},
+                  {K::Error, "Excel file could not be read: the workbook is too large when "
+                             "uncompressed. Existing project data was not modified."}}));
+    EXPECT_EQ(u.resources(), 3);
+    EXPECT_EQ(u.screen->drop_zone()->headline(), "Uploaded: resource_graph.json");
+}
+
+TEST(UploadScreen, AnImportRunningElsewhereIsReported) {
+    Upload u;
+    {
+        ingest::ImportLock discovery(u.project);
+        u.drop({fixture("inventory_utf8.csv")});
+    }
+    ASSERT_FALSE(u.toasts().empty());
+    EXPECT_EQ(u.toasts().back().second, ingest::kImportBusy);
+    EXPECT_EQ(u.resources(), 0);
+}
+
+TEST(UploadScreen, ManualEntryAddsAResource) {
+    Upload u;
+    u.screen->tabs()->setCurrentIndex(2);
+    auto* tab = u.screen->tabs()->currentWidget();
+    auto edits = tab->findChildren<QLineEdit*>();
+    auto* type = tab->findChild<QComboBox*>();
+    auto* add = find_by_text<QPushButton>(tab, "Add Resource");
+    ASSERT_TRUE(type && add && edits.size() >= 5);
+    EXPECT_FALSE(add->isEnabled()); // name and type are required
+    EXPECT_EQ(type->placeholderText(), "Select type");
+    EXPECT_EQ(type->itemText(0), "Subscription");
+    edits[0]->setText("vm-web-prod-01");
+    type->setCurrentIndex(type->findData("virtual-machine"));
+    edits[1]->setText("rg-prod");
+    ASSERT_TRUE(add->isEnabled());
+    save_screenshot(&u.ui.window(), "upload_manual_entry");
+    add->click();
+    EXPECT_TRUE(wait_until([&] { return !u.toasts().empty(); }));
+    u.ui.settle();
+    EXPECT_EQ(u.toasts().back().second, "Resource added");
+    EXPECT_TRUE(edits[0]->text().isEmpty());
+    EXPECT_EQ(type->currentIndex(), -1);
+    const auto resources = u.ui.store().list_resources(u.project);
+    ASSERT_EQ(resources.size(), 1u);
+    EXPECT_EQ(resources[0].type, "virtual-machine");
+    EXPECT_EQ(resources[0].resource_group, "rg-prod");
+    EXPECT_EQ(resources[0].data_source_id, std::nullopt);
+    EXPECT_EQ(u.ui.store().get_project(u.project).status, "ingesting");
+}
+
+TEST(UploadScreen, ClearingTheProjectRemovesItsData) {
+    Upload u;
+    u.drop({fixture("portal_export.csv")});
+    ASSERT_EQ(u.resources(), 12);
+    u.screen->clear_project_data();
+    EXPECT_TRUE(wait_until([&] { return u.toasts().back().second.startsWith("Project data"); }));
+    u.ui.settle();
+    EXPECT_EQ(u.toasts().back().second,
+              "Project data cleared. Upload a new source to re-discover.");
+    EXPECT_EQ(u.resources(), 0);
+    EXPECT_FALSE(u.screen->rediscover_button()->isVisibleTo(u.screen));
+}
+
+} // namespace

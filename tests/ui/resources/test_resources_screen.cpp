@@ -1,0 +1,141 @@
+// The resources screen: its states, figures and table, and browsing 100,000 resources.
+#include "core/store/store.h"
+#include "ui/resources/resource_detail_panel.h"
+#include "ui/resources/resource_table_model.h"
+#include "ui/resources/resources_screen.h"
+#include "ui/shell/empty_state.h"
+#include "ui/ui_harness.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+namespace {
+
+std::string make_project(UiHarness& ui) {
+    store::NewProject p;
+    p.name = "Contoso";
+    p.project_type = "inherited";
+    return ui.store().create_project(p).id;
+}
+
+void add_resources(UiHarness& ui, const std::string& project, int count) {
+    static const char* kTypes[] = {"virtual-machine", "vnet", "nsg",
+                                   "storage-account", "disk", "gadget"};
+    auto ds = ui.store().create_data_source(project, "csv", "big.csv", 1);
+    std::vector<store::NewResource> rows;
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        store::NewResource r;
+        r.project_id = project;
+        r.name = "res-" + std::to_string(i);
+        r.type = kTypes[i % 6];
+        if (i % 7) r.resource_group = "rg-" + std::to_string(i % 40);
+        r.location = i % 2 ? "westeurope" : "northeurope";
+        r.tags = R"({"env":"prod","n":")" + std::to_string(i) + "\"}";
+        rows.push_back(std::move(r));
+    }
+    ui.store().import_resources(project, ds.id, rows);
+}
+
+ui::ResourcesScreen* open(UiHarness& ui, const std::string& project) {
+    ui.open(QString::fromStdString("/projects/" + project + "/resources"));
+    EXPECT_TRUE(wait_until([&] { return !label_texts(ui.screen()).contains("Loading resources…"); },
+                           60000));
+    ui.settle();
+    return dynamic_cast<ui::ResourcesScreen*>(ui.screen());
+}
+
+TEST(ResourcesScreen, EmptyProjectShowsTheEmptyState) {
+    UiHarness ui;
+    auto* screen = open(ui, make_project(ui));
+    ASSERT_TRUE(screen);
+    const QStringList labels = label_texts(screen);
+    EXPECT_TRUE(labels.contains("No resources yet"));
+    EXPECT_TRUE(labels.contains("Discovered Resources"));
+    EXPECT_TRUE(labels.contains("0 resources found across your Azure environment"));
+}
+
+TEST(ResourcesScreen, FiguresFiltersSelectionAndDetails) {
+    UiHarness ui;
+    const auto project = make_project(ui);
+    add_resources(ui, project, 60);
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->tile_value("Resources"), "60");
+    // rg-21, rg-28 and rg-35 only ever fell on rows without a group.
+    EXPECT_EQ(screen->tile_value("Resource Groups"), "37");
+    EXPECT_EQ(screen->tile_value("Relationships"), "0");
+    const QStringList labels = label_texts(screen);
+    EXPECT_TRUE(labels.contains("No relationships mapped yet"));
+    EXPECT_TRUE(labels.contains("No findings"));
+    EXPECT_EQ(screen->model()->rowCount(), 60);
+    EXPECT_EQ(screen->model()->headerData(4, Qt::Horizontal, Qt::DisplayRole), "SKU");
+    EXPECT_EQ(screen->model()->index(0, 4).data(), "-");
+
+    screen->type_filter()->setCurrentIndex(screen->type_filter()->findData("gadget"));
+    EXPECT_EQ(screen->model()->rowCount(), 10);
+    EXPECT_EQ(screen->model()->index(0, 1).data(), "Other");
+    screen->search()->setText("RES-5");
+    EXPECT_EQ(screen->model()->rowCount(), 3); // res-5, res-53 and res-59 among the gadgets
+    screen->search()->clear();
+    screen->type_filter()->setCurrentIndex(0);
+
+    screen->click_row(0);
+    ui.settle();
+    const auto* first = screen->model()->resource_at(0);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(screen->detail()->isVisibleTo(screen));
+    const QStringList details = label_texts(screen->detail());
+    EXPECT_TRUE(details.contains(QString::fromStdString(first->name)));
+    EXPECT_TRUE(details.contains("Not inspected (run Deep Scan)"));
+    EXPECT_TRUE(details.contains("Relationships (0)"));
+    EXPECT_TRUE(details.contains("env: prod"));
+    save_screenshot(&ui.window(), "resources_selected");
+    screen->click_row(0); // the selected row again clears the selection
+    EXPECT_FALSE(screen->detail()->isVisibleTo(screen));
+}
+
+TEST(ResourcesScreen, BrowsesOneHundredThousandResourcesSmoothly) {
+    UiHarness ui;
+    const auto project = make_project(ui);
+    add_resources(ui, project, 100000);
+    QElapsedTimer opening;
+    opening.start();
+    auto* screen = open(ui, project);
+    const auto open_ms = opening.elapsed();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->model()->rowCount(), 100000);
+    EXPECT_EQ(screen->tile_value("Resources"), "100000");
+
+    // Scrolling and painting touch only the visible rows.
+    QElapsedTimer painting;
+    painting.start();
+    auto* bar = screen->table()->verticalScrollBar();
+    for (int step = 0; step <= 20; ++step) {
+        bar->setValue(bar->maximum() * step / 20);
+        screen->table()->viewport()->grab();
+    }
+    const auto paint_ms = painting.elapsed();
+
+    QElapsedTimer filtering;
+    filtering.start();
+    screen->search()->setText("res-9999");
+    const auto filter_ms = filtering.elapsed();
+    EXPECT_EQ(screen->model()->rowCount(), 11); // res-9999 and res-99990..99999
+    std::printf("100k resources: open %lld ms, 21 scroll+paint %lld ms, filter %lld ms\n",
+                static_cast<long long>(open_ms), static_cast<long long>(paint_ms),
+                static_cast<long long>(filter_ms));
+    // Generous bounds for the sanitizer build on a shared machine.
+    EXPECT_LT(paint_ms, 5000);
+    EXPECT_LT(filter_ms, 3000);
+    save_screenshot(&ui.window(), "resources_100k");
+}
+
+} // namespace
