@@ -2,6 +2,7 @@
 // and the cards that show the result.
 #include "core/store/demo_seed.h"
 #include "core/store/store.h"
+#include "ui/resources/resource_table_model.h"
 #include "ui/resources/resources_screen.h"
 #include "ui/ui_harness.h"
 
@@ -53,6 +54,19 @@ TEST(MapRelationships, DemoProjectMapsAndShowsRelationshipsAndFindings) {
     for (const auto& t : ui.toasts().shown())
         EXPECT_NE(t.kind, ui::ToastKind::Loading);
     save_screenshot(&ui.window(), "resources_mapped");
+
+    // The detail panel of the load balancer lists its two name-pattern links.
+    std::string lb;
+    for (const auto& r : ui.store().list_resources("seed-contoso-001"))
+        if (r.name == "lb-web-prod") lb = r.id;
+    const int row = screen->model()->row_of(lb);
+    ASSERT_GE(row, 0);
+    screen->click_row(row);
+    ASSERT_TRUE(wait_until([&] {
+        ui.settle();
+        return label_texts(screen).contains("Relationships (2)");
+    }));
+    save_screenshot(&ui.window(), "resources_mapped_detail");
 }
 
 TEST(MapRelationships, NothingInferredGivesTheInformationToast) {
