@@ -141,6 +141,8 @@ BENCHMARK(BM_LoadInventory)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_InferOnly)
     ->Arg(500)
+    ->Arg(250)
+    ->Arg(100)
     ->Arg(50)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

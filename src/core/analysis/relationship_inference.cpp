@@ -131,10 +131,20 @@ struct KeyHash {
 // Candidates by key, keeping the first position of every key and the most confident link.
 class Merger {
 public:
-    explicit Merger(const std::vector<Resource>& resources) : resources_(resources) {}
+    // A key orders its two ends by their row ids as texts; their ranks in that order are
+    // computed once so that no link has to reach into the resource rows.
+    explicit Merger(const std::vector<Resource>& resources) : id_rank_(resources.size()) {
+        std::vector<Index> order(resources.size());
+        for (Index i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](Index a, Index b) { return resources[a].id < resources[b].id; });
+        for (Index r = 0; r < order.size(); ++r)
+            id_rank_[order[r]] = r;
+    }
 
     void add(InferredLink link) {
-        const bool ordered = resources_[link.source].id <= resources_[link.target].id;
+        const bool ordered = id_rank_[link.source] <= id_rank_[link.target];
         const Key key{static_cast<Index>(ordered ? link.source : link.target),
                       static_cast<Index>(ordered ? link.target : link.source),
                       canonical_id(canonical_type(link.relationship_type))};
@@ -151,7 +161,7 @@ public:
     std::vector<InferredLink> take() { return std::move(links_); }
 
 private:
-    const std::vector<Resource>& resources_;
+    std::vector<Index> id_rank_;
     // Few distinct types ever occur, so a short list beats hashing a new string per link.
     std::uint32_t canonical_id(std::string_view type) {
         for (std::uint32_t i = 0; i < canonical_types_.size(); ++i)

@@ -1,5 +1,7 @@
 #include "ui/resources/resources_screen.h"
 
+#include "core/analysis/analysis_run.h"
+#include "core/analysis/presentation.h"
 #include "core/ingest/text.h"
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/store.h"
@@ -12,6 +14,7 @@
 #include "ui/shell/loading_indicator.h"
 #include "ui/shell/page_header.h"
 #include "ui/shell/style.h"
+#include "ui/shell/toast_host.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -24,8 +27,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <QPointer>
+
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <stop_token>
 #include <unordered_set>
 
 namespace vantrel::ui {
@@ -72,6 +79,9 @@ ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidge
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     header_ = new PageHeader("Discovered Resources", this);
+    map_button_ = header_->add_action("Map Relationships");
+    map_button_->setEnabled(false);
+    connect(map_button_, &QPushButton::clicked, this, &ResourcesScreen::map_relationships);
     col->addWidget(header_);
 
     states_ = new QStackedWidget(this);
@@ -201,7 +211,70 @@ QString ResourcesScreen::tile_value(const QString& title) const {
     return it == tiles_.end() ? QString() : it->second->text();
 }
 
+void ResourcesScreen::update_map_button() {
+    const ResourcesData* d = loader_->data() ? &*loader_->data() : nullptr;
+    const bool has_resources = d && !d->index->resources->empty();
+    map_button_->setText(d && !d->relationships.empty() ? "Re-map Relationships"
+                                                        : "Map Relationships");
+    map_button_->setEnabled(has_resources && !mapping_);
+    if (card_map_button_) card_map_button_->setEnabled(has_resources && !mapping_);
+}
+
+// The run replaces the project's relationships and then its findings, each in one
+// transaction; the loading toast shows how far inference has come and can stop it
+// before anything is written.
+void ResourcesScreen::map_relationships() {
+    if (mapping_ || !loader_->data() || loader_->data()->index->resources->empty()) return;
+    mapping_ = true;
+    update_map_button();
+    auto stop = std::make_shared<std::stop_source>();
+    QPointer<ToastHost> toasts(&context_.toasts());
+    ToastOptions loading;
+    loading.cancel_label = "Stop";
+    loading.on_cancel = [stop] { stop->request_stop(); };
+    const QString toast_id = toasts->loading("Mapping relationships…", loading);
+
+    analysis::RunControl control;
+    control.stop = stop->get_token();
+    control.progress = [toasts, toast_id, loading](const analysis::RunProgress& p) {
+        if (p.stage != analysis::Stage::Inferring || p.total == 0) return;
+        const QString text = QString("%1 of %2 resources evaluated").arg(p.done).arg(p.total);
+        Worker::post_to_ui([toasts, toast_id, loading, text] {
+            if (!toasts) return;
+            ToastOptions o = loading;
+            o.id = toast_id;
+            o.description = text;
+            toasts->loading("Mapping relationships…", o);
+        });
+    };
+    const std::string project = project_id_.toStdString();
+    context_.run<analysis::AnalysisOutcome>(
+        this,
+        [project, control, stop](store::Store& s) {
+            return analysis::map_and_generate(s, project, control);
+        },
+        [this, toasts, toast_id](Outcome<analysis::AnalysisOutcome> outcome) {
+            mapping_ = false;
+            ToastOptions replace;
+            replace.id = toast_id;
+            if (outcome.ok()) {
+                const auto toast = analysis::mapping_toast(outcome.value->statistics);
+                if (toasts) {
+                    if (toast.information)
+                        toasts->info(q(toast.text), replace);
+                    else
+                        toasts->success(q(toast.text), replace);
+                }
+            } else if (toasts) {
+                toasts->error(classify_error(outcome.error), replace);
+            }
+            update_map_button();
+            loader_->reload();
+        });
+}
+
 void ResourcesScreen::show_data() {
+    update_map_button();
     if (loader_->loading() && !loader_->data()) {
         states_->setCurrentIndex(0);
         return;
@@ -284,6 +357,7 @@ void ResourcesScreen::click_row(int row) {
 
 void ResourcesScreen::fill_relationships(const ResourcesData& d) {
     clear_layout(relationships_);
+    card_map_button_ = nullptr;
     auto* parent = relationships_->parentWidget();
     if (d.relationships.empty()) {
         relationships_->addWidget(style::make_label("No relationships mapped yet", "", parent));
@@ -292,6 +366,10 @@ void ResourcesScreen::fill_relationships(const ResourcesData& d) {
                                        "muted", parent);
         hint->setWordWrap(true);
         relationships_->addWidget(hint);
+        card_map_button_ = style::make_button("Map Relationships", "secondary", parent);
+        connect(card_map_button_, &QPushButton::clicked, this, &ResourcesScreen::map_relationships);
+        relationships_->addWidget(card_map_button_, 0, Qt::AlignLeft);
+        update_map_button();
         return;
     }
     int high = 0, medium = 0, low = 0;

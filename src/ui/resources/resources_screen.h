@@ -11,6 +11,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QVBoxLayout;
@@ -45,6 +46,10 @@ public:
     QString tile_value(const QString& title) const;
     // A click on a table row: selects it, or clears the selection when it is selected.
     void click_row(int row);
+    // "Map Relationships" / "Re-map Relationships" in the header.
+    QPushButton* map_button() const { return map_button_; }
+    // Maps relationships, then generates findings, off the UI thread; reloads when done.
+    void map_relationships();
 
 private:
     void show_data();
@@ -52,6 +57,7 @@ private:
     QWidget* make_tile(const QString& title);
     void fill_relationships(const ResourcesData& d);
     void fill_findings(const ResourcesData& d);
+    void update_map_button();
 
     AppContext& context_;
     QString project_id_;
@@ -72,6 +78,9 @@ private:
     QTableView* table_;
     ResourceDetailPanel* detail_;
     std::string selected_;
+    QPushButton* map_button_ = nullptr;
+    QPushButton* card_map_button_ = nullptr;
+    bool mapping_ = false;
 };
 
 } // namespace vantrel::ui

@@ -1,0 +1,108 @@
+// "Map Relationships" on the resources screen: the run, its toasts, the button's caption
+// and the cards that show the result.
+#include "core/store/demo_seed.h"
+#include "core/store/store.h"
+#include "ui/resources/resource_table_model.h"
+#include "ui/resources/resources_screen.h"
+#include "ui/ui_harness.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+namespace {
+
+ui::ResourcesScreen* open(UiHarness& ui, const std::string& project) {
+    ui.open(QString::fromStdString("/projects/" + project + "/resources"));
+    EXPECT_TRUE(wait_until([&] { return !label_texts(ui.screen()).contains("Loading resources…"); },
+                           60000));
+    ui.settle();
+    return dynamic_cast<ui::ResourcesScreen*>(ui.screen());
+}
+
+bool toast_shown(UiHarness& ui, ui::ToastKind kind, const QString& title) {
+    for (const auto& t : ui.toasts().shown())
+        if (t.kind == kind && t.title == title) return true;
+    return false;
+}
+
+TEST(MapRelationships, DemoProjectMapsAndShowsRelationshipsAndFindings) {
+    UiHarness ui;
+    store::load_demo_data(ui.store());
+    auto* screen = open(ui, "seed-contoso-001");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->map_button()->text(), "Map Relationships");
+    EXPECT_TRUE(screen->map_button()->isEnabled());
+    EXPECT_TRUE(label_texts(screen).contains("No relationships mapped yet"));
+
+    screen->map_button()->click();
+    EXPECT_FALSE(screen->map_button()->isEnabled()); // busy while the run is going
+    ASSERT_TRUE(wait_until([&] {
+        ui.settle();
+        return toast_shown(ui, ui::ToastKind::Success,
+                           "Mapped 11 relationships. Select a resource to see its connections.");
+    }));
+    ui.settle();
+    EXPECT_EQ(screen->map_button()->text(), "Re-map Relationships");
+    EXPECT_TRUE(screen->map_button()->isEnabled());
+    EXPECT_EQ(screen->tile_value("Relationships"), "11");
+    EXPECT_EQ(screen->tile_value("Findings"), "4");
+    const QStringList labels = label_texts(screen);
+    EXPECT_TRUE(labels.contains("No Key Vault detected")) << labels.join(" | ").toStdString();
+    for (const auto& t : ui.toasts().shown())
+        EXPECT_NE(t.kind, ui::ToastKind::Loading);
+    save_screenshot(&ui.window(), "resources_mapped");
+
+    // The detail panel of the load balancer lists its two name-pattern links.
+    std::string lb;
+    for (const auto& r : ui.store().list_resources("seed-contoso-001"))
+        if (r.name == "lb-web-prod") lb = r.id;
+    const int row = screen->model()->row_of(lb);
+    ASSERT_GE(row, 0);
+    screen->click_row(row);
+    ASSERT_TRUE(wait_until([&] {
+        ui.settle();
+        return label_texts(screen).contains("Relationships (2)");
+    }));
+    save_screenshot(&ui.window(), "resources_mapped_detail");
+}
+
+TEST(MapRelationships, NothingInferredGivesTheInformationToast) {
+    UiHarness ui;
+    store::NewProject p;
+    p.name = "Plain";
+    p.project_type = "inherited";
+    const auto project = ui.store().create_project(p).id;
+    store::NewResource r;
+    r.project_id = project;
+    r.name = "single";
+    r.type = "virtual-machine";
+    ui.store().add_resource(r);
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    screen->map_button()->click();
+    ASSERT_TRUE(wait_until([&] {
+        ui.settle();
+        return toast_shown(ui, ui::ToastKind::Info,
+                           "No relationships inferred. Deep Scan captures cross-resource "
+                           "references that improve mapping.");
+    }));
+    ui.settle();
+    EXPECT_EQ(screen->map_button()->text(), "Map Relationships");
+    // The findings ran too: a lone VM has no key vault, NSG, VNet or backup.
+    EXPECT_EQ(screen->tile_value("Findings"), "4");
+}
+
+TEST(MapRelationships, ProjectWithoutResourcesCannotBeMapped) {
+    UiHarness ui;
+    store::NewProject p;
+    p.name = "Empty";
+    p.project_type = "inherited";
+    auto* screen = open(ui, ui.store().create_project(p).id);
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(screen->map_button()->isEnabled());
+}
+
+} // namespace
