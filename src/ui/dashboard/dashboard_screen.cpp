@@ -2,6 +2,7 @@
 
 #include "ui/shell/app_context.h"
 #include "ui/shell/badges.h"
+#include "ui/shell/clickable_frame.h"
 #include "ui/shell/empty_state.h"
 #include "ui/shell/error_classifier.h"
 #include "ui/shell/format.h"
@@ -20,29 +21,6 @@
 #include <QVBoxLayout>
 
 namespace vantrel::ui::dashboard {
-
-namespace {
-
-// One recent project: the whole row opens it.
-class ProjectRow : public QFrame {
-public:
-    ProjectRow(std::function<void()> on_click, QWidget* parent)
-        : QFrame(parent), on_click_(std::move(on_click)) {
-        setProperty("row", true);
-        setAttribute(Qt::WA_StyledBackground);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) on_click_();
-    }
-
-private:
-    std::function<void()> on_click_;
-};
-
-} // namespace
 
 DashboardScreen::DashboardScreen(AppContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {
@@ -146,8 +124,9 @@ void DashboardScreen::fill_recent(const std::vector<store::ProjectListEntry>& pr
     col->setSpacing(2);
     for (const auto& p : projects) {
         const QString id = qs(p.id);
-        auto* row = new ProjectRow([this, id] { context_.navigate("/projects/" + id); }, list_);
+        auto* row = new ClickableFrame([this, id] { context_.navigate("/projects/" + id); }, list_);
         row->setObjectName("recentProject");
+        row->setProperty("row", true);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(12, 10, 12, 10);
         auto* texts = new QVBoxLayout;

@@ -4,6 +4,7 @@
 #include "ui/projects/project_vocabulary.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/badges.h"
+#include "ui/shell/clickable_frame.h"
 #include "ui/shell/empty_state.h"
 #include "ui/shell/error_classifier.h"
 #include "ui/shell/format.h"
@@ -29,26 +30,6 @@ namespace {
 
 constexpr int kColumns = 3;
 constexpr int kBatch = 12; // four rows: a screenful, built in about two frames
-
-// A card that opens its project when clicked anywhere outside its buttons.
-class ClickableCard : public QFrame {
-public:
-    ClickableCard(std::function<void()> on_click, QWidget* parent)
-        : QFrame(parent), on_click_(std::move(on_click)) {
-        setProperty("card", true);
-        setProperty("clickable", true);
-        setAttribute(Qt::WA_StyledBackground);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) on_click_();
-    }
-
-private:
-    std::function<void()> on_click_;
-};
 
 } // namespace
 
@@ -140,8 +121,10 @@ QWidget* ProjectsListScreen::make_card(const store::ProjectListEntry& p) {
     const QString id = qs(p.id);
     const QString name = qs(p.name);
     auto* card =
-        new ClickableCard([this, id] { context_.navigate("/projects/" + id); }, grid_host_);
+        new ClickableFrame([this, id] { context_.navigate("/projects/" + id); }, grid_host_);
     card->setObjectName("projectCard");
+    card->setProperty("card", true);
+    card->setProperty("clickable", true);
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(20, 18, 20, 16);
     col->setSpacing(8);
