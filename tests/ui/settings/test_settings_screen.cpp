@@ -70,16 +70,16 @@ TEST_F(SettingsPage, SavesProviderModelAndKeyWithTheToasts) {
     open();
     EXPECT_EQ(combo("Model")->currentText(), "Claude Fable 5");
     combo("Model")->setCurrentIndex(combo("Model")->findData("claude-sonnet-5"));
-    key_field()->setText("  sk-ant-api03-secret-WXYZ  ");
+    key_field()->setText("  sk-ant-fake-key-WXYZ  ");
     button("Save Settings")->click();
     EXPECT_EQ(last_toast(), "Settings saved");
-    EXPECT_EQ(secrets.items().at("ai_api_key"), "sk-ant-api03-secret-WXYZ");
+    EXPECT_EQ(secrets.items().at("ai_api_key"), "sk-ant-fake-key-WXYZ");
     EXPECT_EQ(ui.store().get_settings().at("ai_model"), "claude-sonnet-5");
     // The key went to the secret store only: not into the database or its log.
     for (const char* suffix : {"", "-wal"}) {
         std::ifstream file(ui.db().path().string() + suffix, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(file)), {});
-        EXPECT_EQ(bytes.find("api03-secret"), std::string::npos) << suffix;
+        EXPECT_EQ(bytes.find("fake-key-WXYZ"), std::string::npos) << suffix;
     }
     EXPECT_EQ(key_field()->text(), "");
     EXPECT_TRUE(label_texts(ui.screen()).contains("Current key: ••••WXYZ"));
@@ -88,7 +88,7 @@ TEST_F(SettingsPage, SavesProviderModelAndKeyWithTheToasts) {
     button("Save Settings")->click(); // empty field: the stored key is kept
     EXPECT_EQ(last_toast(), "Settings saved. Your existing API key (••••WXYZ) was kept. Use "
                             "\"Remove key\" to delete it.");
-    EXPECT_EQ(secrets.items().at("ai_api_key"), "sk-ant-api03-secret-WXYZ");
+    EXPECT_EQ(secrets.items().at("ai_api_key"), "sk-ant-fake-key-WXYZ");
 
     secrets.fail_writes = "The user declined";
     combo("AI Provider")->setCurrentIndex(0);
