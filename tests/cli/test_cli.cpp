@@ -1,25 +1,11 @@
 // vantrel-cli as a script would use it: exit codes, stdout, stderr, JSON.
-#include "fixtures/process.h"
-#include "fixtures/temp_dir.h"
+#include "fixtures/cli.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 using namespace vantrel::testing;
 using nlohmann::json;
-
-namespace {
-
-struct Cli {
-    TempDir dir;
-    std::string db = (dir / "v.db").string();
-    ProcessResult run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--db", db});
-        return run_process(VANTREL_CLI_PATH, args);
-    }
-};
-
-} // namespace
 
 TEST(Cli, DemoLoadThenListShowsTheDemoProject) {
     Cli cli;

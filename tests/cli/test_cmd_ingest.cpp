@@ -1,6 +1,5 @@
 // vantrel-cli import / resources list, run as a user runs them, against a fresh database.
-#include "fixtures/process.h"
-#include "fixtures/temp_dir.h"
+#include "fixtures/cli.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,13 +9,7 @@ using nlohmann::json;
 
 namespace {
 
-struct Cli {
-    TempDir dir;
-    std::string db = (dir / "v.db").string();
-    ProcessResult run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--db", db});
-        return run_process(VANTREL_CLI_PATH, args);
-    }
+struct ImportCli : Cli {
     std::string create_project() {
         const auto created = run({"--json", "projects", "create", "--name", "Contoso"});
         return json::parse(created.out)["id"].get<std::string>();
@@ -28,7 +21,7 @@ std::string fixture(const std::string& name) {
 }
 
 TEST(CliImport, ImportsPrintsNoticesAndListsResources) {
-    Cli cli;
+    ImportCli cli;
     const std::string project = cli.create_project();
     const auto imported = cli.run({"import", project, fixture("inventory_utf8.csv")});
     EXPECT_EQ(imported.exit_code, 0) << imported.err;
@@ -52,7 +45,7 @@ TEST(CliImport, ImportsPrintsNoticesAndListsResources) {
 }
 
 TEST(CliImport, FailuresPrintTheirTextAndKeepTheData) {
-    Cli cli;
+    ImportCli cli;
     const std::string project = cli.create_project();
     const auto portal = cli.run({"import", project, fixture("portal_export.csv")});
     ASSERT_EQ(portal.exit_code, 0) << portal.err;
