@@ -1,14 +1,18 @@
 #include "core/analysis/analysis_writer.h"
 
+#include "core/error.h"
 #include "core/store/clock.h"
+#include "core/store/page_cache.h"
 #include "core/store/savepoint.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 namespace vantrel::analysis {
 
@@ -21,11 +25,22 @@ void bind_optional(SQLite::Statement& st, int index, const store::OptText& value
         st.bind(index);
 }
 
-// Names from files may carry bytes that are not UTF-8; they are replaced rather than
-// failing the run.
-std::string details_json(const std::string& details) {
-    return nlohmann::json{{"details", details}}.dump(-1, ' ', false,
-                                                     nlohmann::json::error_handler_t::replace);
+// Evidence texts are almost always plain ASCII and are written as they stand; anything
+// else goes through the JSON library, which replaces bytes that are not UTF-8 (names from
+// files may carry them) rather than failing the run.
+void details_json(const std::string& details, std::string& out) {
+    const bool plain = std::all_of(details.begin(), details.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
+    });
+    if (!plain) {
+        out = nlohmann::json{{"details", details}}.dump(-1, ' ', false,
+                                                        nlohmann::json::error_handler_t::replace);
+        return;
+    }
+    out.assign(R"({"details":")");
+    out += details;
+    out += R"("})";
 }
 
 store::OptText id_list(const std::optional<std::vector<std::string>>& ids) {
@@ -33,99 +48,147 @@ store::OptText id_list(const std::optional<std::vector<std::string>>& ids) {
     return nlohmann::json(*ids).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Row ids are random, so every insert lands on a random page of each id index; with
-// SQLite's small default page cache a large run spends most of its time re-reading and
-// spilling pages. The cache is raised for the duration of one write and restored after.
-class ScopedPageCache {
+// Per-row foreign-key checks cost two index lookups for every relationship, a third of
+// the write. A bulk write turns them off and checks its references once instead, in the
+// same transaction (verify_references). The setting only changes outside a transaction,
+// so inside a caller's transaction the per-row checks simply stay on.
+class ForeignKeysCheckedInBulk {
 public:
-    explicit ScopedPageCache(SQLite::Database& db) : db_(db) {
-        const int current = db_.execAndGet("PRAGMA cache_size").getInt();
-        // A negative size is in KiB, a positive one in pages.
-        const long long page = db_.execAndGet("PRAGMA page_size").getInt64();
-        const long long kib =
-            current < 0 ? -static_cast<long long>(current) : current * page / 1024;
-        if (kib >= kKibibytes) return;
-        db_.exec("PRAGMA cache_size = -" + std::to_string(kKibibytes));
-        previous_ = current;
+    explicit ForeignKeysCheckedInBulk(SQLite::Database& db) : db_(db) {
+        if (!sqlite3_get_autocommit(db_.getHandle())) return;
+        if (db_.execAndGet("PRAGMA foreign_keys").getInt() == 0) return;
+        db_.exec("PRAGMA foreign_keys = OFF");
+        off_ = true;
     }
-    ~ScopedPageCache() {
-        if (!previous_) return;
+    ~ForeignKeysCheckedInBulk() {
+        if (!off_) return;
         try {
-            db_.exec("PRAGMA cache_size = " + std::to_string(*previous_));
+            db_.exec("PRAGMA foreign_keys = ON");
         } catch (...) {
-            // Only the cache size is lost; the write itself is already decided.
+            // Outside a transaction this cannot fail short of a broken connection.
         }
     }
-    ScopedPageCache(const ScopedPageCache&) = delete;
-    ScopedPageCache& operator=(const ScopedPageCache&) = delete;
+    ForeignKeysCheckedInBulk(const ForeignKeysCheckedInBulk&) = delete;
+    ForeignKeysCheckedInBulk& operator=(const ForeignKeysCheckedInBulk&) = delete;
+
+    bool deferred_to_caller() const { return off_; }
 
 private:
-    static constexpr long long kKibibytes = 128 * 1024;
     SQLite::Database& db_;
-    std::optional<int> previous_;
+    bool off_ = false;
 };
+
+// What the foreign keys would have enforced, for all rows at once: the project and every
+// resource a link names still exist. The inventory was read before the transaction
+// began, so a reset or re-import from another connection can have replaced it.
+void verify_references(SQLite::Database& db, const std::string& project_id,
+                       const std::vector<store::Resource>& resources,
+                       const std::vector<InferredLink>& links) {
+    if (links.empty()) return;
+    const char* changed = "The inventory changed while relationships were being mapped. "
+                          "Run the mapping again.";
+    SQLite::Statement project(db, "SELECT 1 FROM projects WHERE id = $1");
+    project.bind(1, project_id);
+    if (!project.executeStep()) throw Error(changed);
+    std::unordered_set<std::string> stored;
+    stored.reserve(resources.size());
+    SQLite::Statement ids(db, "SELECT id FROM resources WHERE project_id = $1");
+    ids.bind(1, project_id);
+    while (ids.executeStep())
+        stored.insert(ids.getColumn(0).getString());
+    std::vector<char> checked(resources.size(), 0);
+    for (const InferredLink& link : links) {
+        for (std::size_t end : {link.source, link.target}) {
+            if (checked.at(end)) continue;
+            if (!stored.count(resources[end].id)) throw Error(changed);
+            checked[end] = 1;
+        }
+    }
+}
 
 // Fresh random ids handed out in ascending order: each is as random as any other, but
 // inserting them in key order walks the id index forward instead of touching a random
 // page per row.
 std::vector<std::string> ascending_ids(std::size_t count) {
     std::vector<std::string> ids(count);
-    for (std::string& id : ids) id = store::new_id();
+    for (std::string& id : ids)
+        id = store::new_id();
     std::sort(ids.begin(), ids.end());
     return ids;
 }
 
-// One prepared statement, rebound for every row.
-template <typename Row, typename Bind>
-void insert_rows(SQLite::Database& db, const char* sql, const std::vector<Row>& rows,
-                 Bind bind_row) {
-    SQLite::Statement st(db, sql);
-    for (const Row& row : rows) {
-        st.reset();
-        bind_row(st, row);
-        st.exec();
+} // namespace
+
+std::int64_t data_version(SQLite::Database& db) {
+    return db.execAndGet("PRAGMA data_version").getInt64();
+}
+
+struct RelationshipWrite::State {
+    State(SQLite::Database& database, const std::string& project)
+        : db(database), project_id(project), cache(db), references(db), tx(db) {
+        SQLite::Statement erase(db, "DELETE FROM resource_relationships WHERE project_id = $1");
+        erase.bind(1, project_id);
+        erase.exec();
+    }
+
+    SQLite::Database& db;
+    const std::string project_id;
+    store::ScopedPageCache cache;
+    ForeignKeysCheckedInBulk references;
+    store::Savepoint tx;
+};
+
+RelationshipWrite::RelationshipWrite(SQLite::Database& db, const std::string& project_id)
+    : state_(std::make_unique<State>(db, project_id)) {}
+
+RelationshipWrite::~RelationshipWrite() = default;
+
+void RelationshipWrite::insert(const std::vector<store::Resource>& resources,
+                               const std::vector<InferredLink>& links,
+                               std::optional<std::int64_t> read_at_version) {
+    SQLite::Database& db = state_->db;
+    const std::string& project_id = state_->project_id;
+    // The write lock is held from the delete on, so an unchanged version means no other
+    // connection has touched the inventory since it was read.
+    if (state_->references.deferred_to_caller() &&
+        (!read_at_version || *read_at_version != data_version(db)))
+        verify_references(db, project_id, resources, links);
+    const std::string now = store::now_timestamp();
+    const std::vector<std::string> ids = ascending_ids(links.size());
+    SQLite::Statement insert(
+        db, "INSERT INTO resource_relationships (id, project_id, source_resource_id, "
+            "target_resource_id, relationship_type, direction, evidence_type, confidence, "
+            "evidence_details, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    std::string details;
+    // Every bound text outlives the statement's use of it, so none is copied.
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const InferredLink& link = links[i];
+        insert.reset();
+        insert.bindNoCopy(1, ids[i]);
+        insert.bindNoCopy(2, project_id);
+        insert.bindNoCopy(3, resources.at(link.source).id);
+        insert.bindNoCopy(4, resources.at(link.target).id);
+        insert.bindNoCopy(5, link.relationship_type);
+        insert.bindNoCopy(6, link.direction);
+        insert.bindNoCopy(7, link.evidence_type);
+        insert.bind(8, link.confidence);
+        details_json(link.details, details);
+        insert.bindNoCopy(9, details);
+        insert.bindNoCopy(10, now);
+        insert.exec();
     }
 }
 
-} // namespace
+void RelationshipWrite::commit() {
+    state_->tx.commit();
+}
 
-std::vector<store::Relationship>
-replace_relationships(SQLite::Database& db, const std::string& project_id,
-                      const std::vector<store::Resource>& resources,
-                      const std::vector<InferredLink>& links) {
-    const std::string now = store::now_timestamp();
-    std::vector<store::Relationship> rows;
-    rows.reserve(links.size());
-    auto ids = ascending_ids(links.size());
-    for (std::size_t i = 0; i < links.size(); ++i) {
-        const InferredLink& link = links[i];
-        rows.push_back({std::move(ids[i]), project_id, resources.at(link.source).id,
-                        resources.at(link.target).id, link.relationship_type, link.direction,
-                        link.evidence_type, link.confidence, details_json(link.details), now});
-    }
-    ScopedPageCache cache(db);
-    store::Savepoint tx(db);
-    SQLite::Statement erase(db, "DELETE FROM resource_relationships WHERE project_id = $1");
-    erase.bind(1, project_id);
-    erase.exec();
-    insert_rows(db,
-                "INSERT INTO resource_relationships (id, project_id, source_resource_id, "
-                "target_resource_id, relationship_type, direction, evidence_type, confidence, "
-                "evidence_details, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                rows, [](SQLite::Statement& st, const store::Relationship& r) {
-                    st.bind(1, r.id);
-                    st.bind(2, r.project_id);
-                    st.bind(3, r.source_resource_id);
-                    st.bind(4, r.target_resource_id);
-                    st.bind(5, r.relationship_type);
-                    st.bind(6, r.direction);
-                    st.bind(7, r.evidence_type);
-                    st.bind(8, r.confidence);
-                    bind_optional(st, 9, r.evidence_details);
-                    st.bind(10, r.created_at);
-                });
-    tx.commit();
-    return rows;
+void replace_relationships(SQLite::Database& db, const std::string& project_id,
+                           const std::vector<store::Resource>& resources,
+                           const std::vector<InferredLink>& links) {
+    RelationshipWrite write(db, project_id);
+    write.insert(resources, links);
+    write.commit();
 }
 
 std::vector<store::Finding> replace_findings(SQLite::Database& db, const std::string& project_id,
@@ -142,22 +205,23 @@ std::vector<store::Finding> replace_findings(SQLite::Database& db, const std::st
     SQLite::Statement erase(db, "DELETE FROM findings WHERE project_id = $1");
     erase.bind(1, project_id);
     erase.exec();
-    insert_rows(db,
-                "INSERT INTO findings (id, project_id, finding_type, severity, title, "
-                "description, category, evidence_ids, resource_ids, created_at) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                rows, [](SQLite::Statement& st, const store::Finding& f) {
-                    st.bind(1, f.id);
-                    st.bind(2, f.project_id);
-                    st.bind(3, f.finding_type);
-                    st.bind(4, f.severity);
-                    st.bind(5, f.title);
-                    bind_optional(st, 6, f.description);
-                    bind_optional(st, 7, f.category);
-                    bind_optional(st, 8, f.evidence_ids);
-                    bind_optional(st, 9, f.resource_ids);
-                    st.bind(10, f.created_at);
-                });
+    SQLite::Statement st(db, "INSERT INTO findings (id, project_id, finding_type, severity, "
+                             "title, description, category, evidence_ids, resource_ids, "
+                             "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const store::Finding& f : rows) {
+        st.reset();
+        st.bind(1, f.id);
+        st.bind(2, f.project_id);
+        st.bind(3, f.finding_type);
+        st.bind(4, f.severity);
+        st.bind(5, f.title);
+        bind_optional(st, 6, f.description);
+        bind_optional(st, 7, f.category);
+        bind_optional(st, 8, f.evidence_ids);
+        bind_optional(st, 9, f.resource_ids);
+        st.bind(10, f.created_at);
+        st.exec();
+    }
     tx.commit();
     return rows;
 }

@@ -50,10 +50,11 @@ newest_completed(const std::vector<Inspection>& inspections) {
 class Rules {
 public:
     Rules(const std::string& project_id, const std::vector<Resource>& resources,
-          const std::vector<store::Relationship>& relationships,
+          const std::vector<double>& relationship_confidences,
           const std::vector<Inspection>& inspections)
-        : project_id_(project_id), resources_(resources), relationships_(relationships),
-          inspections_(inspections), inspected_(newest_completed(inspections)) {
+        : project_id_(project_id), resources_(resources),
+          relationship_confidences_(relationship_confidences), inspections_(inspections),
+          inspected_(newest_completed(inspections)) {
         for (const Resource& r : resources_)
             types_.insert(r.type);
     }
@@ -137,8 +138,8 @@ public:
             add("observation", "low", "operations", "No storage accounts detected",
                 "No Azure Storage accounts found. Data storage strategy is unclear.");
         std::size_t low_confidence = 0;
-        for (const auto& rel : relationships_)
-            if (rel.confidence < 0.6) ++low_confidence;
+        for (double confidence : relationship_confidences_)
+            if (confidence < 0.6) ++low_confidence;
         if (low_confidence > 3)
             add("observation", "info", "operations", "Resource relationships partially inferred",
                 std::to_string(low_confidence) +
@@ -236,7 +237,7 @@ private:
 
     const std::string& project_id_;
     const std::vector<Resource>& resources_;
-    const std::vector<store::Relationship>& relationships_;
+    const std::vector<double>& relationship_confidences_;
     const std::vector<Inspection>& inspections_;
     std::unordered_map<std::string, Inspected> inspected_;
     std::set<std::string> types_;
@@ -247,9 +248,9 @@ private:
 
 std::vector<NewFinding> evaluate_findings(const std::string& project_id,
                                           const std::vector<Resource>& resources,
-                                          const std::vector<store::Relationship>& relationships,
+                                          const std::vector<double>& relationship_confidences,
                                           const std::vector<Inspection>& inspections) {
-    return Rules(project_id, resources, relationships, inspections).run();
+    return Rules(project_id, resources, relationship_confidences, inspections).run();
 }
 
 int severity_rank(const std::string& severity) {

@@ -8,10 +8,11 @@
 
 namespace vantrel::analysis {
 
-// `resources` in name order, `inspections` newest first, `relationships` as stored.
+// `resources` in name order, `inspections` newest first. Of the stored relationships the
+// rules read only their confidences.
 std::vector<store::NewFinding>
 evaluate_findings(const std::string& project_id, const std::vector<store::Resource>& resources,
-                  const std::vector<store::Relationship>& relationships,
+                  const std::vector<double>& relationship_confidences,
                   const std::vector<store::Inspection>& inspections);
 
 // Position of a severity in the sort order of findings: critical first, unknown last.

@@ -1,8 +1,11 @@
 // Runs as a whole: a failure while storing keeps the previous rows, one run at a time per
 // project, stopping on request, progress reports.
 #include "analysis_fixture.h"
+#include "core/analysis/analysis_writer.h"
 #include "core/analysis/cancelled.h"
 #include "core/analysis/run_lock.h"
+#include "core/store/savepoint.h"
+#include "host/db/database.h"
 
 #include <SQLiteCpp/Exception.h>
 
@@ -133,6 +136,85 @@ TEST_F(AnalysisRunTest, ProgressWalksTheStagesInOrder) {
                                   Stage::GeneratingFindings, Stage::Done}));
     EXPECT_EQ(total, 8u);
     EXPECT_EQ(last_done, total);
+}
+
+// The write checks its references once for all rows instead of per row; whatever way the
+// inventory changes under it, no relationship may point at a missing resource.
+TEST_F(AnalysisRunTest, WriteRefusesLinksToResourcesRemovedSinceTheInventoryWasRead) {
+    struct Case {
+        const char* name;
+        bool remove, from_other_connection, pass_version;
+    };
+    const Case cases[] = {
+        {"unchanged, version known", false, false, true},
+        {"unchanged, version unknown", false, false, false},
+        {"removed by another connection, version known", true, true, true},
+        {"removed on this connection, version unknown", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto version = analysis::data_version(db.db());
+        const auto resources = db.store().list_resources(project);
+        const auto links = analysis::infer_relationships(resources, {});
+        ASSERT_FALSE(links.empty());
+        const std::string& victim = resources.at(links.front().target).id;
+        if (c.remove) {
+            auto other = c.from_other_connection ? host::db::connect(db.path()) : nullptr;
+            SQLite::Database& conn = other ? *other : db.db();
+            SQLite::Statement del(conn, "DELETE FROM resources WHERE id = ?");
+            del.bind(1, victim);
+            del.exec();
+        }
+        const auto before = ids("resource_relationships");
+        auto write = [&] {
+            analysis::RelationshipWrite w(db.db(), project);
+            w.insert(resources, links, c.pass_version ? std::optional(version) : std::nullopt);
+            w.commit();
+        };
+        if (c.remove) {
+            try {
+                write();
+                ADD_FAILURE() << "links to a removed resource were stored";
+            } catch (const Error& e) {
+                EXPECT_STREQ(e.what(), "The inventory changed while relationships were being "
+                                       "mapped. Run the mapping again.");
+            }
+            EXPECT_EQ(ids("resource_relationships"), before);
+        } else {
+            EXPECT_NO_THROW(write());
+            EXPECT_EQ(db.count("SELECT count(*) FROM resource_relationships"),
+                      static_cast<std::int64_t>(links.size()));
+        }
+        EXPECT_EQ(db.count("PRAGMA foreign_keys"), 1);
+        EXPECT_EQ(db.count("SELECT count(*) FROM resource_relationships r WHERE NOT EXISTS "
+                           "(SELECT 1 FROM resources WHERE id = r.target_resource_id)"),
+                  0);
+    }
+}
+
+// Inside a caller's transaction the per-row checks stay on and still refuse the row.
+TEST_F(AnalysisRunTest, WriteInsideACallersTransactionKeepsPerRowChecks) {
+    const auto resources = db.store().list_resources(project);
+    const auto links = analysis::infer_relationships(resources, {});
+    store::Savepoint outer(db.db());
+    SQLite::Statement del(db.db(), "DELETE FROM resources WHERE id = ?");
+    del.bind(1, resources.at(links.front().source).id);
+    del.exec();
+    EXPECT_THROW(analysis::replace_relationships(db.db(), project, resources, links),
+                 SQLite::Exception);
+}
+
+// The previous rows are removed beside the inference; when that removal cannot get the
+// database, the run fails once the inference is done and nothing changes.
+TEST_F(AnalysisRunTest, LockedDatabaseFailsTheRunAndKeepsPreviousRows) {
+    db.db().exec("PRAGMA busy_timeout = 50");
+    auto other = host::db::connect(db.path());
+    other->exec("BEGIN IMMEDIATE");
+    EXPECT_THROW(analysis::map_and_generate(db.store(), project), SQLite::Exception);
+    other->exec("ROLLBACK");
+    expect_unchanged();
+    EXPECT_EQ(db.count("PRAGMA foreign_keys"), 1);
+    EXPECT_NO_THROW(analysis::map_and_generate(db.store(), project));
 }
 
 } // namespace

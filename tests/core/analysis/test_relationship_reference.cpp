@@ -42,9 +42,13 @@ const std::vector<std::string> kTypes = {"resource-group",
                                          "nic",
                                          "storage-account",
                                          "Microsoft.Compute/virtualMachines"};
-const std::vector<std::string> kSegments = {"app",  "web", "db",  "prod", "dev", "the",
-                                            "and",  "x",   "ab",  "api",  "WEB", "App",
-                                            "data", "",    "for", "dev"};
+const std::vector<std::string> kSegments = {"app", "web", "db", "prod", "dev", "the", "and", "x",
+                                            "ab", "api", "WEB", "App", "data", "", "for", "dev",
+                                            // texts the evidence JSON must escape or repair
+                                            "we\"b", "a\\pp", "d\tb", "caf\xc3\xa9", "x\xffy",
+                                            "z\x7fz"};
+const std::vector<std::string> kDetails = {"found",    "say \"hi\"",        "a\\b",
+                                           "tab\tend", "\xc3\xa9t\xc3\xa9", "\x01"};
 const std::vector<std::string> kGroups = {"", "rg-a", "RG-A", "rg-b", "Rg-B", "sub-1"};
 const std::vector<std::string> kSubscriptions = {"", "sub-1", "SUB-1", "sub-2"};
 const std::vector<std::string> kIds = {"",
@@ -124,7 +128,8 @@ store::OptText random_discovered(Draw& d) {
         }
         out += R"({"targetAzureId":)" + quoted(d.pick(kIds)) + R"(,"relationshipType":)" +
                quoted(d.pick(kRelationshipTypes)) + R"(,"evidenceType":"direct","confidence":)" +
-               d.pick(kConfidences) + R"(,"details":"found )" + std::to_string(i) + R"("})";
+               d.pick(kConfidences) + R"(,"details":)" +
+               quoted(d.pick(kDetails) + " " + std::to_string(i)) + "}";
     }
     return out + "]";
 }

@@ -1,0 +1,28 @@
+// Raises a connection's page cache for the length of one large piece of work and
+// restores it after. Bulk reads and writes over tens of thousands of rows touch pages at
+// random (ids are random); with SQLite's small default cache they spend most of their time
+// re-reading and spilling pages.
+#pragma once
+
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
+namespace vantrel::store {
+
+class ScopedPageCache {
+public:
+    // Does nothing when the cache is already at least this large, so scopes can nest.
+    explicit ScopedPageCache(SQLite::Database& db, long long kibibytes = 128 * 1024);
+    ~ScopedPageCache();
+    ScopedPageCache(const ScopedPageCache&) = delete;
+    ScopedPageCache& operator=(const ScopedPageCache&) = delete;
+
+private:
+    SQLite::Database& db_;
+    std::optional<int> previous_;
+};
+
+} // namespace vantrel::store
