@@ -92,12 +92,20 @@ void BM_StoreRelationships(benchmark::State& state) {
     state.counters["relationships"] = static_cast<double>(links.size());
 }
 
+// What a run reads: outlines of the resources, and the inspections.
 void BM_LoadInventory(benchmark::State& state) {
     Prepared& p = prepared(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(p.store->list_resources(p.project_id));
+        benchmark::DoNotOptimize(p.store->list_resource_outlines(p.project_id));
         benchmark::DoNotOptimize(p.store->list_project_inspections(p.project_id));
     }
+}
+
+// Full rows, for comparison: tags, location and the raw source rows as well.
+void BM_LoadFullResources(benchmark::State& state) {
+    Prepared& p = prepared(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.store->list_resources(p.project_id));
 }
 
 void BM_InferOnly(benchmark::State& state) {
@@ -134,6 +142,12 @@ BENCHMARK(BM_StoreRelationships)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadInventory)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadFullResources)
     ->Arg(500)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

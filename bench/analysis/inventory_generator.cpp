@@ -141,7 +141,28 @@ public:
                 "Microsoft.Insights/metricAlerts");
     }
 
-    GeneratedInventory take() { return std::move(out_); }
+    // Tags and the source row as an import stores them, so that reading the inventory back
+    // carries what a real one carries.
+    GeneratedInventory take() {
+        for (store::NewResource& r : out_.resources) {
+            const std::string env = r.resource_group
+                                        ? r.resource_group->substr(r.resource_group->rfind('-') + 1)
+                                        : "prod";
+            const nlohmann::json tags = {
+                {"environment", env}, {"owner", "platform-team"}, {"costCenter", "CC-1042"}};
+            r.tags = tags.dump();
+            nlohmann::json row = {{"NAME", r.name},
+                                  {"TYPE", r.type},
+                                  {"RESOURCE GROUP", r.resource_group.value_or("")},
+                                  {"LOCATION", "West Europe"},
+                                  {"SUBSCRIPTION", r.subscription.value_or("")},
+                                  {"RESOURCE ID", r.azure_resource_id.value_or("")},
+                                  {"SKU", r.sku.value_or("")},
+                                  {"TAGS", tags.dump()}};
+            r.raw_data = row.dump();
+        }
+        return std::move(out_);
+    }
 
 private:
     std::string project_;

@@ -34,7 +34,7 @@ Inventory load(store::Store& store, const std::string& project_id) {
     store::Savepoint snapshot(store.database());
     Inventory inv;
     inv.read_at_version = data_version(store.database());
-    inv.resources = store.list_resources(project_id);
+    inv.resources = store.list_resource_outlines(project_id);
     inv.inspections = store.list_project_inspections(project_id);
     snapshot.commit();
     return inv;

@@ -102,13 +102,38 @@ void Store::mark_data_source(const std::string& data_source_id, const std::strin
          {v(status), v(nonempty(error_message)), v(now_timestamp()), v(data_source_id)});
 }
 
+// Equal names keep the order they were stored in, so that every listing agrees on which of
+// two same-named rows comes last.
+constexpr const char* kResourceOrder = " FROM resources WHERE project_id = $1 ORDER BY name ASC, "
+                                       "rowid ASC";
+
 std::vector<Resource> Store::list_resources(const std::string& project_id) {
-    SQLite::Statement st(db_, std::string("SELECT ") + kResourceColumns +
-                                  " FROM resources WHERE project_id = $1 ORDER BY name ASC");
+    SQLite::Statement st(db_, std::string("SELECT ") + kResourceColumns + kResourceOrder);
     bind_all(st, {v(project_id)});
     std::vector<Resource> out;
     while (st.executeStep())
         out.push_back(read_resource(st));
+    return out;
+}
+
+std::vector<Resource> Store::list_resource_outlines(const std::string& project_id) {
+    SQLite::Statement st(db_, std::string("SELECT id, project_id, name, type, resource_group, "
+                                          "subscription, azure_resource_id, properties") +
+                                  kResourceOrder);
+    bind_all(st, {v(project_id)});
+    std::vector<Resource> out;
+    while (st.executeStep()) {
+        Resource r;
+        r.id = text(st, 0);
+        r.project_id = text(st, 1);
+        r.name = text(st, 2);
+        r.type = text(st, 3);
+        r.resource_group = opt_text(st, 4);
+        r.subscription = opt_text(st, 5);
+        r.azure_resource_id = opt_text(st, 6);
+        r.properties = opt_text(st, 7);
+        out.push_back(std::move(r));
+    }
     return out;
 }
 

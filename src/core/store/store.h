@@ -43,9 +43,13 @@ public:
     void mark_data_source(const std::string& data_source_id, const std::string& status,
                           const OptText& error_message);
     std::vector<Resource> list_resources(const std::string& project_id);
+    // The same rows in the same order with only what identifies and links them: id,
+    // project, name, type, resource group, subscription, Azure id and properties; the other
+    // fields are left empty. Whole-inventory passes read these, since the raw source rows
+    // alone can be most of an inventory's bytes.
+    std::vector<Resource> list_resource_outlines(const std::string& project_id);
     Resource add_resource(const NewResource& input);
-    std::int64_t import_resources(const std::string& project_id,
-                                  const std::string& data_source_id,
+    std::int64_t import_resources(const std::string& project_id, const std::string& data_source_id,
                                   const std::vector<NewResource>& resources);
 
     // Analysis records

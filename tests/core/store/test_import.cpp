@@ -104,3 +104,49 @@ TEST(Import, ResetAndImportInOneOuterUnitRollBackTogether) {
     EXPECT_EQ(after.datasource_count, 1);
     EXPECT_EQ(after.status, "ingesting");
 }
+
+// Outlines are what whole-inventory passes read instead of full rows: same rows, same
+// order (same-named rows in the order stored), linking fields only.
+TEST(Import, OutlinesListTheSameRowsInTheSameOrderWithLinkingFieldsOnly) {
+    TestDb t;
+    auto& s = t.store();
+    auto p = s.create_project({"P", {}, "azure", "inherited", {}});
+    auto ds = s.create_data_source(p.id, "csv", std::string("inv.csv"), 1);
+    std::vector<store::NewResource> rows;
+    for (const char* name : {"web", "app", "web", "db", "web", "app"}) {
+        store::NewResource r;
+        r.project_id = p.id;
+        r.name = name;
+        r.type = "virtual-machine";
+        r.resource_group = "rg";
+        r.subscription = "sub";
+        r.azure_resource_id = std::string("/x/") + name;
+        r.properties = R"({"a":1})";
+        r.location = "westeurope";
+        r.sku = "B1";
+        r.tags = R"({"env":"prod"})";
+        r.raw_data = R"({"NAME":"x"})";
+        rows.push_back(r);
+    }
+    s.import_resources(p.id, ds.id, rows);
+    const auto full = s.list_resources(p.id);
+    const auto outlines = s.list_resource_outlines(p.id);
+    ASSERT_EQ(outlines.size(), full.size());
+    std::vector<std::int64_t> stored_order;
+    for (size_t i = 0; i < full.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& f = full[i];
+        const auto& o = outlines[i];
+        EXPECT_EQ(std::tie(o.id, o.project_id, o.name, o.type, o.resource_group, o.subscription,
+                           o.azure_resource_id, o.properties),
+                  std::tie(f.id, f.project_id, f.name, f.type, f.resource_group, f.subscription,
+                           f.azure_resource_id, f.properties));
+        EXPECT_FALSE(o.location || o.sku || o.tags || o.raw_data);
+        stored_order.push_back(t.count("SELECT rowid FROM resources WHERE id = '" + f.id + "'"));
+    }
+    // Names ascending, ties by the order the rows were stored.
+    for (size_t i = 1; i < full.size(); ++i) {
+        if (full[i - 1].name == full[i].name) EXPECT_LT(stored_order[i - 1], stored_order[i]);
+        EXPECT_LE(full[i - 1].name, full[i].name);
+    }
+}
