@@ -6,6 +6,7 @@
 #include "core/analysis/relationship_inference.h"
 
 #include "core/analysis/cancelled.h"
+#include "core/analysis/flat_index.h"
 #include "core/analysis/relationship_rules.h"
 #include "core/analysis/text.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -25,14 +27,9 @@ using nlohmann::json;
 using store::Inspection;
 using store::Resource;
 using Index = std::uint32_t;
-using Bucket = std::vector<Index>;
 
 constexpr std::string_view kResourceGroup = "resource-group";
 constexpr std::string_view kSubscription = "subscription";
-
-std::string lowered_or_empty(const store::OptText& s) {
-    return s ? lower(*s) : std::string();
-}
 
 std::optional<json> parse_json(const store::OptText& text) {
     if (!text) return std::nullopt;
@@ -53,79 +50,63 @@ const json* member(const json& object, const char* key) {
     return it == object.end() ? nullptr : &*it;
 }
 
-std::string lowered_string_member(const json& object, const char* key) {
+const std::string* string_member(const json& object, const char* key) {
     const json* m = member(object, key);
-    return m && m->is_string() ? lower(m->get_ref<const std::string&>()) : std::string();
+    return m && m->is_string() ? &m->get_ref<const std::string&>() : nullptr;
 }
 
-// Lower-cased non-empty `id` members of the entries of a list.
-std::vector<std::string> entry_ids(const json* list) {
-    std::vector<std::string> out;
-    if (!list || !list->is_array()) return out;
-    for (const json& entry : *list) {
-        std::string id = lowered_string_member(entry, "id");
-        if (!id.empty()) out.push_back(std::move(id));
-    }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
-}
-
-// What the rules read from one row, extracted once.
+// What the rules read from one row, extracted once. Texts are lower-cased views into the
+// engine's arena, empty when absent.
 struct Row {
     std::uint32_t type = 0;
-    std::string name, group, id;            // lower-cased; empty when absent
-    std::string subscription;               // lower-cased, for resource-group rows only
-    std::vector<std::string> nic_ids;       // vm_to_nic
-    std::vector<std::string> subnet_ids;    // nsg_to_subnet
-    std::string server_farm_id;             // appservice_to_plan
-    std::string managed_by;                 // disk_to_vm
-    std::vector<std::uint32_t> segments;    // significant name segments, interned, in order
-    std::vector<std::uint32_t> segment_set; // the same, sorted and distinct
+    std::string_view name, group, id;
+    std::string_view subscription;            // for resource-group rows only
+    std::vector<std::string_view> nic_ids;    // vm_to_nic
+    std::vector<std::string_view> subnet_ids; // nsg_to_subnet
+    std::string_view server_farm_id;          // appservice_to_plan
+    std::string_view managed_by;              // disk_to_vm
+    // Significant name segments, interned, as spans of the engine's segment store: in name
+    // order with repetitions, and sorted and distinct.
+    std::uint32_t segments_at = 0, segments_count = 0, set_at = 0, set_count = 0;
     bool name_pattern_eligible = false;
 };
 
-struct PostingEntry {
-    std::uint32_t type;
-    Index row;
-    bool operator<(const PostingEntry& o) const {
-        return type != o.type ? type < o.type : row < o.row;
-    }
-};
-using Posting = std::vector<PostingEntry>;
-
 class Interner {
 public:
-    std::uint32_t operator()(const std::string& s) {
-        auto [it, added] = ids_.try_emplace(s, static_cast<std::uint32_t>(texts_.size()));
-        if (added) texts_.push_back(s);
-        return it->second;
+    std::uint32_t operator()(std::string_view s) {
+        if (const std::uint32_t* id = ids_.find(s)) return *id;
+        const std::string_view kept = arena_.copy(s);
+        const auto id = static_cast<std::uint32_t>(texts_.size());
+        texts_.push_back(kept);
+        ids_.try_emplace(kept, id);
+        return id;
     }
-    std::optional<std::uint32_t> find(std::string_view s) const {
-        auto it = ids_.find(std::string(s));
-        if (it == ids_.end()) return std::nullopt;
-        return it->second;
-    }
-    const std::string& text(std::uint32_t id) const { return texts_[id]; }
+    std::string_view text(std::uint32_t id) const { return texts_[id]; }
 
 private:
-    std::unordered_map<std::string, std::uint32_t> ids_;
-    std::vector<std::string> texts_;
+    TextArena arena_;
+    FlatMap<std::string_view, std::uint32_t, ViewHash> ids_;
+    std::vector<std::string_view> texts_;
 };
 
 struct Key {
-    Index low, high;
-    std::uint32_t canonical;
+    Index low = 0, high = 0;
+    std::uint32_t canonical = 0;
     bool operator==(const Key&) const = default;
 };
 
 struct KeyHash {
     std::size_t operator()(const Key& k) const noexcept {
-        std::uint64_t h = (std::uint64_t{k.low} << 32) ^ k.high;
-        h ^= std::uint64_t{k.canonical} * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-        return static_cast<std::size_t>(h * 0xBF58476D1CE4E5B9ull);
+        return static_cast<std::size_t>(((std::uint64_t{k.low} << 32) | k.high) ^
+                                        (std::uint64_t{k.canonical} * 0x9E3779B97F4A7C15ull));
     }
+};
+
+// A link before it is merged; its texts are only copied when it is kept.
+struct Candidate {
+    Index source = 0, target = 0;
+    std::string_view relationship_type, direction, evidence_type;
+    double confidence = 1.0;
 };
 
 // Candidates by key, keeping the first position of every key and the most confident link.
@@ -141,28 +122,41 @@ public:
                   [&](Index a, Index b) { return resources[a].id < resources[b].id; });
         for (Index r = 0; r < order.size(); ++r)
             id_rank_[order[r]] = r;
+        positions_.reserve(resources.size() * 2);
     }
 
-    void add(InferredLink link) {
-        const bool ordered = id_rank_[link.source] <= id_rank_[link.target];
-        const Key key{static_cast<Index>(ordered ? link.source : link.target),
-                      static_cast<Index>(ordered ? link.target : link.source),
-                      canonical_id(canonical_type(link.relationship_type))};
-        auto [it, added] = positions_.try_emplace(key, links_.size());
+    // `details(out)` appends the link's evidence text; it is only called for a link that
+    // is kept.
+    template <typename Details> void add(const Candidate& c, Details details) {
+        const bool ordered = id_rank_[c.source] <= id_rank_[c.target];
+        const Key key{ordered ? c.source : c.target, ordered ? c.target : c.source,
+                      canonical_id(canonical_type(c.relationship_type))};
+        auto [position, added] = positions_.try_emplace(key, links_.size());
         if (added) {
-            links_.push_back(std::move(link));
+            links_.push_back(make(c, details));
             return;
         }
-        InferredLink& kept = links_[it->second];
-        if (kept.confidence >= link.confidence) return;
-        kept = std::move(link);
+        InferredLink& kept = links_[*position];
+        if (kept.confidence >= c.confidence) return;
+        kept = make(c, details);
     }
 
     std::vector<InferredLink> take() { return std::move(links_); }
 
 private:
-    std::vector<Index> id_rank_;
-    // Few distinct types ever occur, so a short list beats hashing a new string per link.
+    template <typename Details> static InferredLink make(const Candidate& c, Details& details) {
+        InferredLink link;
+        link.source = c.source;
+        link.target = c.target;
+        link.relationship_type = c.relationship_type;
+        link.direction = c.direction;
+        link.evidence_type = c.evidence_type;
+        link.confidence = c.confidence;
+        details(link.details);
+        return link;
+    }
+
+    // Few distinct types ever occur, so a short list beats hashing a text per link.
     std::uint32_t canonical_id(std::string_view type) {
         for (std::uint32_t i = 0; i < canonical_types_.size(); ++i)
             if (canonical_types_[i] == type) return i;
@@ -170,10 +164,34 @@ private:
         return static_cast<std::uint32_t>(canonical_types_.size() - 1);
     }
 
+    std::vector<Index> id_rank_;
     std::vector<std::string> canonical_types_;
-    std::unordered_map<Key, std::size_t, KeyHash> positions_;
+    FlatMap<Key, std::size_t, KeyHash> positions_;
     std::vector<InferredLink> links_;
 };
+
+// Name-pattern index entries: a key is a pair of distinct segments, or one segment twice
+// for rows that repeat it. Sorted by (key, type, row), each key's entries are one span,
+// and the entries of one type within it a sub-span.
+struct PostingEntry {
+    std::uint64_t key;
+    std::uint32_t type;
+    Index row;
+    bool operator<(const PostingEntry& o) const {
+        if (key != o.key) return key < o.key;
+        return type != o.type ? type < o.type : row < o.row;
+    }
+};
+
+struct Span {
+    std::uint32_t begin = 0, end = 0;
+};
+
+std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
+    return (std::uint64_t{a} << 32) | b;
+}
+
+using TextGroups = Groups<std::string_view, ViewHash>;
 
 class Engine {
 public:
@@ -198,45 +216,66 @@ private:
         t_app_ = types_("app-service");
         t_rv_ = types_("recovery-vault");
         t_kv_ = types_("key-vault");
-        t_rg_ = types_(std::string(kResourceGroup));
-        t_sub_ = types_(std::string(kSubscription));
+        t_rg_ = types_(kResourceGroup);
+        t_sub_ = types_(kSubscription);
+        row_by_resource_id_.reserve(n);
+        rows_by_id_.reserve(n, n);
+        group_members_.reserve(n / 16, n);
 
         for (Index i = 0; i < n; ++i) {
             const Resource& r = resources_[i];
             Row& row = rows_[i];
             row.type = types_(r.type);
-            row.name = lower(r.name);
-            row.group = lowered_or_empty(r.resource_group);
-            row.id = lowered_or_empty(r.azure_resource_id);
-            if (row.type == t_rg_) row.subscription = lowered_or_empty(r.subscription);
+            row.name = lowered(r.name);
+            row.group = r.resource_group ? lowered(*r.resource_group) : std::string_view();
+            row.id = r.azure_resource_id ? lowered(*r.azure_resource_id) : std::string_view();
+            if (row.type == t_rg_ && r.subscription) row.subscription = lowered(*r.subscription);
             read_properties(r, row);
-            read_name_segments(r, row);
-            row_by_resource_id_.emplace(r.id, i);
+            read_name_segments(row);
+            row_by_resource_id_.try_emplace(r.id, i);
 
-            if (!row.id.empty()) rows_by_id_[row.id].push_back(i);
+            if (!row.id.empty()) rows_by_id_.add(row.id, i);
             const bool group_or_subscription = row.type == t_rg_ || row.type == t_sub_;
             if (!row.group.empty()) {
-                if (!group_or_subscription) group_members_[row.group].push_back(i);
-                if (row.type == t_vm_) group_vms_[row.group].push_back(i);
+                if (!group_or_subscription) group_members_.add(row.group, i);
+                if (row.type == t_vm_) group_vms_.add(row.group, i);
                 if (!group_or_subscription && row.type != t_kv_)
-                    group_vault_targets_[row.group].push_back(i);
+                    group_vault_targets_.add(row.group, i);
             }
             if (row.type == t_rg_ && !row.subscription.empty())
-                subscription_groups_[row.subscription].push_back(i);
+                subscription_groups_.add(row.subscription, i);
             if (row.type == t_subnet_ && !row.id.empty()) {
                 for (std::size_t p = row.id.find('/'); p != std::string::npos;
                      p = row.id.find('/', p + 1)) {
-                    if (p > 0)
-                        subnets_by_parent_[std::string_view(row.id).substr(0, p)].push_back(i);
+                    if (p > 0) subnets_by_parent_.add(row.id.substr(0, p), i);
                 }
             }
             if (row.name_pattern_eligible) index_name(i, row);
         }
-        for (auto& [key, posting] : segment_pairs_)
-            std::sort(posting.begin(), posting.end());
-        for (auto& [key, posting] : repeated_segments_)
-            std::sort(posting.begin(), posting.end());
+        index_postings();
         seen_.assign(n, 0);
+    }
+
+    std::string_view lowered(std::string_view text) {
+        return text.empty() ? std::string_view() : texts_.lowered(text);
+    }
+
+    std::string_view lowered_member(const json& object, const char* key) {
+        const std::string* s = string_member(object, key);
+        return s ? lowered(*s) : std::string_view();
+    }
+
+    // Lower-cased non-empty `id` members of the entries of a list, sorted and distinct.
+    std::vector<std::string_view> entry_ids(const json* list) {
+        std::vector<std::string_view> out;
+        if (!list || !list->is_array()) return out;
+        for (const json& entry : *list) {
+            const std::string_view id = lowered_member(entry, "id");
+            if (!id.empty()) out.push_back(id);
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
     }
 
     void read_properties(const Resource& r, Row& row) {
@@ -254,39 +293,63 @@ private:
                 row.nic_ids = entry_ids(member(*profile, "networkInterfaces"));
         }
         if (nsg) row.subnet_ids = entry_ids(member(*props, "subnets"));
-        if (app) row.server_farm_id = lowered_string_member(*props, "serverFarmId");
-        if (disk) row.managed_by = lowered_string_member(*props, "managedBy");
+        if (app) row.server_farm_id = lowered_member(*props, "serverFarmId");
+        if (disk) row.managed_by = lowered_member(*props, "managedBy");
     }
 
-    void read_name_segments(const Resource& r, Row& row) {
+    void read_name_segments(Row& row) {
         if (row.type == t_rg_ || row.type == t_sub_) return;
-        NameSegments segments = name_segments(r.name);
-        if (segments.count < 2 || segments.significant.empty()) return;
+        std::size_t parts = 0;
+        const auto at = static_cast<std::uint32_t>(segment_store_.size());
+        for_each_name_part(row.name, [&](std::string_view part) {
+            ++parts;
+            if (is_significant_segment(part)) segment_store_.push_back(segments_(part));
+        });
+        const auto count = static_cast<std::uint32_t>(segment_store_.size() - at);
+        if (parts < 2 || count == 0) {
+            segment_store_.resize(at);
+            return;
+        }
         row.name_pattern_eligible = true;
-        row.segments.reserve(segments.significant.size());
-        for (const std::string& s : segments.significant)
-            row.segments.push_back(segments_(s));
-        row.segment_set = row.segments;
-        std::sort(row.segment_set.begin(), row.segment_set.end());
-        row.segment_set.erase(std::unique(row.segment_set.begin(), row.segment_set.end()),
-                              row.segment_set.end());
+        row.segments_at = at;
+        row.segments_count = count;
+        row.set_at = at + count;
+        segment_store_.insert(segment_store_.end(), segment_store_.begin() + at,
+                              segment_store_.begin() + at + count);
+        const auto set_begin = segment_store_.begin() + row.set_at;
+        std::sort(set_begin, segment_store_.end());
+        segment_store_.erase(std::unique(set_begin, segment_store_.end()), segment_store_.end());
+        row.set_count = static_cast<std::uint32_t>(segment_store_.size() - row.set_at);
+    }
+
+    std::span<const std::uint32_t> segments(const Row& row) const {
+        return {segment_store_.data() + row.segments_at, row.segments_count};
+    }
+    std::span<const std::uint32_t> segment_set(const Row& row) const {
+        return {segment_store_.data() + row.set_at, row.set_count};
     }
 
     // A target shares at least two segments with a source either through two distinct
     // segments, found under their pair, or through one segment it repeats.
     void index_name(Index i, const Row& row) {
-        const auto& set = row.segment_set;
+        const auto set = segment_set(row);
+        const auto all = segments(row);
         for (std::size_t a = 0; a < set.size(); ++a)
             for (std::size_t b = a + 1; b < set.size(); ++b)
-                segment_pairs_[pair_key(set[a], set[b])].push_back({row.type, i});
+                posting_entries_.push_back({pair_key(set[a], set[b]), row.type, i});
         for (std::uint32_t s : set) {
-            if (std::count(row.segments.begin(), row.segments.end(), s) >= 2)
-                repeated_segments_[s].push_back({row.type, i});
+            if (std::count(all.begin(), all.end(), s) >= 2)
+                posting_entries_.push_back({pair_key(s, s), row.type, i});
         }
     }
 
-    static std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
-        return (std::uint64_t{a} << 32) | b;
+    void index_postings() {
+        std::sort(posting_entries_.begin(), posting_entries_.end());
+        postings_.reserve(posting_entries_.size());
+        for (std::uint32_t e = 0; e < posting_entries_.size(); ++e) {
+            auto [span, added] = postings_.try_emplace(posting_entries_[e].key, Span{e, e});
+            span->end = e + 1;
+        }
     }
 
     void add_inspection_links() {
@@ -294,40 +357,37 @@ private:
         for (const Inspection& inspection : inspections_) {
             if (inspection.status != "completed") continue;
             if (!kept.insert(inspection.resource_id).second) continue;
-            auto source = row_by_resource_id_.find(inspection.resource_id);
-            if (source == row_by_resource_id_.end()) continue;
+            const Index* source = row_by_resource_id_.find(inspection.resource_id);
+            if (!source) continue;
             const auto entries = parse_json(inspection.discovered_relationships);
             if (!entries || !entries->is_array()) continue;
             for (const json& entry : *entries)
-                add_inspection_link(source->second, entry);
+                add_inspection_link(*source, entry);
         }
     }
 
     void add_inspection_link(Index source, const json& entry) {
-        const std::string target_id = lowered_string_member(entry, "targetAzureId");
-        if (target_id.empty()) return;
-        auto found = rows_by_id_.find(target_id);
-        if (found == rows_by_id_.end()) return;
+        const std::string* target_text = string_member(entry, "targetAzureId");
+        if (!target_text || target_text->empty()) return;
         // Of several rows with one id, the last in name order is the one the id names.
-        const Index target = found->second.back();
-        if (target == source) return;
-        const json* type = member(entry, "relationshipType");
-        if (!type || !type->is_string()) return;
-        const json* evidence = member(entry, "evidenceType");
+        const Index* target = rows_by_id_.last(lower(*target_text));
+        if (!target || *target == source) return;
+        const std::string* type = string_member(entry, "relationshipType");
+        if (!type) return;
+        const std::string* evidence = string_member(entry, "evidenceType");
         const json* confidence = member(entry, "confidence");
-        const json* details = member(entry, "details");
-        InferredLink link;
-        link.source = source;
-        link.target = target;
-        link.relationship_type = type->get<std::string>();
-        link.direction = "forward";
-        link.evidence_type =
-            evidence && evidence->is_string() ? evidence->get<std::string>() : "direct";
-        link.confidence = confidence && confidence->is_number() ? confidence->get<double>() : 1.0;
-        link.details =
-            "[inspection] " +
-            (details && details->is_string() ? details->get<std::string>() : std::string());
-        merger_.add(std::move(link));
+        const std::string* details = string_member(entry, "details");
+        Candidate c;
+        c.source = source;
+        c.target = *target;
+        c.relationship_type = *type;
+        c.direction = "forward";
+        c.evidence_type = evidence ? std::string_view(*evidence) : "direct";
+        c.confidence = confidence && confidence->is_number() ? confidence->get<double>() : 1.0;
+        merger_.add(c, [&](std::string& out) {
+            out = "[inspection] ";
+            if (details) out += *details;
+        });
     }
 
     struct Match {
@@ -357,135 +417,147 @@ private:
         if (progress) progress(n, n);
     }
 
-    const Bucket* bucket(const std::unordered_map<std::string_view, Bucket>& index,
-                         std::string_view key) const {
-        if (key.empty()) return nullptr;
-        auto it = index.find(key);
-        return it == index.end() ? nullptr : &it->second;
-    }
-
-    void add_all(const Bucket* rows, Index a, RuleIndex rule, std::vector<Match>& out) const {
-        if (!rows) return;
-        for (Index b : *rows)
-            if (b != a) out.push_back({b, rule});
-    }
-
     template <typename Accept>
-    void add_by_id(const std::string& id, Index a, RuleIndex rule, std::vector<Match>& out,
-                   Accept accept) const {
-        const Bucket* rows = bucket(rows_by_id_, id);
-        if (!rows) return;
-        for (Index b : *rows)
+    void add_from(const TextGroups& index, std::string_view key, Index a, RuleIndex rule,
+                  std::vector<Match>& out, Accept accept) const {
+        if (key.empty()) return;
+        index.for_each(key, [&](Index b) {
             if (b != a && accept(rows_[b])) out.push_back({b, rule});
+        });
     }
 
     void collect_matches(Index a, std::vector<Match>& out) {
         const Row& row = rows_[a];
         const auto any = [](const Row&) { return true; };
         if (row.type == t_rg_)
-            add_all(bucket(group_members_, row.name), a, kRgContainsResource, out);
+            add_from(group_members_, row.name, a, kRgContainsResource, out, any);
         if (row.type == t_sub_)
-            add_all(bucket(subscription_groups_, row.name), a, kSubscriptionContainsRg, out);
+            add_from(subscription_groups_, row.name, a, kSubscriptionContainsRg, out, any);
         if (row.type == t_vm_) {
-            for (const std::string& nic : row.nic_ids)
-                add_by_id(nic, a, kVmToNic, out, any);
+            for (std::string_view nic : row.nic_ids)
+                add_from(rows_by_id_, nic, a, kVmToNic, out, any);
         }
         if (row.type == t_vnet_)
-            add_all(bucket(subnets_by_parent_, row.id), a, kVnetContainsSubnet, out);
+            add_from(subnets_by_parent_, row.id, a, kVnetContainsSubnet, out, any);
         if (row.type == t_nsg_) {
-            for (const std::string& subnet : row.subnet_ids)
-                add_by_id(subnet, a, kNsgToSubnet, out, [this](const Row& b) {
+            for (std::string_view subnet : row.subnet_ids)
+                add_from(rows_by_id_, subnet, a, kNsgToSubnet, out, [this](const Row& b) {
                     return b.type == t_subnet_ || b.type == t_vnet_;
                 });
         }
         if (row.type == t_app_)
-            add_by_id(row.server_farm_id, a, kAppserviceToPlan, out,
-                      [this](const Row& b) { return b.type == t_app_; });
-        add_by_id(row.managed_by, a, kDiskToVm, out,
-                  [this](const Row& b) { return b.type == t_vm_; });
-        if (row.type == t_rv_) add_all(bucket(group_vms_, row.group), a, kVaultToVmInferred, out);
+            add_from(rows_by_id_, row.server_farm_id, a, kAppserviceToPlan, out,
+                     [this](const Row& b) { return b.type == t_app_; });
+        add_from(rows_by_id_, row.managed_by, a, kDiskToVm, out,
+                 [this](const Row& b) { return b.type == t_vm_; });
+        if (row.type == t_rv_)
+            add_from(group_vms_, row.group, a, kVaultToVmInferred, out, any);
         if (row.name_pattern_eligible) collect_name_matches(a, row, out);
         if (row.type == t_kv_)
-            add_all(bucket(group_vault_targets_, row.group), a, kKeyvaultSecuresRg, out);
+            add_from(group_vault_targets_, row.group, a, kKeyvaultSecuresRg, out, any);
     }
 
     // Walks only the entries of other types, so rows of one type sharing a popular pair
     // of segments cost nothing; every entry walked is a match.
-    void visit_other_types(const Posting& posting, Index a, std::uint32_t type,
+    void visit_other_types(const Span& span, Index a, std::uint32_t type,
                            std::vector<Match>& out) {
+        const auto first = posting_entries_.begin() + span.begin;
+        const auto last = posting_entries_.begin() + span.end;
         const auto same = std::equal_range(
-            posting.begin(), posting.end(), PostingEntry{type, 0},
+            first, last, PostingEntry{0, type, 0},
             [](const PostingEntry& x, const PostingEntry& y) { return x.type < y.type; });
-        auto take = [&](auto first, auto last) {
-            for (auto it = first; it != last; ++it) {
+        auto take = [&](auto from, auto to) {
+            for (auto it = from; it != to; ++it) {
                 if (it->row == a || seen_[it->row] == a + 1) continue;
                 seen_[it->row] = a + 1;
                 out.push_back({it->row, kNamePatternMatch});
             }
         };
-        take(posting.begin(), same.first);
-        take(same.second, posting.end());
+        take(first, same.first);
+        take(same.second, last);
     }
 
     void collect_name_matches(Index a, const Row& row, std::vector<Match>& out) {
-        const auto& set = row.segment_set;
+        const auto set = segment_set(row);
         for (std::size_t x = 0; x < set.size(); ++x) {
             for (std::size_t y = x + 1; y < set.size(); ++y) {
-                auto it = segment_pairs_.find(pair_key(set[x], set[y]));
-                if (it != segment_pairs_.end()) visit_other_types(it->second, a, row.type, out);
+                if (const Span* span = postings_.find(pair_key(set[x], set[y])))
+                    visit_other_types(*span, a, row.type, out);
             }
-            auto rep = repeated_segments_.find(set[x]);
-            if (rep != repeated_segments_.end()) visit_other_types(rep->second, a, row.type, out);
+            if (const Span* span = postings_.find(pair_key(set[x], set[x])))
+                visit_other_types(*span, a, row.type, out);
         }
     }
 
     void emit(Index a, const Match& m) {
         const RuleInfo& rule = kRules[m.rule];
-        InferredLink link;
-        link.source = a;
-        link.target = m.target;
-        link.relationship_type = rule.relationship_type;
-        link.direction = rule.direction;
-        link.evidence_type = rule.evidence_type;
-        link.confidence = rule.confidence;
-        link.details = "[rule:";
-        link.details += rule.name;
-        link.details += "] ";
-        if (m.rule == kNamePatternMatch) {
-            if (!append_shared_segments(rows_[a], rows_[m.target], link.details)) return;
-        } else {
-            link.details += rule.text;
+        Candidate c;
+        c.source = a;
+        c.target = m.target;
+        c.relationship_type = rule.relationship_type;
+        c.direction = rule.direction;
+        c.evidence_type = rule.evidence_type;
+        c.confidence = rule.confidence;
+        const auto prefix = [&](std::string& out) {
+            out = "[rule:";
+            out += rule.name;
+            out += "] ";
+        };
+        if (m.rule != kNamePatternMatch) {
+            merger_.add(c, [&](std::string& out) {
+                prefix(out);
+                out += rule.text;
+            });
+            return;
         }
-        merger_.add(std::move(link));
+        const Row& source = rows_[a];
+        const Row& target = rows_[m.target];
+        if (shared_segments(source, target) < 2) return;
+        merger_.add(c, [&](std::string& out) {
+            prefix(out);
+            append_shared_segments(source, target, out);
+        });
     }
 
-    bool append_shared_segments(const Row& a, const Row& b, std::string& out) const {
+    // The target's segments, in its name order with repetitions, that the source also has.
+    template <typename Visit> void for_each_shared(const Row& a, const Row& b, Visit visit) const {
+        const auto set = segment_set(a);
+        for (std::uint32_t s : segments(b))
+            if (std::binary_search(set.begin(), set.end(), s)) visit(s);
+    }
+
+    std::size_t shared_segments(const Row& a, const Row& b) const {
         std::size_t shared = 0;
-        std::string text(kNamePatternPrefix);
-        for (std::uint32_t s : b.segments) {
-            if (!std::binary_search(a.segment_set.begin(), a.segment_set.end(), s)) continue;
-            if (shared++ > 0) text += ", ";
-            text += segments_.text(s);
-        }
-        if (shared < 2) return false;
-        out += text;
-        return true;
+        for_each_shared(a, b, [&](std::uint32_t) { ++shared; });
+        return shared;
+    }
+
+    void append_shared_segments(const Row& a, const Row& b, std::string& out) const {
+        out += kNamePatternPrefix;
+        bool first = true;
+        for_each_shared(a, b, [&](std::uint32_t s) {
+            if (!first) out += ", ";
+            first = false;
+            out += segments_.text(s);
+        });
     }
 
     const std::vector<Resource>& resources_;
     const std::vector<Inspection>& inspections_;
     Merger merger_;
+    TextArena texts_;
     Interner types_, segments_;
     std::uint32_t t_vm_ = 0, t_vnet_ = 0, t_subnet_ = 0, t_nsg_ = 0, t_app_ = 0, t_rv_ = 0,
                   t_kv_ = 0, t_rg_ = 0, t_sub_ = 0;
     std::vector<Row> rows_;
-    // Keys view the texts held by `resources_` and `rows_`, which stay in place for the
+    std::vector<std::uint32_t> segment_store_;
+    // Keys view the texts held by `resources_` and `texts_`, which stay in place for the
     // engine's lifetime.
-    std::unordered_map<std::string_view, Index> row_by_resource_id_;
-    std::unordered_map<std::string_view, Bucket> rows_by_id_, group_members_, group_vms_,
-        group_vault_targets_, subscription_groups_, subnets_by_parent_;
-    std::unordered_map<std::uint64_t, Posting> segment_pairs_;
-    std::unordered_map<std::uint32_t, Posting> repeated_segments_;
+    FlatMap<std::string_view, Index, ViewHash> row_by_resource_id_;
+    TextGroups rows_by_id_, group_members_, group_vms_, group_vault_targets_,
+        subscription_groups_, subnets_by_parent_;
+    std::vector<PostingEntry> posting_entries_;
+    FlatMap<std::uint64_t, Span, IntegerHash> postings_;
     std::vector<Index> seen_;
 };
 

@@ -25,19 +25,8 @@ std::size_t text_length(std::string_view s) {
 
 } // namespace
 
-NameSegments name_segments(std::string_view name) {
-    const std::string folded = lower(name);
-    NameSegments out;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= folded.size(); ++i) {
-        if (i < folded.size() && folded[i] != '-' && folded[i] != '_') continue;
-        std::string part = folded.substr(start, i - start);
-        ++out.count;
-        if (text_length(part) > 2 && part != "the" && part != "and" && part != "for")
-            out.significant.push_back(std::move(part));
-        start = i + 1;
-    }
-    return out;
+bool is_significant_segment(std::string_view part) {
+    return text_length(part) > 2 && part != "the" && part != "and" && part != "for";
 }
 
 } // namespace vantrel::analysis

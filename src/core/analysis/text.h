@@ -4,21 +4,25 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vantrel::analysis {
 
 // ASCII lower-casing; other bytes (UTF-8 sequences included) stay as they are.
 std::string lower(std::string_view text);
 
-struct NameSegments {
-    // Number of parts the lower-cased name splits into on "-" and "_" (empty parts count).
-    std::size_t count = 0;
-    // The significant parts, in name order and with repetitions: longer than two
-    // characters and none of "the", "and", "for".
-    std::vector<std::string> significant;
-};
+// Whether a lower-cased part of a name counts for the name-pattern rule: longer than two
+// characters and none of "the", "and", "for".
+bool is_significant_segment(std::string_view part);
 
-NameSegments name_segments(std::string_view name);
+// Calls visit(part) for every part of a lower-cased name split on "-" and "_", empty parts
+// included, in name order.
+template <typename Visit> void for_each_name_part(std::string_view folded, Visit visit) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= folded.size(); ++i) {
+        if (i < folded.size() && folded[i] != '-' && folded[i] != '_') continue;
+        visit(folded.substr(start, i - start));
+        start = i + 1;
+    }
+}
 
 } // namespace vantrel::analysis
