@@ -4,6 +4,8 @@
 #include "core/store/sql_util.h"
 #include "core/store/store.h"
 
+#include <algorithm>
+
 #include <SQLiteCpp/Database.h>
 
 namespace vantrel::store {
@@ -116,12 +118,15 @@ std::vector<Resource> Store::list_resources(const std::string& project_id) {
     return out;
 }
 
+// Sorted here rather than by the query: the database's sorter would copy every row's
+// properties through its own buffers. Names compare bytewise as the query's ORDER BY does.
 std::vector<Resource> Store::list_resource_outlines(const std::string& project_id) {
-    SQLite::Statement st(db_, std::string("SELECT id, project_id, name, type, resource_group, "
-                                          "subscription, azure_resource_id, properties") +
-                                  kResourceOrder);
+    SQLite::Statement st(db_, "SELECT id, project_id, name, type, resource_group, "
+                              "subscription, azure_resource_id, properties, rowid FROM resources "
+                              "WHERE project_id = $1");
     bind_all(st, {v(project_id)});
-    std::vector<Resource> out;
+    std::vector<Resource> rows;
+    std::vector<std::pair<std::int64_t, std::uint32_t>> order;
     while (st.executeStep()) {
         Resource r;
         r.id = text(st, 0);
@@ -132,8 +137,17 @@ std::vector<Resource> Store::list_resource_outlines(const std::string& project_i
         r.subscription = opt_text(st, 5);
         r.azure_resource_id = opt_text(st, 6);
         r.properties = opt_text(st, 7);
-        out.push_back(std::move(r));
+        order.emplace_back(integer(st, 8), static_cast<std::uint32_t>(rows.size()));
+        rows.push_back(std::move(r));
     }
+    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        const int c = rows[a.second].name.compare(rows[b.second].name);
+        return c != 0 ? c < 0 : a.first < b.first;
+    });
+    std::vector<Resource> out;
+    out.reserve(rows.size());
+    for (const auto& o : order)
+        out.push_back(std::move(rows[o.second]));
     return out;
 }
 
