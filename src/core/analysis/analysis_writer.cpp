@@ -106,17 +106,6 @@ void verify_references(SQLite::Database& db, const std::string& project_id,
     }
 }
 
-// Fresh random ids handed out in ascending order: each is as random as any other, but
-// inserting them in key order walks the id index forward instead of touching a random
-// page per row.
-std::vector<std::string> ascending_ids(std::size_t count) {
-    std::vector<std::string> ids(count);
-    for (std::string& id : ids)
-        id = store::new_id();
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
 } // namespace
 
 std::int64_t data_version(SQLite::Database& db) {
@@ -154,7 +143,7 @@ void RelationshipWrite::insert(const std::vector<store::Resource>& resources,
         (!read_at_version || *read_at_version != data_version(db)))
         verify_references(db, project_id, resources, links);
     const std::string now = store::now_timestamp();
-    const std::vector<std::string> ids = ascending_ids(links.size());
+    const std::vector<std::string> ids = store::new_ids_ascending(links.size());
     SQLite::Statement insert(
         db, "INSERT INTO resource_relationships (id, project_id, source_resource_id, "
             "target_resource_id, relationship_type, direction, evidence_type, confidence, "

@@ -16,24 +16,29 @@ void ensure_sodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready) throw std::runtime_error("Could not initialise the random number source");
 }
-} // namespace
 
-std::string new_id() {
+using IdBytes = std::array<unsigned char, 16>;
+
+IdBytes random_id_bytes() {
     ensure_sodium();
     // Random bytes are drawn in blocks: one system call per 256 ids instead of one per id
-    // keeps bulk imports fast without weakening the source.
+    // keeps bulk inserts fast without weakening the source.
     thread_local std::array<unsigned char, 4096> pool{};
     thread_local size_t used = pool.size();
     if (used == pool.size()) {
         randombytes_buf(pool.data(), pool.size());
         used = 0;
     }
-    std::array<unsigned char, 16> b{};
+    IdBytes b{};
     std::copy_n(pool.begin() + static_cast<std::ptrdiff_t>(used), b.size(), b.begin());
     sodium_memzero(pool.data() + used, b.size());
     used += b.size();
     b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
     b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
+    return b;
+}
+
+std::string format_id(const IdBytes& b) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(36);
@@ -42,6 +47,26 @@ std::string new_id() {
         out.push_back(kHex[b[i] >> 4]);
         out.push_back(kHex[b[i] & 0x0f]);
     }
+    return out;
+}
+
+} // namespace
+
+std::string new_id() {
+    return format_id(random_id_bytes());
+}
+
+// Lower-case hex with dashes at fixed places sorts like the bytes it spells, so the bytes
+// are sorted before they are formatted.
+std::vector<std::string> new_ids_ascending(std::size_t count) {
+    std::vector<IdBytes> bytes(count);
+    for (IdBytes& b : bytes)
+        b = random_id_bytes();
+    std::sort(bytes.begin(), bytes.end());
+    std::vector<std::string> out;
+    out.reserve(count);
+    for (const IdBytes& b : bytes)
+        out.push_back(format_id(b));
     return out;
 }
 

@@ -175,9 +175,10 @@ std::int64_t Store::import_resources(const std::string& project_id,
         Savepoint tx(db_);
         SQLite::Statement ins(db_, kInsertResource);
         const OptText ds = data_source_id;
-        for (const NewResource& r : resources) {
+        const std::vector<std::string> ids = new_ids_ascending(resources.size());
+        for (std::size_t i = 0; i < resources.size(); ++i) {
             ins.reset();
-            bind_resource(ins, new_id(), project_id, ds, r, now);
+            bind_resource(ins, ids[i], project_id, ds, resources[i], now);
             ins.exec();
         }
         exec(db_,

@@ -1,8 +1,10 @@
 #include "core/error.h"
+#include "core/store/clock.h"
 #include "fixtures/test_db.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 using vantrel::testing::TestDb;
@@ -42,6 +44,20 @@ TEST(Projects, CreateStoresEmptyOptionalTextAsNullAndUsesV4Ids) {
     EXPECT_FALSE(read.client_name.has_value());
     EXPECT_FALSE(read.has_summary);
     EXPECT_EQ(read.resource_count, 0);
+}
+
+// Bulk writes take their ids in ascending order; they must still be distinct v4 ids.
+TEST(Projects, AscendingIdBatchesAreSortedDistinctV4Ids) {
+    const std::regex v4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    for (std::size_t count : {0, 1, 300, 5000}) {
+        SCOPED_TRACE(count);
+        const auto ids = vantrel::store::new_ids_ascending(count);
+        ASSERT_EQ(ids.size(), count);
+        EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+        EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+        for (const auto& id : ids)
+            ASSERT_TRUE(std::regex_match(id, v4)) << id;
+    }
 }
 
 TEST(Projects, UnknownProjectIsReportedByName) {
