@@ -60,6 +60,21 @@ void BM_MapAndGenerate(benchmark::State& state) {
     state.counters["findings"] = static_cast<double>(outcome.findings.size());
 }
 
+// The first run over an inventory: no previous relationships or findings to replace.
+void BM_FirstRun(benchmark::State& state) {
+    Prepared& p = prepared(static_cast<int>(state.range(0)));
+    analysis::AnalysisOutcome outcome;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.db->exec("DELETE FROM resource_relationships WHERE project_id = '" + p.project_id +
+                   "'; DELETE FROM findings WHERE project_id = '" + p.project_id +
+                   "'; PRAGMA wal_checkpoint(TRUNCATE)");
+        state.ResumeTiming();
+        outcome = analysis::map_and_generate(*p.store, p.project_id);
+    }
+    state.counters["relationships"] = static_cast<double>(outcome.statistics.total_relationships);
+}
+
 // Time spent in each stage of one full run, as counters (milliseconds).
 void BM_Stages(benchmark::State& state) {
     Prepared& p = prepared(static_cast<int>(state.range(0)));
@@ -130,6 +145,12 @@ void BM_NestedLoopReference(benchmark::State& state) {
 BENCHMARK(BM_MapAndGenerate)
     ->Arg(500)
     ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstRun)
+    ->Arg(500)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(7)
