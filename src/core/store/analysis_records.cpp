@@ -1,5 +1,6 @@
 // Relationships, evidence, findings and inspections of a project.
 #include "core/store/clock.h"
+#include "core/store/row_reader.h"
 #include "core/store/sql_util.h"
 #include "core/store/store.h"
 
@@ -16,7 +17,7 @@ constexpr const char* kFindingColumns =
     "id, project_id, finding_type, severity, title, description, category, evidence_ids, "
     "resource_ids, created_at";
 
-Finding read_finding(SQLite::Statement& st) {
+template <typename Reader> Finding read_finding(const Reader& st) {
     Finding f;
     f.id = text(st, 0);
     f.project_id = text(st, 1);
@@ -35,7 +36,7 @@ constexpr const char* kEvidenceColumns =
     "id, project_id, resource_id, evidence_type, category, key, value, source, "
     "ingestion_session_id, created_at";
 
-Evidence read_evidence(SQLite::Statement& st) {
+template <typename Reader> Evidence read_evidence(const Reader& st) {
     Evidence e;
     e.id = text(st, 0);
     e.project_id = text(st, 1);
@@ -55,7 +56,7 @@ constexpr const char* kInspectionColumns =
     "status, inspection_data, normalized_properties, discovered_relationships, warnings, "
     "error_message, inspected_at, created_at";
 
-Inspection read_inspection(SQLite::Statement& st) {
+template <typename Reader> Inspection read_inspection(const Reader& st) {
     Inspection i;
     i.id = text(st, 0);
     i.project_id = text(st, 1);
@@ -79,13 +80,13 @@ OptText json_list(const std::optional<std::vector<std::string>>& ids) {
     return nlohmann::json(*ids).dump();
 }
 
-template <typename Row, typename Reader>
+template <typename Row, typename Read>
 std::vector<Row> select_rows(SQLite::Database& db, const std::string& text_sql,
-                             const std::string& key, Reader read) {
-    SQLite::Statement st(db, text_sql);
-    bind_all(st, {v(key)});
+                             const std::string& key, Read read) {
+    RowReader st(db, text_sql);
+    st.bind(1, key);
     std::vector<Row> out;
-    while (st.executeStep())
+    while (st.next())
         out.push_back(read(st));
     return out;
 }
@@ -97,7 +98,7 @@ std::vector<Relationship> Store::list_project_relationships(const std::string& p
                                      std::string("SELECT ") + kRelationshipColumns +
                                          " FROM resource_relationships WHERE project_id = $1 "
                                          "ORDER BY rowid",
-                                     project_id, read_relationship);
+                                     project_id, read_relationship<RowReader>);
 }
 
 std::vector<Relationship> Store::list_resource_relationships(const std::string& resource_id) {
@@ -106,7 +107,7 @@ std::vector<Relationship> Store::list_resource_relationships(const std::string& 
         std::string("SELECT ") + kRelationshipColumns +
             " FROM resource_relationships WHERE source_resource_id = $1 OR "
             "target_resource_id = $1 ORDER BY rowid",
-        resource_id, read_relationship);
+        resource_id, read_relationship<RowReader>);
 }
 
 Relationship Store::add_relationship(const NewRelationship& in) {
@@ -148,7 +149,7 @@ std::vector<Evidence> Store::list_evidence(const std::string& project_id) {
                                  std::string("SELECT ") + kEvidenceColumns +
                                      " FROM evidence_items WHERE project_id = $1 "
                                      "ORDER BY created_at ASC, rowid ASC",
-                                 project_id, read_evidence);
+                                 project_id, read_evidence<RowReader>);
 }
 
 Finding Store::add_finding(const NewFinding& in) {
@@ -177,7 +178,7 @@ std::vector<Finding> Store::list_findings(const std::string& project_id) {
         std::string("SELECT ") + kFindingColumns +
             " FROM findings WHERE project_id = $1 ORDER BY CASE severity WHEN 'critical' THEN 0 "
             "WHEN 'high' THEN 1 WHEN 'medium' THEN 2 WHEN 'low' THEN 3 ELSE 4 END, rowid",
-        project_id, read_finding);
+        project_id, read_finding<RowReader>);
 }
 
 void Store::delete_project_findings(const std::string& project_id) {
@@ -217,7 +218,7 @@ std::optional<Inspection> Store::latest_inspection(const std::string& resource_i
                                         std::string("SELECT ") + kInspectionColumns +
                                             " FROM resource_inspections WHERE resource_id = $1 "
                                             "ORDER BY created_at DESC, rowid DESC LIMIT 1",
-                                        resource_id, read_inspection);
+                                        resource_id, read_inspection<RowReader>);
     if (rows.empty()) return std::nullopt;
     return rows.front();
 }
@@ -227,7 +228,7 @@ std::vector<Inspection> Store::list_project_inspections(const std::string& proje
                                    std::string("SELECT ") + kInspectionColumns +
                                        " FROM resource_inspections WHERE project_id = $1 "
                                        "ORDER BY created_at DESC, rowid DESC",
-                                   project_id, read_inspection);
+                                   project_id, read_inspection<RowReader>);
 }
 
 } // namespace vantrel::store

@@ -1,5 +1,6 @@
 // Data sources and the inventory: listing, manual additions and the bulk import.
 #include "core/store/clock.h"
+#include "core/store/row_reader.h"
 #include "core/store/savepoint.h"
 #include "core/store/sql_util.h"
 #include "core/store/store.h"
@@ -110,10 +111,10 @@ constexpr const char* kResourceOrder = " FROM resources WHERE project_id = $1 OR
                                        "rowid ASC";
 
 std::vector<Resource> Store::list_resources(const std::string& project_id) {
-    SQLite::Statement st(db_, std::string("SELECT ") + kResourceColumns + kResourceOrder);
-    bind_all(st, {v(project_id)});
+    RowReader st(db_, std::string("SELECT ") + kResourceColumns + kResourceOrder);
+    st.bind(1, project_id);
     std::vector<Resource> out;
-    while (st.executeStep())
+    while (st.next())
         out.push_back(read_resource(st));
     return out;
 }
@@ -121,14 +122,13 @@ std::vector<Resource> Store::list_resources(const std::string& project_id) {
 // Sorted here rather than by the query: the database's sorter would copy every row's
 // properties through its own buffers. Names compare bytewise as the query's ORDER BY does.
 std::vector<Resource> Store::list_resource_outlines(const std::string& project_id) {
-    SQLite::Statement st(db_, "SELECT id, project_id, name, type, resource_group, "
-                              "subscription, azure_resource_id, properties, rowid FROM resources "
-                              "WHERE project_id = $1");
-    bind_all(st, {v(project_id)});
+    RowReader st(db_, "SELECT id, project_id, name, type, resource_group, subscription, "
+                      "azure_resource_id, properties, rowid FROM resources WHERE project_id = $1");
+    st.bind(1, project_id);
     std::vector<Resource> rows;
     std::vector<std::pair<std::int64_t, std::uint32_t>> order;
-    while (st.executeStep()) {
-        Resource r;
+    while (st.next()) {
+        Resource& r = rows.emplace_back();
         r.id = text(st, 0);
         r.project_id = text(st, 1);
         r.name = text(st, 2);
@@ -137,8 +137,7 @@ std::vector<Resource> Store::list_resource_outlines(const std::string& project_i
         r.subscription = opt_text(st, 5);
         r.azure_resource_id = opt_text(st, 6);
         r.properties = opt_text(st, 7);
-        order.emplace_back(integer(st, 8), static_cast<std::uint32_t>(rows.size()));
-        rows.push_back(std::move(r));
+        order.emplace_back(integer(st, 8), static_cast<std::uint32_t>(rows.size() - 1));
     }
     std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
         const int c = rows[a.second].name.compare(rows[b.second].name);

@@ -69,6 +69,10 @@ inline std::int64_t integer(SQLite::Statement& st, int col) {
     return st.getColumn(col).getInt64();
 }
 
+inline double real(SQLite::Statement& st, int col) {
+    return st.getColumn(col).getDouble();
+}
+
 inline OptInt opt_int(SQLite::Statement& st, int col) {
     auto c = st.getColumn(col);
     if (c.isNull()) return std::nullopt;
@@ -85,7 +89,7 @@ inline OptText nonempty(const OptText& s) {
 inline constexpr const char* kProjectColumns =
     "id, name, client_name, cloud_provider, project_type, notes, status, created_at, updated_at";
 
-inline void read_project(SQLite::Statement& st, Project& p, int o = 0) {
+template <typename Reader> void read_project(Reader& st, Project& p, int o = 0) {
     p.id = text(st, o + 0);
     p.name = text(st, o + 1);
     p.client_name = opt_text(st, o + 2);
@@ -102,7 +106,7 @@ inline constexpr const char* kResourceColumns =
     "subscription, location, sku, tags, properties, raw_data, ingestion_session_id, "
     "created_at, updated_at";
 
-inline Resource read_resource(SQLite::Statement& st) {
+template <typename Reader> Resource read_resource(const Reader& st) {
     Resource r;
     r.id = text(st, 0);
     r.project_id = text(st, 1);
@@ -127,7 +131,7 @@ inline constexpr const char* kRelationshipColumns =
     "id, project_id, source_resource_id, target_resource_id, relationship_type, direction, "
     "evidence_type, confidence, evidence_details, created_at";
 
-inline Relationship read_relationship(SQLite::Statement& st) {
+template <typename Reader> Relationship read_relationship(const Reader& st) {
     Relationship r;
     r.id = text(st, 0);
     r.project_id = text(st, 1);
@@ -136,7 +140,7 @@ inline Relationship read_relationship(SQLite::Statement& st) {
     r.relationship_type = text(st, 4);
     r.direction = text(st, 5);
     r.evidence_type = text(st, 6);
-    r.confidence = st.getColumn(7).getDouble();
+    r.confidence = real(st, 7);
     r.evidence_details = opt_text(st, 8);
     r.created_at = text(st, 9);
     return r;
@@ -146,7 +150,7 @@ inline constexpr const char* kSectionColumns =
     "id, documentation_id, section_key, title, content, sort_order, is_edited, created_at, "
     "updated_at";
 
-inline Section read_section(SQLite::Statement& st) {
+template <typename Reader> Section read_section(Reader& st) {
     Section s;
     s.id = text(st, 0);
     s.documentation_id = text(st, 1);
