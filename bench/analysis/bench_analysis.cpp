@@ -67,8 +67,7 @@ void BM_FirstRun(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         p.db->exec("DELETE FROM resource_relationships WHERE project_id = '" + p.project_id +
-                   "'; DELETE FROM findings WHERE project_id = '" + p.project_id +
-                   "'; PRAGMA wal_checkpoint(TRUNCATE)");
+                   "'; DELETE FROM findings WHERE project_id = '" + p.project_id + "'");
         state.ResumeTiming();
         outcome = analysis::map_and_generate(*p.store, p.project_id);
     }
