@@ -74,6 +74,22 @@ void BM_FirstRun(benchmark::State& state) {
     state.counters["relationships"] = static_cast<double>(outcome.statistics.total_relationships);
 }
 
+// A full run timed from the end of loading: inference, findings and storage.
+void BM_InferFindingsStore(benchmark::State& state) {
+    Prepared& p = prepared(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::chrono::steady_clock::time_point loaded;
+        analysis::RunControl control;
+        control.progress = [&](const analysis::RunProgress& progress) {
+            if (progress.stage == analysis::Stage::Inferring && progress.done == 0)
+                loaded = std::chrono::steady_clock::now();
+        };
+        analysis::map_and_generate(*p.store, p.project_id, control);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - loaded).count());
+    }
+}
+
 // Time spent in each stage of one full run, as counters (milliseconds).
 void BM_Stages(benchmark::State& state) {
     Prepared& p = prepared(static_cast<int>(state.range(0)));
@@ -145,6 +161,13 @@ BENCHMARK(BM_MapAndGenerate)
     ->Arg(500)
     ->Arg(50)
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_InferFindingsStore)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);

@@ -8,6 +8,7 @@
 #include "core/store/savepoint.h"
 #include "core/store/store.h"
 
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -40,13 +41,20 @@ Inventory load(store::Store& store, const std::string& project_id) {
     return inv;
 }
 
-struct Mapped {
-    MappingStatistics statistics;
-    std::vector<double> confidences; // of the stored rows, in their order
-};
+std::vector<double> confidences_of(const std::vector<InferredLink>& links) {
+    std::vector<double> out;
+    out.reserve(links.size());
+    for (const InferredLink& link : links)
+        out.push_back(link.confidence);
+    return out;
+}
 
-Mapped map_inventory(store::Store& store, const std::string& project_id, const Inventory& inv,
-                     const RunControl& control) {
+// Work that needs the new links but not the database, run beside their write.
+using BesideWrite = std::function<void(const std::vector<InferredLink>&)>;
+
+MappingStatistics map_inventory(store::Store& store, const std::string& project_id,
+                                const Inventory& inv, const RunControl& control,
+                                const BesideWrite& beside = {}) {
     check(control);
     // Removing the previous rows takes as long as a good part of the inference, and the
     // two share nothing, so the removal runs beside it. The write is declared first: the
@@ -54,29 +62,25 @@ Mapped map_inventory(store::Store& store, const std::string& project_id, const I
     std::optional<RelationshipWrite> write;
     auto removing =
         std::async(std::launch::async, [&] { write.emplace(store.database(), project_id); });
+    report(control, Stage::Inferring, 0, inv.resources.size());
     const auto links = infer_relationships(inv.resources, inv.inspections, control.stop,
                                            [&](std::size_t done, std::size_t total) {
                                                report(control, Stage::Inferring, done, total);
                                            });
     check(control);
     report(control, Stage::StoringRelationships);
+    std::future<void> side;
+    if (beside) side = std::async(std::launch::async, [&] { beside(links); });
     removing.get();
     write->insert(inv.resources, links, inv.read_at_version);
     write->commit();
-    Mapped out;
-    out.statistics = statistics_of(links);
-    out.confidences.reserve(links.size());
-    for (const InferredLink& link : links)
-        out.confidences.push_back(link.confidence);
-    return out;
+    if (side.valid()) side.get();
+    return statistics_of(links);
 }
 
 std::vector<store::Finding> store_findings(store::Store& store, const std::string& project_id,
-                                           const Inventory& inv,
-                                           const std::vector<double>& confidences,
+                                           const std::vector<store::NewFinding>& findings,
                                            const RunControl& control) {
-    const auto findings =
-        evaluate_findings(project_id, inv.resources, confidences, inv.inspections);
     check(control);
     return replace_findings(store.database(), project_id, findings);
 }
@@ -88,9 +92,9 @@ MappingStatistics map_relationships(store::Store& store, const std::string& proj
     ProjectRunGuard guard(project_id);
     store::ScopedPageCache cache(store.database());
     report(control, Stage::Loading);
-    auto mapped = map_inventory(store, project_id, load(store, project_id), control);
+    auto statistics = map_inventory(store, project_id, load(store, project_id), control);
     report(control, Stage::Done);
-    return mapped.statistics;
+    return statistics;
 }
 
 std::vector<store::Finding> generate_findings(store::Store& store, const std::string& project_id,
@@ -102,24 +106,31 @@ std::vector<store::Finding> generate_findings(store::Store& store, const std::st
     std::vector<double> confidences;
     for (const store::Relationship& r : store.list_project_relationships(project_id))
         confidences.push_back(r.confidence);
-    auto findings = store_findings(store, project_id, inv, confidences, control);
+    auto findings = store_findings(
+        store, project_id,
+        evaluate_findings(project_id, inv.resources, confidences, inv.inspections), control);
     report(control, Stage::Done);
     return findings;
 }
 
 // The findings read the relationships just written; their confidences are taken from the
-// links instead of being read back, which is the same list in the same order.
+// links instead of being read back, which is the same list in the same order, and they
+// are evaluated while the relationships are being written.
 AnalysisOutcome map_and_generate(store::Store& store, const std::string& project_id,
                                  const RunControl& control) {
     ProjectRunGuard guard(project_id);
     store::ScopedPageCache cache(store.database());
     report(control, Stage::Loading);
     const Inventory inv = load(store, project_id);
-    Mapped mapped = map_inventory(store, project_id, inv, control);
-    report(control, Stage::GeneratingFindings);
+    std::vector<store::NewFinding> findings;
     AnalysisOutcome outcome;
-    outcome.statistics = std::move(mapped.statistics);
-    outcome.findings = store_findings(store, project_id, inv, mapped.confidences, control);
+    outcome.statistics =
+        map_inventory(store, project_id, inv, control, [&](const std::vector<InferredLink>& links) {
+            findings = evaluate_findings(project_id, inv.resources, confidences_of(links),
+                                         inv.inspections);
+        });
+    report(control, Stage::GeneratingFindings);
+    outcome.findings = store_findings(store, project_id, findings, control);
     report(control, Stage::Done);
     return outcome;
 }
