@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/store/clock.h"
 #include "core/store/page_cache.h"
+#include "core/store/row_reader.h"
 #include "core/store/savepoint.h"
 
 #include <SQLiteCpp/Database.h>
@@ -71,7 +72,7 @@ public:
     ForeignKeysCheckedInBulk(const ForeignKeysCheckedInBulk&) = delete;
     ForeignKeysCheckedInBulk& operator=(const ForeignKeysCheckedInBulk&) = delete;
 
-    bool deferred_to_caller() const { return off_; }
+    bool checked_in_bulk() const { return off_; }
 
 private:
     SQLite::Database& db_;
@@ -92,10 +93,10 @@ void verify_references(SQLite::Database& db, const std::string& project_id,
     if (!project.executeStep()) throw Error(changed);
     std::unordered_set<std::string> stored;
     stored.reserve(resources.size());
-    SQLite::Statement ids(db, "SELECT id FROM resources WHERE project_id = $1");
+    store::sql::RowReader ids(db, "SELECT id FROM resources WHERE project_id = $1");
     ids.bind(1, project_id);
-    while (ids.executeStep())
-        stored.insert(ids.getColumn(0).getString());
+    while (ids.next())
+        stored.insert(ids.text(0));
     std::vector<char> checked(resources.size(), 0);
     for (const InferredLink& link : links) {
         for (std::size_t end : {link.source, link.target}) {
@@ -139,7 +140,7 @@ void RelationshipWrite::insert(const std::vector<store::Resource>& resources,
     const std::string& project_id = state_->project_id;
     // The write lock is held from the delete on, so an unchanged version means no other
     // connection has touched the inventory since it was read.
-    if (state_->references.deferred_to_caller() &&
+    if (state_->references.checked_in_bulk() &&
         (!read_at_version || *read_at_version != data_version(db)))
         verify_references(db, project_id, resources, links);
     const std::string now = store::now_timestamp();
