@@ -57,8 +57,10 @@ MappingStatistics map_inventory(store::Store& store, const std::string& project_
                                 const BesideWrite& beside = {}) {
     check(control);
     // Removing the previous rows takes as long as a good part of the inference, and the
-    // two share nothing, so the removal runs beside it. The write is declared first: the
-    // removal's future waits for it to finish before an uncommitted write rolls back.
+    // two share nothing, so the removal runs beside it. The connection is handed to the
+    // removal's thread and not touched here until removing.get(); inference reads only
+    // memory. The write is declared first: the removal's future waits for it to finish
+    // before an uncommitted write rolls back.
     std::optional<RelationshipWrite> write;
     auto removing =
         std::async(std::launch::async, [&] { write.emplace(store.database(), project_id); });
