@@ -1,5 +1,7 @@
 #include "reference_inference.h"
 
+#include "core/ingest/text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -45,7 +47,9 @@ std::vector<std::string> split(const std::string& name) {
     return parts;
 }
 
-size_t utf16_length(const std::string& s) {
+// UTF-16 units of the text as decoded, broken sequences read as replacement characters.
+size_t utf16_length(const std::string& raw) {
+    const std::string s = vantrel::ingest::valid_utf8(raw);
     size_t n = 0;
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = s[i];

@@ -45,6 +45,16 @@ TEST_F(AnalysisTest, NamePatternMatchesAndNonMatches) {
          {"app-web-prod", "subscription"},
          {"app-web-dev", "virtual-machine"},
          {}},
+        // Lengths count broken UTF-8 as the replacement characters it decodes to.
+        {"a lone lead byte is one character, so its segment is too short",
+         {"a\xf2-web-x", "disk"},
+         {"a\xf2-web-y", "vnet"},
+         {}},
+        {"a broken sequence inside a longer segment still counts",
+         {"\xef)~x-web-1", "disk"},
+         {"\xef)~x-web-2", "vnet"},
+         {"\xef)~x-web-1 -connects_to-> \xef)~x-web-2 | bidirectional | name_pattern | 0.5 | "
+          "[rule:name_pattern_match] Shared name segments: \xef\xbf\xbd)~x, web"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
