@@ -2,7 +2,7 @@
 // screens reach the keychain and Azure through it; widget tests install a host of their own.
 #pragma once
 
-#include "host/host.h"
+#include "core/host/host.h"
 
 #include <memory>
 

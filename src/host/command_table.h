@@ -2,7 +2,7 @@
 // result or one error text out. Arguments are checked before the command runs.
 #pragma once
 
-#include "host/host.h"
+#include "core/host/host.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include "core/settings/cloud.h"
 #include "host/commands/azure/azure_client.h"
-#include "host/host.h"
+#include "core/host/host.h"
 #include "host/secrets/secret_store.h"
 
 #include <filesystem>

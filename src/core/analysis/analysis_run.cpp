@@ -3,7 +3,7 @@
 #include "core/analysis/analysis_writer.h"
 #include "core/analysis/cancelled.h"
 #include "core/analysis/findings_rules.h"
-#include "core/analysis/run_lock.h"
+#include "core/project_lock.h"
 #include "core/store/page_cache.h"
 #include "core/store/savepoint.h"
 #include "core/store/store.h"
@@ -91,7 +91,7 @@ std::vector<store::Finding> store_findings(store::Store& store, const std::strin
 
 MappingStatistics map_relationships(store::Store& store, const std::string& project_id,
                                     const RunControl& control) {
-    ProjectRunGuard guard(project_id);
+    ProjectLock guard(project_id);
     store::ScopedPageCache cache(store.database());
     report(control, Stage::Loading);
     auto statistics = map_inventory(store, project_id, load(store, project_id), control);
@@ -101,7 +101,7 @@ MappingStatistics map_relationships(store::Store& store, const std::string& proj
 
 std::vector<store::Finding> generate_findings(store::Store& store, const std::string& project_id,
                                               const RunControl& control) {
-    ProjectRunGuard guard(project_id);
+    ProjectLock guard(project_id);
     store::ScopedPageCache cache(store.database());
     report(control, Stage::GeneratingFindings);
     const Inventory inv = load(store, project_id);
@@ -120,7 +120,7 @@ std::vector<store::Finding> generate_findings(store::Store& store, const std::st
 // are evaluated while the relationships are being written.
 AnalysisOutcome map_and_generate(store::Store& store, const std::string& project_id,
                                  const RunControl& control) {
-    ProjectRunGuard guard(project_id);
+    ProjectLock guard(project_id);
     store::ScopedPageCache cache(store.database());
     report(control, Stage::Loading);
     const Inventory inv = load(store, project_id);

@@ -1,7 +1,7 @@
 #include "core/ingest/pipeline.h"
 
 #include "core/error.h"
-#include "core/ingest/import_lock.h"
+#include "core/project_lock.h"
 #include "core/ingest/text.h"
 #include "core/store/savepoint.h"
 #include "core/store/store.h"
@@ -56,7 +56,7 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
                          const std::string& file_name, std::string_view bytes,
                          const XlsReader& read_xls, const Notify& notify) {
     if (!store.find_project(project_id)) throw Error("Project not found");
-    ImportLock lock(project_id);
+    ProjectLock lock(project_id);
 
     ParseResult parsed;
     try {
@@ -106,7 +106,7 @@ store::Resource add_manual_resource(store::Store& store, const std::string& proj
     const auto type = nonempty(input.type);
     if (!name) throw Error("Resource name is required");
     if (!type) throw Error("Resource type is required");
-    ImportLock lock(project_id);
+    ProjectLock lock(project_id);
     store::NewResource row;
     row.project_id = project_id;
     row.name = *name;

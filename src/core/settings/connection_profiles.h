@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/settings/secret_vault.h"
-#include "host/host.h"
+#include "core/host/host.h"
 
 #include <array>
 #include <optional>

@@ -2,7 +2,7 @@
 // the legacy secret file has been moved into the keychain, and secrets have fixed keys.
 #pragma once
 
-#include "host/host.h"
+#include "core/host/host.h"
 
 #include <iosfwd>
 #include <mutex>

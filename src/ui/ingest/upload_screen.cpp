@@ -1,7 +1,7 @@
 #include "ui/ingest/upload_screen.h"
 
 #include "core/ingest/file_import.h"
-#include "core/ingest/import_lock.h"
+#include "core/project_lock.h"
 #include "core/ingest/pipeline.h"
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/store.h"
@@ -46,7 +46,7 @@ QString import_failure_text(const std::string& error) {
     const std::string_view kept = ingest::kNotModified;
     const bool own = (error.size() >= kept.size() &&
                       error.compare(error.size() - kept.size(), kept.size(), kept) == 0) ||
-                     error == ingest::kImportBusy || (!error.empty() && error.front() == '"');
+                     error == kProjectBusy || (!error.empty() && error.front() == '"');
     return own ? q(error) : classify_error(q(error), ErrorContext::FileUpload);
 }
 
@@ -302,7 +302,7 @@ void UploadScreen::clear_project_data() {
     context_.run<bool>(
         this,
         [project](store::Store& s) {
-            ingest::ImportLock lock(project);
+            ProjectLock lock(project);
             s.reset_project_data(project);
             return true;
         },

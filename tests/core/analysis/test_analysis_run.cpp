@@ -3,7 +3,7 @@
 #include "analysis_fixture.h"
 #include "core/analysis/analysis_writer.h"
 #include "core/analysis/cancelled.h"
-#include "core/analysis/run_lock.h"
+#include "core/project_lock.h"
 #include "core/store/savepoint.h"
 #include "host/db/database.h"
 
@@ -85,12 +85,12 @@ TEST_F(AnalysisRunTest, ConnectionPageCacheIsLeftAsItWas) {
 }
 
 TEST_F(AnalysisRunTest, SecondRunOnTheSameProjectIsRefused) {
-    analysis::ProjectRunGuard running(project);
+    ProjectLock running(project);
     try {
         analysis::map_relationships(db.store(), project);
         FAIL() << "a second run was allowed";
     } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "Relationship mapping is already running for this project");
+        EXPECT_STREQ(e.what(), kProjectBusy);
     }
     EXPECT_THROW(analysis::generate_findings(db.store(), project), Error);
     expect_unchanged();

@@ -1,5 +1,5 @@
 #include "core/error.h"
-#include "core/ingest/import_lock.h"
+#include "core/project_lock.h"
 #include "core/ingest/pipeline.h"
 #include "core/store/store.h"
 #include "fixtures/test_db.h"
@@ -185,18 +185,18 @@ TEST_F(ImportPipeline, AFailingInsertRollsBackAndRecordsTheFailedSource) {
 TEST_F(ImportPipeline, OneImportAtATimePerProject) {
     seed_previous_inventory();
     {
-        ImportLock running(project_);
-        EXPECT_EQ(run("a.csv", "name\nx\n"), std::string("error: ") + kImportBusy);
+        ProjectLock running(project_);
+        EXPECT_EQ(run("a.csv", "name\nx\n"), std::string("error: ") + kProjectBusy);
         EXPECT_THROW(add_manual_resource(db_.store(), project_, {"vm", "virtual-machine"}), Error);
-        EXPECT_THROW(ImportLock again(project_), Error);
+        EXPECT_THROW(ProjectLock again(project_), Error);
         EXPECT_EQ(count("resources"), 200);
-        ImportLock other("another-project"); // other projects are not held up
+        ProjectLock other("another-project"); // other projects are not held up
     }
-    EXPECT_FALSE(ImportLock::is_held(project_));
+    EXPECT_FALSE(ProjectLock::is_held(project_));
     EXPECT_EQ(run("a.csv", "name\nx\n"), "Parsed 1 resources from a.csv");
     // A failed import releases the lock as well.
     EXPECT_NE(run("a.csv", "\"").find("error"), std::string::npos);
-    EXPECT_FALSE(ImportLock::is_held(project_));
+    EXPECT_FALSE(ProjectLock::is_held(project_));
 }
 
 TEST_F(ImportPipeline, ManualEntryAppendsAndMovesOnlyACreatedProject) {

@@ -1,6 +1,6 @@
 // The upload screen as a user drives it: dropping files, the picker's rules, the toasts
 // each outcome shows, the sources list, manual entry and clearing the project.
-#include "core/ingest/import_lock.h"
+#include "core/project_lock.h"
 #include "ui/ingest/drop_zone.h"
 #include "ui/ingest/upload_screen.h"
 #include "ui/ui_harness.h"
@@ -109,11 +109,11 @@ TEST(UploadScreen, RejectionsAndFailuresKeepTheData) {
 TEST(UploadScreen, AnImportRunningElsewhereIsReported) {
     Upload u;
     {
-        ingest::ImportLock discovery(u.project);
+        ProjectLock discovery(u.project);
         u.drop({fixture("inventory_utf8.csv")});
     }
     ASSERT_FALSE(u.toasts().empty());
-    EXPECT_EQ(u.toasts().back().second, ingest::kImportBusy);
+    EXPECT_EQ(u.toasts().back().second, kProjectBusy);
     EXPECT_EQ(u.resources(), 0);
 }
 

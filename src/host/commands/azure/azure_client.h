@@ -6,7 +6,7 @@
 #include "core/settings/cloud.h"
 #include "host/commands/azure/azure_guard.h"
 #include "host/http/http_client.h"
-#include "host/models.h"
+#include "core/host/models.h"
 
 #include <chrono>
 #include <functional>

@@ -3,7 +3,7 @@
 // throws std::runtime_error whose text is the parser message.
 #pragma once
 
-#include "host/models.h"
+#include "core/host/models.h"
 
 #include <optional>
 #include <string>

@@ -1,11 +1,11 @@
-#include "core/ingest/import_lock.h"
+#include "core/project_lock.h"
 
 #include "core/error.h"
 
 #include <mutex>
 #include <unordered_set>
 
-namespace vantrel::ingest {
+namespace vantrel {
 
 namespace {
 
@@ -17,19 +17,19 @@ std::unordered_set<std::string>& held() {
 
 } // namespace
 
-ImportLock::ImportLock(std::string project_id) : project_id_(std::move(project_id)) {
+ProjectLock::ProjectLock(std::string project_id) : project_id_(std::move(project_id)) {
     std::lock_guard lock(g_mutex);
-    if (!held().insert(project_id_).second) throw Error(kImportBusy);
+    if (!held().insert(project_id_).second) throw Error(kProjectBusy);
 }
 
-ImportLock::~ImportLock() {
+ProjectLock::~ProjectLock() {
     std::lock_guard lock(g_mutex);
     held().erase(project_id_);
 }
 
-bool ImportLock::is_held(const std::string& project_id) {
+bool ProjectLock::is_held(const std::string& project_id) {
     std::lock_guard lock(g_mutex);
     return held().count(project_id) > 0;
 }
 
-} // namespace vantrel::ingest
+} // namespace vantrel

@@ -3,7 +3,7 @@
 // Standard C++ only: core includes this header without Qt.
 #pragma once
 
-#include "host/models.h"
+#include "core/host/models.h"
 
 #include <optional>
 #include <string>
