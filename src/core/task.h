@@ -14,8 +14,8 @@
 namespace vantrel {
 
 struct TaskProgress {
-    std::string phase;                 // the text the user reads ("Listing subscriptions...")
-    std::size_t done = 0, total = 0;   // 0 of 0 when the step has no count
+    std::string phase;               // the text the user reads ("Listing subscriptions...")
+    std::size_t done = 0, total = 0; // 0 of 0 when the step has no count
 };
 
 // The failure of an action the user stopped; `what()` is the text the user reads.

@@ -1,0 +1,21 @@
+// Recovers a resource row's Azure type ("microsoft.sql/servers/databases") from what was
+// stored at import or discovery: the deep scan picks inspectable rows by it and the move
+// assessment looks rows up in the move-support catalogue by it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vantrel::store {
+struct Resource;
+}
+
+namespace vantrel::discovery {
+
+// Looks in `raw_data`, then in `properties` (each a JSON text; invalid JSON or a non-object
+// is passed over). Lower-cased, or nothing when neither names a type.
+std::optional<std::string> extract_azure_type(const std::optional<std::string>& raw_data,
+                                              const std::optional<std::string>& properties);
+std::optional<std::string> extract_azure_type(const store::Resource& row);
+
+} // namespace vantrel::discovery
