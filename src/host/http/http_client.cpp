@@ -26,9 +26,9 @@ struct CurlText {
     ~CurlText() { curl_free(p); }
 };
 
-std::string get_part(CURLU* h, CURLUPart part) {
+std::string get_part(CURLU* h, CURLUPart part, unsigned flags = 0) {
     CurlText t;
-    if (curl_url_get(h, part, &t.p, 0) != CURLUE_OK || !t.p) return {};
+    if (curl_url_get(h, part, &t.p, flags) != CURLUE_OK || !t.p) return {};
     return t.p;
 }
 
@@ -91,6 +91,8 @@ Url Url::parse(const std::string& text) {
     if (!url.host_.empty() && curl_url_set(h, CURLUPART_HOST, url.host_.c_str(), 0) != CURLUE_OK)
         throw std::invalid_argument("not an absolute URL");
     url.text_ = get_part(h, CURLUPART_URL);
+    const std::string port = get_part(h, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    url.port_ = port.empty() ? 0 : std::stoi(port); // the parser allows digits only
     if (url.scheme_.empty() || url.text_.empty())
         throw std::invalid_argument("not an absolute URL");
     return url;
