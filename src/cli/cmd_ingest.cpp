@@ -21,7 +21,8 @@ int import_command(Context& c) {
     const auto project = c.store.get_project(c.args.word(1, "project id"));
     const std::filesystem::path path = c.args.word(2, "file");
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) throw Error("No such file: " + path.string());
+    if (!std::filesystem::exists(path, ec)) throw Error("No such file: " + path.string());
+    host::ingest::check_input_file(path);
     const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path, ec));
     if (ec) throw Error("Cannot read " + path.string());
     const std::string name = path.filename().string();
