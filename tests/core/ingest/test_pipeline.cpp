@@ -1,6 +1,6 @@
 #include "core/error.h"
-#include "core/project_lock.h"
 #include "core/ingest/pipeline.h"
+#include "core/project_lock.h"
 #include "core/store/store.h"
 #include "fixtures/test_db.h"
 
@@ -82,6 +82,20 @@ TEST_F(ImportPipeline, FailedParsesLeaveThePreviousDataUntouched) {
              kept},
         {"bad.json", "{\"data\": [", ""},
         {"u16.csv", std::string("N\0a\0m\0e\0", 8),
+         "error: This file uses an unsupported text encoding. Re-save it as UTF-8 (or UTF-16 "
+         "with BOM) and try again." +
+             kept},
+        // A NUL written as a JSON escape is refused like a raw one in a CSV, in names and in
+        // member names alike.
+        {"nul.csv", std::string("Name,Type\nvm\0x,VM\n", 18),
+         "error: This file uses an unsupported text encoding. Re-save it as UTF-8 (or UTF-16 "
+         "with BOM) and try again." +
+             kept},
+        {"nul.json", R"([{"name":"vm\u0000x","type":"VM","resourceGroup":"rg"}])",
+         "error: This file uses an unsupported text encoding. Re-save it as UTF-8 (or UTF-16 "
+         "with BOM) and try again." +
+             kept},
+        {"nul-member.json", R"([{"name":"vm","type":"VM","x\u0000":"1"}])",
          "error: This file uses an unsupported text encoding. Re-save it as UTF-8 (or UTF-16 "
          "with BOM) and try again." +
              kept},
