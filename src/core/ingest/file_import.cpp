@@ -26,11 +26,7 @@ RowSet read_workbook(std::string_view bytes, const XlsReader& read_xls) {
     if (starts_with(bytes, "PK\x03\x04")) return read_xlsx(bytes);
     if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
         if (!read_xls) throw_workbook_error(".xls workbooks cannot be read here");
-        for (Sheet& sheet : read_xls(bytes)) {
-            RowSet set = rowset_from_sheet(std::move(sheet));
-            if (!set.rows.empty()) return set;
-        }
-        return RowSet{};
+        return rowset_from_workbook(read_xls(bytes));
     }
     throw_workbook_error("the file is not an Excel workbook");
 }
