@@ -111,8 +111,9 @@ TEST(LegacyMigration, EveryRemovedOrReplacedCopyIsOverwrittenFirst) {
         f.run();
         EXPECT_EQ(read(mirror), std::string(std::strlen(c.content), '\0')) << c.content;
         EXPECT_EQ(fs::exists(f.legacy()), c.remainder) << c.content;
-        if (c.remainder)
+        if (c.remainder) {
             EXPECT_THAT(read(f.legacy()), ::testing::Not(::testing::HasSubstr("sk-secret-1")));
+        }
     }
 }
 
