@@ -62,6 +62,10 @@ TEST(CliImport, FailuresPrintTheirTextAndKeepTheData) {
     const auto missing = cli.run({"import", "not-a-project", fixture("portal_export.csv")});
     EXPECT_EQ(missing.exit_code, 1);
     EXPECT_EQ(missing.err, "Project not found\n");
+    // A folder (here the fixtures' own) is named for what it is, not as a missing file.
+    const auto folder = cli.run({"import", project, std::string(VANTREL_INGEST_FIXTURES)});
+    EXPECT_EQ(folder.exit_code, 1);
+    EXPECT_EQ(folder.err, "\"ingest\" is a folder, not a file.\n");
 
     const auto rows = json::parse(cli.run({"resources", "list", project, "--json"}).out);
     EXPECT_EQ(rows.size(), 12u);
