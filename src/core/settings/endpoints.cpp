@@ -62,12 +62,10 @@ bool is_dotted_quad(std::string_view host) {
 
 void check_host(std::string_view host, std::string_view key) {
     if (host.empty()) invalid(key, "the host is missing");
+    // An IPv6 address has many spellings that URL parsers rewrite each their own way; none
+    // is needed but the loopback one.
     if (host.front() == '[') {
-        const std::string_view inner = host.substr(1, host.size() - 2);
-        const bool ok = host.size() > 2 && host.back() == ']' &&
-                        std::all_of(inner.begin(), inner.end(),
-                                    [](char c) { return is_hex(c) || c == ':' || c == '.'; });
-        if (!ok) invalid(key, "the host is not a valid IPv6 address");
+        if (host != "[::1]") invalid(key, "an IPv6 address is accepted only as [::1]");
         return;
     }
     const auto labels = split(host, '.');
@@ -157,7 +155,7 @@ BaseAddress parse_base_address(std::string_view text, std::string_view key) {
         host = authority.substr(0, close == std::string_view::npos ? close : close + 1);
         const std::string_view after = authority.substr(host.size());
         if (!after.empty() && after.front() != ':')
-            invalid(key, "the host is not a valid IPv6 address");
+            invalid(key, "an IPv6 address is accepted only as [::1]");
         if (!after.empty()) port = after.substr(1);
         if (after == ":") invalid(key, "the port must be a number from 1 to 65535");
     } else if (const std::size_t colon = authority.find(':'); colon != std::string_view::npos) {

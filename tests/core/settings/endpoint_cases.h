@@ -24,7 +24,7 @@ inline constexpr EndpointCase kEndpointCases[] = {
     {"http://localhost:3000/x", "http localhost 3000 /x", true},
     {"http://[::1]:9000", "http [::1] 9000 ", true},
     {"https://10.1.2.3", "https 10.1.2.3 443 ", true},
-    {"https://[fe80::1]:8443/a%20b", "https [fe80::1] 8443 /a%20b", true},
+    {"https://gw.example:8443/a%20b", "https gw.example 8443 /a%20b", true},
     // What the fault let through: the real host is the one after "@".
     {"http://127.0.0.1:1@evil.example", kUserInfo, false},
     {"https://user:pass@management.azure.com", kUserInfo, false},
@@ -75,7 +75,16 @@ inline constexpr EndpointCase kEndpointCases[] = {
      "is not a valid address: the host name has characters or dots a host "
      "name cannot have.",
      false},
-    {"https://[::1", "is not a valid address: the host is not a valid IPv6 address.", false},
+    {"https://[::1", "is not a valid address: an IPv6 address is accepted only as [::1].", false},
+    // Found by fuzzing: the HTTP client writes this address as [fe80::].
+    {"https://[fe80::0]:8443",
+     "is not a valid address: an IPv6 address is accepted only as "
+     "[::1].",
+     false},
+    {"http://[::ffff:127.0.0.1]",
+     "is not a valid address: an IPv6 address is accepted only "
+     "as [::1].",
+     false},
     {"https://a/%zz", "is not a valid address: the path has a broken percent escape.", false},
     {"https://a/<x>", "is not a valid address: the path has characters an address cannot have.",
      false},
