@@ -67,7 +67,26 @@ std::string empty_objects() {
 }
 
 std::string large_csv() {
-    return vantrel::bench::make_inventory_csv(38'000); // just under the 10 MB file limit
+    return vantrel::bench::make_inventory_csv(36'000); // just under the 10 MB file limit
+}
+
+// 30,000 resources in eight columns: unique names and ids, repeated types and locations
+// through the shared-strings table, as spreadsheet programs write them.
+std::string ordinary_workbook() {
+    constexpr int kRows = 30'000;
+    std::string sst = "<sst><si><t>Name</t></si><si><t>Type</t></si><si><t>Location</t></si>"
+                      "<si><t>Resource Group</t></si><si><t>Microsoft.Compute/virtualMachines"
+                      "</t></si><si><t>westeurope</t></si>";
+    std::string rows = "<worksheet><sheetData><row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v>"
+                       "</c><c t=\"s\"><v>2</v></c><c t=\"s\"><v>3</v></c></row>";
+    for (int i = 0; i < kRows; ++i) {
+        const std::string n = std::to_string(i);
+        sst += "<si><t>vm-payroll" + n + "-web-01</t></si><si><t>rg-payroll" + n + "</t></si>";
+        rows += "<row><c t=\"s\"><v>" + std::to_string(6 + 2 * i) +
+                "</v></c><c t=\"s\"><v>4</v></c><c t=\"s\"><v>5</v></c><c t=\"s\"><v>" +
+                std::to_string(7 + 2 * i) + "</v></c></row>";
+    }
+    return xlsx_package(sst + "</sst>", rows + "</sheetData></worksheet>");
 }
 
 } // namespace
@@ -78,7 +97,8 @@ int main(int argc, char** argv) {
         {"32 MB shared string x 2,000 cells", "shared.xlsx", huge_shared_string},
         {"2.4 million tiny cells", "tiny.xlsx", tiny_cells},
         {"10 MB of {} in JSON", "empty.json", empty_objects},
-        {"ordinary CSV, 38,000 resources", "inventory.csv", large_csv},
+        {"ordinary CSV, 36,000 resources", "inventory.csv", large_csv},
+        {"ordinary workbook, 30,000 resources", "inventory.xlsx", ordinary_workbook},
     };
     vantrel::testing::TempDir dir;
     std::cout << "| Input | File | Peak RSS | Bound | Outcome |\n|---|---|---|---|---|\n";
