@@ -100,8 +100,8 @@ TEST(UploadScreen, RejectionsAndFailuresKeepTheData) {
                   {K::Error, "This file uses an unsupported text encoding. Re-save it as UTF-8 "
                              "(or UTF-16 with BOM) and try again. Existing project data was not "
                              "modified."},
-                  {K::Error, "Excel file could not be read: the workbook is too large when "
-                             "uncompressed. Existing project data was not modified."}}));
+                  {K::Error, "Excel file could not be read: the workbook expands to more than 9 "
+                             "MB of cell data. Existing project data was not modified."}}));
     EXPECT_EQ(u.resources(), 3);
     EXPECT_EQ(u.screen->drop_zone()->headline(), "Uploaded: resource_graph.json");
 }
