@@ -1,6 +1,6 @@
-#include "ui/shell/badges.h"
+#include "ui/widgets/badges.h"
 
-#include "ui/shell/style.h"
+#include "ui/widgets/style.h"
 
 #include <QRegularExpression>
 

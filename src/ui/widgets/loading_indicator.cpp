@@ -1,6 +1,6 @@
-#include "ui/shell/loading_indicator.h"
+#include "ui/widgets/loading_indicator.h"
 
-#include "ui/shell/style.h"
+#include "ui/widgets/style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/shell/data_loader.h"
+#include "ui/async/data_loader.h"
 
 namespace vantrel::ui {
 

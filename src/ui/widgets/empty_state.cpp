@@ -1,6 +1,6 @@
-#include "ui/shell/empty_state.h"
+#include "ui/widgets/empty_state.h"
 
-#include "ui/shell/style.h"
+#include "ui/widgets/style.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "ui/shell/page_header.h"
+#include "ui/widgets/page_header.h"
 
-#include "ui/shell/style.h"
+#include "ui/widgets/style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/shell/worker.h"
+#include "ui/async/worker.h"
 
 #include <SQLiteCpp/Database.h>
 

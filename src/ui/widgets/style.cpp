@@ -1,4 +1,4 @@
-#include "ui/shell/style.h"
+#include "ui/widgets/style.h"
 
 #include <QFrame>
 #include <QLabel>

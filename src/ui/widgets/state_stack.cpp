@@ -1,4 +1,4 @@
-#include "ui/shell/state_stack.h"
+#include "ui/widgets/state_stack.h"
 
 namespace vantrel::ui {
 

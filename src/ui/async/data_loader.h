@@ -3,7 +3,7 @@
 // loader (a child of its screen) is gone, is dropped.
 #pragma once
 
-#include "ui/shell/worker.h"
+#include "ui/async/worker.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ui/shell/format.h"
+#include "ui/widgets/format.h"
 
 #include <QDateTime>
 #include <QLocale>
