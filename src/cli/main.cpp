@@ -16,29 +16,35 @@ namespace vantrel::cli {
 void print_table(std::ostream& out, const std::vector<std::string>& header,
                  const std::vector<std::vector<std::string>>& rows) {
     std::vector<size_t> widths(header.size());
-    for (size_t c = 0; c < header.size(); ++c) widths[c] = header[c].size();
+    for (size_t c = 0; c < header.size(); ++c)
+        widths[c] = header[c].size();
     for (const auto& row : rows)
         for (size_t c = 0; c < row.size() && c < widths.size(); ++c)
             widths[c] = std::max(widths[c], row[c].size());
     auto line = [&](const std::vector<std::string>& cells) {
         for (size_t c = 0; c < cells.size(); ++c) {
-            if (c + 1 == cells.size()) out << cells[c];
-            else out << std::left << std::setw(static_cast<int>(widths[c] + 2)) << cells[c];
+            if (c + 1 == cells.size())
+                out << cells[c];
+            else
+                out << std::left << std::setw(static_cast<int>(widths[c] + 2)) << cells[c];
         }
         out << '\n';
     };
     line(header);
-    for (const auto& row : rows) line(row);
+    for (const auto& row : rows)
+        line(row);
 }
 
 namespace {
 
-const std::set<std::string> kValueOptions = {"db",   "name", "client", "type",
-                                             "notes", "mode", "month", "provider"};
+const std::set<std::string> kValueOptions = {"db",       "name",  "client",         "type",
+                                             "notes",    "mode",  "month",          "provider",
+                                             "scenario", "scope", "classification", "source"};
 
 void print_usage(std::ostream& out, const std::vector<Command>& table) {
     out << "Usage: vantrel-cli [--db PATH] [--json] COMMAND ...\n\nCommands:\n";
-    for (const Command& c : table) out << "  " << c.usage << '\n';
+    for (const Command& c : table)
+        out << "  " << c.usage << '\n';
     out << "\nWithout --db the desktop program's database is used.\n";
 }
 
@@ -53,6 +59,7 @@ int main(int argc, char** argv) {
     add_analysis_commands(table);
     add_host_commands(table);
     add_ingest_commands(table);
+    add_migration_commands(table);
     try {
         const Args args = parse_args(argc, argv, kValueOptions);
         if (args.flag("help") || args.positional.empty()) {
@@ -90,4 +97,6 @@ int main(int argc, char** argv) {
 
 } // namespace vantrel::cli
 
-int main(int argc, char** argv) { return vantrel::cli::main(argc, argv); }
+int main(int argc, char** argv) {
+    return vantrel::cli::main(argc, argv);
+}

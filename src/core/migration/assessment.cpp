@@ -131,8 +131,7 @@ AssessmentResult assess(const std::vector<store::Resource>& resources,
         } else {
             a.classification = std::string(kUnknownRequiresReview);
             a.manual_review_notes = {"No migration rule found for " +
-                                     a.azure_type.value_or(row.type) +
-                                     ". Manual review required."};
+                                     a.azure_type.value_or(row.type) + ". Manual review required."};
             a.documentation_url = std::string(docs_base);
         }
         index_of.emplace(row.id, result.resources.size());
@@ -190,12 +189,18 @@ AssessmentResult assess(const std::vector<store::Resource>& resources,
     s.total = static_cast<std::int64_t>(n);
     for (const auto& a : result.resources) {
         const std::string_view c = a.classification;
-        if (c == kSupported) ++s.supported;
-        else if (c == kSupportedWithPrerequisites) ++s.supported_with_prereqs;
-        else if (c == kConditionallySupported) ++s.conditional;
-        else if (c == kNotSupported) ++s.not_supported;
-        else if (c == kRequiresManualRecreation) ++s.requires_recreation;
-        else if (c == kUnknownRequiresReview) ++s.unknown;
+        if (c == kSupported)
+            ++s.supported;
+        else if (c == kSupportedWithPrerequisites)
+            ++s.supported_with_prereqs;
+        else if (c == kConditionallySupported)
+            ++s.conditional;
+        else if (c == kNotSupported)
+            ++s.not_supported;
+        else if (c == kRequiresManualRecreation)
+            ++s.requires_recreation;
+        else if (c == kUnknownRequiresReview)
+            ++s.unknown;
         if (is_blocker(c)) result.blockers.push_back(a);
     }
     result.complexity = complexity_of(s, result.dependency_groups.size());

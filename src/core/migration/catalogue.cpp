@@ -54,10 +54,9 @@ Catalogue::Catalogue(std::string_view snapshot_json, std::vector<MoveRule> curat
     const auto doc = nlohmann::json::parse(snapshot_json, nullptr, /*allow_exceptions=*/false);
     if (!doc.is_object() || !doc.contains("rows") || !doc["rows"].is_array())
         throw Error("The move-support snapshot is not readable.");
-    const std::string generated =
-        doc.contains("generatedAt") && doc["generatedAt"].is_string()
-            ? doc["generatedAt"].get<std::string>()
-            : std::string();
+    const std::string generated = doc.contains("generatedAt") && doc["generatedAt"].is_string()
+                                      ? doc["generatedAt"].get<std::string>()
+                                      : std::string();
     const std::string reviewed = generated.substr(0, 10);
 
     const auto& rows = doc["rows"];

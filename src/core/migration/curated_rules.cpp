@@ -35,16 +35,16 @@ constexpr auto N = kNotSupported;
 std::vector<MoveRule> curated_rules() {
     std::vector<MoveRule> rules;
     rules.reserve(34);
-    rules.push_back(rule(
-        "microsoft.compute/virtualmachines", "Virtual Machine", P, P,
-        {"All managed disks attached to the VM must move together",
-         "All NICs must move with the VM", "VM must be deallocated or in running state",
-         "Availability set (if any) must move with all its VMs"},
-        {"VMs with Azure Disk Encryption may require additional steps",
-         "VMs with managed identities: system-assigned identity is recreated, user-assigned "
-         "must be reassigned",
-         "VMs in availability zones cannot be moved to a different zone"},
-        {"Must move NICs, managed disks, and availability set together"}));
+    rules.push_back(
+        rule("microsoft.compute/virtualmachines", "Virtual Machine", P, P,
+             {"All managed disks attached to the VM must move together",
+              "All NICs must move with the VM", "VM must be deallocated or in running state",
+              "Availability set (if any) must move with all its VMs"},
+             {"VMs with Azure Disk Encryption may require additional steps",
+              "VMs with managed identities: system-assigned identity is recreated, user-assigned "
+              "must be reassigned",
+              "VMs in availability zones cannot be moved to a different zone"},
+             {"Must move NICs, managed disks, and availability set together"}));
     rules.push_back(rule("microsoft.compute/disks", "Managed Disk", S, S,
                          {"If attached to a VM, the VM must also move"},
                          {"Disk snapshots should be moved together"},
@@ -52,20 +52,19 @@ std::vector<MoveRule> curated_rules() {
     rules.push_back(rule("microsoft.compute/availabilitysets", "Availability Set", P, P,
                          {"All VMs in the availability set must move together"}, {},
                          {"All member VMs must move together"}));
-    rules.push_back(rule(
-        "microsoft.network/virtualnetworks", "Virtual Network", P, P,
-        {"All subnets must move with the VNet",
-         "VNet peerings must be deleted before move and recreated after",
-         "NSGs associated with subnets should be moved together"},
-        {"VNet peerings are not moved and must be recreated",
-         "Cannot move a VNet that has a VPN Gateway or ExpressRoute Gateway"},
-        {"Must move with subnets, NSGs, and route tables"}));
-    rules.push_back(rule("microsoft.network/networksecuritygroups", "Network Security Group", S,
-                         S, {}, {}, {"Consider moving with associated VNet/subnets"}));
-    rules.push_back(rule("microsoft.network/networkinterfaces", "Network Interface", P, P,
-                         {"NIC must move with its parent VM",
-                          "The target VNet must exist in the destination"},
-                         {}, {"Must move with parent VM and target VNet must exist"}));
+    rules.push_back(rule("microsoft.network/virtualnetworks", "Virtual Network", P, P,
+                         {"All subnets must move with the VNet",
+                          "VNet peerings must be deleted before move and recreated after",
+                          "NSGs associated with subnets should be moved together"},
+                         {"VNet peerings are not moved and must be recreated",
+                          "Cannot move a VNet that has a VPN Gateway or ExpressRoute Gateway"},
+                         {"Must move with subnets, NSGs, and route tables"}));
+    rules.push_back(rule("microsoft.network/networksecuritygroups", "Network Security Group", S, S,
+                         {}, {}, {"Consider moving with associated VNet/subnets"}));
+    rules.push_back(
+        rule("microsoft.network/networkinterfaces", "Network Interface", P, P,
+             {"NIC must move with its parent VM", "The target VNet must exist in the destination"},
+             {}, {"Must move with parent VM and target VNet must exist"}));
     rules.push_back(
         rule("microsoft.network/publicipaddresses", "Public IP Address", S, S, {},
              {"Standard SKU public IPs with availability zones cannot change zones during move"}));
@@ -88,13 +87,13 @@ std::vector<MoveRule> curated_rules() {
     rules.push_back(rule("microsoft.storage/storageaccounts", "Storage Account", S, S, {},
                          {"Storage account name must remain globally unique",
                           "Azure File Sync may need reconfiguration"}));
-    rules.push_back(rule(
-        "microsoft.web/sites", "App Service", P, P,
-        {"App Service Plan must move with the app", "All apps in the plan must move together",
-         "SSL certificates must be handled (delete unmanaged certs before move)"},
-        {"Cannot move across regions", "Deployment slots move with the app",
-         "VNet integration may need reconfiguration"},
-        {"Must move with App Service Plan and all sibling apps on the same plan"}));
+    rules.push_back(
+        rule("microsoft.web/sites", "App Service", P, P,
+             {"App Service Plan must move with the app", "All apps in the plan must move together",
+              "SSL certificates must be handled (delete unmanaged certs before move)"},
+             {"Cannot move across regions", "Deployment slots move with the app",
+              "VNet integration may need reconfiguration"},
+             {"Must move with App Service Plan and all sibling apps on the same plan"}));
     rules.push_back(rule("microsoft.web/serverfarms", "App Service Plan", P, P,
                          {"All apps on the plan must move together"},
                          {"Cannot move across regions"},

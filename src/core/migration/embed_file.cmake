@@ -1,4 +1,4 @@
-# cmake -DINPUT=<file> -DOUTPUT=<file.cpp> -P embed_file.cmake
+# include() with INPUT and OUTPUT set (or cmake -DINPUT=... -DOUTPUT=... -P embed_file.cmake)
 # Writes a C++ source whose move_support_snapshot() returns the input file's bytes.
 file(READ "${INPUT}" hex HEX)
 get_filename_component(input_name "${INPUT}" NAME)

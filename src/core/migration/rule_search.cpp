@@ -68,8 +68,8 @@ std::vector<Chip> source_chips(const Catalogue& catalogue) {
 }
 
 std::string catalogue_description(const Catalogue& catalogue) {
-    return std::to_string(catalogue.rules().size()) + " resource types: " +
-           std::to_string(catalogue.curated_count()) + " curated in depth, " +
+    return std::to_string(catalogue.rules().size()) +
+           " resource types: " + std::to_string(catalogue.curated_count()) + " curated in depth, " +
            std::to_string(catalogue.matrix_count()) +
            " from Microsoft's move-support matrix. Sources: Microsoft Learn.";
 }

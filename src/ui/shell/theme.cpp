@@ -28,6 +28,7 @@ constexpr BadgeColours kBadges[] = {
     {"destructive", "#fee2e2", "#b91c1c", "#3b1219", "#f87171"},
     {"critical", "#dc2626", "#ffffff", "#dc2626", "#ffffff"},
     {"info", "#dbeafe", "#1e40af", "#13254a", "#93c5fd"},
+    {"caution", "#ffedd5", "#c2410c", "#3a1d0b", "#fb923c"},
 };
 
 // Halfway between two colours: a disabled primary button over its background.
