@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vantrel::ui {
@@ -108,6 +109,20 @@ MoveRulesScreen::MoveRulesScreen(AppContext& context, QWidget* parent)
     col->addWidget(show_all_, 0, Qt::AlignHCenter);
     col->addStretch(1);
     apply_filter();
+    QTimer::singleShot(0, this, &MoveRulesScreen::build_ahead);
+}
+
+void MoveRulesScreen::build_ahead() {
+    constexpr std::size_t kPerTurn = 24;
+    std::size_t made = 0;
+    while (built_ahead_ < views_.size() && made < kPerTurn) {
+        if (!views_[built_ahead_]) {
+            view_at(built_ahead_);
+            ++made;
+        }
+        ++built_ahead_;
+    }
+    if (built_ahead_ < views_.size()) QTimer::singleShot(0, this, &MoveRulesScreen::build_ahead);
 }
 
 QPushButton* MoveRulesScreen::add_chip(const QString& label, QWidget* parent) {

@@ -42,6 +42,9 @@ private:
     QPushButton* add_chip(const QString& label, QWidget* parent);
     void update_chips();
     QWidget* view_at(std::size_t position);
+    // Builds the views not shown yet a few at a time between events, so a later keystroke
+    // only shows and hides them.
+    void build_ahead();
 
     AppContext& context_;
     const migration::Catalogue& catalogue_;

@@ -183,12 +183,15 @@ TEST(Assessment, DependencyGroups) {
             for (const auto& a : result.resources) {
                 const bool member = std::count(group.resource_ids.begin(), group.resource_ids.end(),
                                                a.resource_id) > 0;
-                if (member) EXPECT_EQ(a.dependency_group_id, group.id) << a.resource_id;
+                if (member) {
+                    EXPECT_EQ(a.dependency_group_id, group.id) << a.resource_id;
+                }
             }
         }
-        if (c.groups.empty())
+        if (c.groups.empty()) {
             for (const auto& a : result.resources)
                 EXPECT_EQ(a.dependency_group_id, std::nullopt);
+        }
     }
 }
 

@@ -242,7 +242,9 @@ TEST(MoveRulesSearch, QueryAndFiltersCombine) {
         const auto found = types_of(search_rules(cat, c.filter));
         ASSERT_GE(found.size(), c.first.size());
         EXPECT_EQ(std::vector<std::string>(found.begin(), found.begin() + c.first.size()), c.first);
-        if (c.count || c.first.empty()) EXPECT_EQ(found.size(), c.count);
+        if (c.count || c.first.empty()) {
+            EXPECT_EQ(found.size(), c.count);
+        }
     }
     EXPECT_EQ(search_rules(cat, {}).size(), cat.rules().size());
 }
