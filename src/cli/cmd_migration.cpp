@@ -38,14 +38,17 @@ int assess(Context& c) {
     const auto& r = run.result;
     const auto& s = r.summary;
     c.out << "Assessment complete: " << s.total << " resources evaluated\n\n";
-    print_table(c.out, {"", ""},
-                {{"Scenario", r.scenario},
-                 {"Scope", r.scope.value_or("All Resource Groups")},
-                 {"Complexity", r.complexity + " (" + std::to_string(s.unknown) + " unknown)"},
-                 {"Total Resources", std::to_string(s.total)},
-                 {"Movable (incl. conditional)",
-                  std::to_string(s.supported + s.supported_with_prereqs + s.conditional)},
-                 {"Blocked / Recreate", std::to_string(s.not_supported + s.requires_recreation)}});
+    const std::pair<const char*, std::string> lines[] = {
+        {"Scenario", r.scenario},
+        {"Scope", r.scope.value_or("All Resource Groups")},
+        {"Complexity", r.complexity + " (" + std::to_string(s.unknown) + " unknown)"},
+        {"Total Resources", std::to_string(s.total)},
+        {"Movable (incl. conditional)",
+         std::to_string(s.supported + s.supported_with_prereqs + s.conditional)},
+        {"Blocked / Recreate", std::to_string(s.not_supported + s.requires_recreation)}};
+    for (const auto& [label, value] : lines)
+        c.out << label << ": " << std::string(28 - std::string_view(label).size(), ' ') << value
+              << '\n';
     std::vector<std::vector<std::string>> counts;
     const std::int64_t values[] = {s.supported,     s.supported_with_prereqs, s.conditional,
                                    s.not_supported, s.requires_recreation,    s.unknown};
