@@ -19,6 +19,10 @@ class QPushButton;
 class QTableView;
 class QVBoxLayout;
 
+namespace vantrel::store {
+class Store;
+}
+
 namespace vantrel::ui {
 
 class AppContext;

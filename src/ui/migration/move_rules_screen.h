@@ -60,6 +60,7 @@ private:
     std::unordered_map<const migration::MoveRule*, std::size_t> position_of_;
     std::vector<QWidget*> views_;      // by display position; nullptr until first shown
     std::vector<std::size_t> visible_; // positions on screen, in order
+    std::size_t built_ahead_ = 0;      // positions below this are all built
 };
 
 } // namespace vantrel::ui
