@@ -3,17 +3,17 @@
 #include "core/migration/catalogue.h"
 #include "core/settings/move_support_docs.h"
 #include "core/store/store.h"
+#include "ui/migration/matrix_rule_list.h"
 #include "ui/migration/rule_views.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/empty_state.h"
+#include "ui/shell/flow_layout.h"
 #include "ui/shell/page_header.h"
 #include "ui/shell/style.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vantrel::ui {
@@ -36,7 +36,7 @@ MoveRulesScreen::MoveRulesScreen(AppContext& context, QWidget* parent)
     const auto& rules = catalogue_.rules();
     for (std::size_t i = 0; i < rules.size(); ++i)
         position_of_.emplace(rules[i], i);
-    views_.assign(rules.size(), nullptr);
+    cards_.assign(catalogue_.curated_count(), nullptr);
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -55,10 +55,10 @@ MoveRulesScreen::MoveRulesScreen(AppContext& context, QWidget* parent)
     });
     col->addWidget(search_);
 
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(6);
+    auto* chips_box = new QWidget(this);
+    auto* chips = new FlowLayout(chips_box, 6);
     for (const auto& chip : migration::classification_chips(catalogue_)) {
-        auto* button = add_chip(QString::fromStdString(chip.label), this);
+        auto* button = add_chip(QString::fromStdString(chip.label), chips_box);
         class_chips_.emplace_back(button, chip.value);
         connect(button, &QPushButton::clicked, this, [this, value = chip.value] {
             if (value.empty() || filter_.classification == value)
@@ -70,15 +70,13 @@ MoveRulesScreen::MoveRulesScreen(AppContext& context, QWidget* parent)
         });
         chips->addWidget(button);
     }
-    auto* separator = new QFrame(this);
+    auto* separator = new QFrame(chips_box);
     separator->setFrameShape(QFrame::VLine);
     separator->setFrameShadow(QFrame::Plain);
-    separator->setFixedHeight(22);
-    chips->addSpacing(6);
+    separator->setFixedSize(13, 34);
     chips->addWidget(separator);
-    chips->addSpacing(6);
     for (const auto& chip : migration::source_chips(catalogue_)) {
-        auto* button = add_chip(QString::fromStdString(chip.label), this);
+        auto* button = add_chip(QString::fromStdString(chip.label), chips_box);
         source_chips_.emplace_back(button, chip.value);
         connect(button, &QPushButton::clicked, this, [this, value = chip.value] {
             if (filter_.source == value)
@@ -90,12 +88,21 @@ MoveRulesScreen::MoveRulesScreen(AppContext& context, QWidget* parent)
         });
         chips->addWidget(button);
     }
-    chips->addStretch(1);
-    col->addLayout(chips);
+    col->addWidget(chips_box);
 
     list_ = new QVBoxLayout;
     list_->setSpacing(8);
     col->addLayout(list_);
+    matrix_model_ = new MatrixRuleModel(this);
+    matrix_list_ = new MatrixRuleList(this);
+    matrix_list_->setModel(matrix_model_);
+    matrix_list_->setItemDelegate(new MatrixRuleDelegate(
+        [this](const migration::MoveRule& rule) {
+            context_.open_external_link(QString::fromStdString(
+                migration::documentation_url(rule, docs_base_.toStdString())));
+        },
+        matrix_list_));
+    col->addWidget(matrix_list_);
     empty_ = new EmptyState("No matching rules",
                             "Try a different search term or clear the filters.", this);
     empty_->hide();
@@ -109,20 +116,6 @@ MoveRulesScreen::MoveRulesScreen(AppContext& context, QWidget* parent)
     col->addWidget(show_all_, 0, Qt::AlignHCenter);
     col->addStretch(1);
     apply_filter();
-    QTimer::singleShot(0, this, &MoveRulesScreen::build_ahead);
-}
-
-void MoveRulesScreen::build_ahead() {
-    constexpr std::size_t kPerTurn = 24;
-    std::size_t made = 0;
-    while (built_ahead_ < views_.size() && made < kPerTurn) {
-        if (!views_[built_ahead_]) {
-            view_at(built_ahead_);
-            ++made;
-        }
-        ++built_ahead_;
-    }
-    if (built_ahead_ < views_.size()) QTimer::singleShot(0, this, &MoveRulesScreen::build_ahead);
 }
 
 QPushButton* MoveRulesScreen::add_chip(const QString& label, QWidget* parent) {
@@ -134,11 +127,10 @@ QPushButton* MoveRulesScreen::add_chip(const QString& label, QWidget* parent) {
 
 void MoveRulesScreen::update_chips() {
     auto mark = [](QPushButton* b, bool on) {
-        if (b->isChecked() == on &&
-            b->property("variant").toString() == (on ? "primary" : "outline"))
-            return;
+        const char* variant = on ? "primary" : "outline";
+        if (b->isChecked() == on && b->property("variant").toString() == variant) return;
         b->setChecked(on);
-        style::set_variant(b, on ? "primary" : "outline");
+        style::set_variant(b, variant);
     };
     for (auto& [button, value] : class_chips_)
         mark(button, value.empty() ? !filter_.classification : filter_.classification == value);
@@ -146,43 +138,49 @@ void MoveRulesScreen::update_chips() {
         mark(button, filter_.source == value);
 }
 
-QWidget* MoveRulesScreen::view_at(std::size_t position) {
-    if (views_[position]) return views_[position];
+QWidget* MoveRulesScreen::card_at(std::size_t position) {
+    if (cards_[position]) return cards_[position];
     const migration::MoveRule& rule = *catalogue_.rules()[position];
     const QString url =
         QString::fromStdString(migration::documentation_url(rule, docs_base_.toStdString()));
-    const OpenLink open = [this](const QString& u) { context_.open_external_link(u); };
-    QWidget* view = rule.source == migration::kSourceCurated
-                        ? make_curated_rule_card(rule, url, open, this)
-                        : make_matrix_rule_row(rule, url, open, this);
-    // The layout holds the built views in display order.
+    QWidget* card = make_curated_rule_card(
+        rule, url, [this](const QString& u) { context_.open_external_link(u); }, this);
+    // The layout holds the built cards in display order.
     int at = 0;
     for (std::size_t p = 0; p < position; ++p)
-        at += views_[p] ? 1 : 0;
-    view->hide();
-    list_->insertWidget(at, view);
-    views_[position] = view;
-    return view;
+        at += cards_[p] ? 1 : 0;
+    card->hide();
+    list_->insertWidget(at, card);
+    cards_[position] = card;
+    return card;
 }
 
 void MoveRulesScreen::apply_filter() {
     const auto matches = migration::search_rules(catalogue_, filter_);
     const std::size_t shown =
         expanded_ ? matches.size() : std::min(matches.size(), migration::kRulesShownFirst);
-    std::vector<std::size_t> next;
-    next.reserve(shown);
-    for (std::size_t i = 0; i < shown; ++i)
-        next.push_back(position_of_.at(matches[i]));
+    std::vector<std::size_t> curated;
+    std::vector<const migration::MoveRule*> matrix;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const std::size_t position = position_of_.at(matches[i]);
+        if (position < cards_.size())
+            curated.push_back(position);
+        else
+            matrix.push_back(matches[i]);
+    }
 
     setUpdatesEnabled(false);
-    std::vector<bool> keep(views_.size(), false);
-    for (std::size_t p : next)
+    std::vector<bool> keep(cards_.size(), false);
+    for (std::size_t p : curated)
         keep[p] = true;
     for (std::size_t p : visible_)
-        if (!keep[p]) views_[p]->hide();
-    for (std::size_t p : next)
-        view_at(p)->show();
-    visible_ = std::move(next);
+        if (!keep[p]) cards_[p]->hide();
+    for (std::size_t p : curated)
+        card_at(p)->show();
+    visible_ = std::move(curated);
+    matrix_list_->setVisible(!matrix.empty());
+    matrix_model_->set_rules(std::move(matrix));
+    matrix_list_->fit();
     update_chips();
     empty_->setVisible(matches.empty());
     show_all_->setVisible(matches.size() > shown);
@@ -216,6 +214,8 @@ QStringList MoveRulesScreen::shown_types() const {
     QStringList out;
     for (std::size_t p : visible_)
         out << QString::fromStdString(catalogue_.rules()[p]->azure_type);
+    for (const auto* rule : matrix_model_->rules())
+        out << QString::fromStdString(rule->azure_type);
     return out;
 }
 

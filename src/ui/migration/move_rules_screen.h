@@ -1,6 +1,7 @@
 // "/move-rules": searches and filters every move rule of the catalogue as the user types.
-// Rule views are built the first time they are shown and kept, so a keystroke only shows
-// and hides widgets.
+// Curated rules are cards built the first time they are shown and kept; the snapshot's
+// rules are painted rows of one list, so a keystroke shows, hides and resets, never builds
+// hundreds of widgets.
 #pragma once
 
 #include "core/migration/rule_search.h"
@@ -20,6 +21,8 @@ namespace vantrel::ui {
 
 class AppContext;
 class EmptyState;
+class MatrixRuleList;
+class MatrixRuleModel;
 
 class MoveRulesScreen : public QWidget {
     Q_OBJECT
@@ -41,10 +44,7 @@ public:
 private:
     QPushButton* add_chip(const QString& label, QWidget* parent);
     void update_chips();
-    QWidget* view_at(std::size_t position);
-    // Builds the views not shown yet a few at a time between events, so a later keystroke
-    // only shows and hides them.
-    void build_ahead();
+    QWidget* card_at(std::size_t position);
 
     AppContext& context_;
     const migration::Catalogue& catalogue_;
@@ -58,9 +58,10 @@ private:
     migration::RuleFilter filter_;
     bool expanded_ = false;
     std::unordered_map<const migration::MoveRule*, std::size_t> position_of_;
-    std::vector<QWidget*> views_;      // by display position; nullptr until first shown
-    std::vector<std::size_t> visible_; // positions on screen, in order
-    std::size_t built_ahead_ = 0;      // positions below this are all built
+    std::vector<QWidget*> cards_;      // curated rules by display position; built when shown
+    std::vector<std::size_t> visible_; // curated positions on screen, in order
+    MatrixRuleModel* matrix_model_;
+    MatrixRuleList* matrix_list_;
 };
 
 } // namespace vantrel::ui

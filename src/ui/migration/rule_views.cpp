@@ -101,21 +101,4 @@ QWidget* make_curated_rule_card(const migration::MoveRule& rule, const QString& 
     return card;
 }
 
-QWidget* make_matrix_rule_row(const migration::MoveRule& rule, const QString& url,
-                              const OpenLink& open, QWidget* parent) {
-    auto* row = new QFrame(parent);
-    row->setProperty("row", true);
-    row->setProperty("ruleType", q(rule.azure_type));
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(12, 6, 12, 6);
-    h->setSpacing(8);
-    h->addWidget(mono(rule.azure_type, row), 1);
-    h->addWidget(new Badge("Microsoft matrix", BadgeLook::Neutral, row));
-    h->addSpacing(8);
-    add_support(h, rule, row);
-    h->addSpacing(8);
-    h->addWidget(learn_link(url, open, row));
-    return row;
-}
-
 } // namespace vantrel::ui
