@@ -18,6 +18,12 @@ QString q(std::string_view s) {
 
 const QString kLearn = QStringLiteral("Microsoft Learn");
 
+QFont link_font(const QFont& base) {
+    QFont font = base;
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
 // Draws a rounded pill with its text from the right edge leftwards; returns its left.
 int pill_before(QPainter* p, int right, int centre_y, const QString& text, const QColor& colour,
                 const QColor& text_colour) {
@@ -72,7 +78,7 @@ MatrixRuleDelegate::MatrixRuleDelegate(std::function<void(const migration::MoveR
     : QStyledItemDelegate(parent), open_(std::move(open)) {}
 
 QRect MatrixRuleDelegate::link_rect(const QStyleOptionViewItem& option) {
-    const QFontMetrics fm(option.font);
+    const QFontMetrics fm(link_font(option.font));
     const int width = fm.horizontalAdvance(kLearn);
     return QRect(option.rect.right() - 12 - width, option.rect.top(), width, option.rect.height());
 }
@@ -85,7 +91,7 @@ void MatrixRuleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect row = option.rect;
-    const QPalette& pal = option.palette;
+    const QPalette pal = QApplication::palette();
     if (option.state & QStyle::State_MouseOver) {
         QColor hover = pal.color(QPalette::Text);
         hover.setAlpha(14);
@@ -99,10 +105,9 @@ void MatrixRuleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
 
     // Right to left: link, resource-group badge, subscription badge, source badge.
     const QRect link = link_rect(option);
-    QFont link_font = option.font;
-    link_font.setWeight(QFont::DemiBold);
-    p->setFont(link_font);
-    p->setPen(pal.color(QPalette::Link));
+    p->setFont(link_font(option.font));
+    // The application's palette: the list's own style sheet leaves its palette unthemed.
+    p->setPen(QApplication::palette().color(QPalette::Link));
     p->drawText(link, Qt::AlignVCenter, kLearn);
     QFont small = option.font;
     small.setPixelSize(12);
