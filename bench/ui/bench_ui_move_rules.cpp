@@ -1,6 +1,8 @@
 // The Move Rules page per keystroke: the search over every rule and the shown rule views
 // updated, UI-thread time until the frame can be painted.
 #include "fixtures/test_db.h"
+#include "host/native_host.h"
+#include "host/secrets/secret_store.h"
 #include "ui/migration/move_rules_screen.h"
 #include "ui/route_list.h"
 #include "ui/shell/assets.h"
@@ -28,14 +30,16 @@ struct Window {
     QSettings settings{QString::fromStdString((dir / "s.ini").string()), QSettings::IniFormat};
     StaticScheme scheme;
     ui::Theme theme{settings, scheme};
-    ui::Worker worker{db.path()};
+    ui::Worker worker{host::db::connection_factory(db.path())};
+    host::secrets::MemorySecretStore secrets;
+    host::NativeHost native{secrets, {}};
     std::unique_ptr<ui::MainWindow> window;
 
     Window() {
         theme.apply();
         ui::RouteTable routes;
         ui::add_all_routes(routes);
-        window = std::make_unique<ui::MainWindow>(db.store(), worker, theme, std::move(routes));
+        window = std::make_unique<ui::MainWindow>(db.store(), worker, native, theme, std::move(routes));
         window->resize(1400, 900);
         window->show();
     }

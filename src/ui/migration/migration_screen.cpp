@@ -225,6 +225,9 @@ MigrationScreen::MigrationScreen(AppContext& context, QString project_id, QWidge
     loader_ = context_.make_loader<MigrationData>(
         this, [id](store::Store& s) { return read_migration(s, id); });
     connect(loader_, &LoaderBase::changed, this, &MigrationScreen::show_data);
+    connect(&context_, &AppContext::project_changed, this, [this](const QString& changed) {
+        if (changed == project_id_) loader_->reload(); // new resources, new scopes
+    });
     loader_->reload();
 }
 
