@@ -39,7 +39,8 @@ struct Window {
         theme.apply();
         ui::RouteTable routes;
         ui::add_all_routes(routes);
-        window = std::make_unique<ui::MainWindow>(db.store(), worker, native, theme, std::move(routes));
+        window =
+            std::make_unique<ui::MainWindow>(db.store(), worker, native, theme, std::move(routes));
         window->resize(1400, 900);
         window->show();
     }
