@@ -60,6 +60,8 @@ const char* look_name(BadgeLook look) {
         return "info";
     case BadgeLook::Outline:
         return "outline";
+    case BadgeLook::Caution:
+        return "caution";
     }
     return "neutral";
 }

@@ -7,7 +7,17 @@
 
 namespace vantrel::ui {
 
-enum class BadgeLook { Neutral, Success, Warning, Destructive, DestructiveStrong, Info, Outline };
+// Caution is orange: between a warning and a failure (a high move complexity).
+enum class BadgeLook {
+    Neutral,
+    Success,
+    Warning,
+    Destructive,
+    DestructiveStrong,
+    Info,
+    Outline,
+    Caution
+};
 
 // Case-insensitive: "completed", "ready", ... success; "running", ... warning; "error",
 // "failed" destructive; anything else neutral.
