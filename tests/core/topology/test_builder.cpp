@@ -137,9 +137,10 @@ TEST(TopologyBuilder, MissingKindWarningsAndHubSpokeNote) {
         for (const auto& n : t.assumptions)
             if (n.message.rfind("Resource group", 0) != 0) notes.push_back(n.message);
         EXPECT_EQ(notes, c.notes) << c.name;
-        if (!c.notes.empty())
+        if (!c.notes.empty()) {
             EXPECT_EQ(t.assumptions.back().related_node_ids,
                       (std::vector<std::string>{"v1", "v2"}));
+        }
     }
 }
 
