@@ -5,11 +5,14 @@
 #include "host/db/database.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
 #include <iomanip>
 #include <iostream>
+#include <memory>
+#include <string_view>
 
 namespace vantrel::cli {
 
@@ -34,7 +37,8 @@ void print_table(std::ostream& out, const std::vector<std::string>& header,
 namespace {
 
 const std::set<std::string> kValueOptions = {"db",   "name", "client", "type",
-                                             "notes", "mode", "month", "provider"};
+                                             "notes", "mode", "month", "provider",
+                                             "format", "out"};
 
 void print_usage(std::ostream& out, const std::vector<Command>& table) {
     out << "Usage: vantrel-cli [--db PATH] [--json] COMMAND ...\n\nCommands:\n";
@@ -45,14 +49,22 @@ void print_usage(std::ostream& out, const std::vector<Command>& table) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The keychain layer delivers its answers through the Qt event loop.
-    QCoreApplication app(argc, argv);
+    // The keychain layer delivers its answers through the Qt event loop. Diagram exports
+    // paint text and icons, which needs a GUI application; without a display it runs on the
+    // offscreen platform.
+    bool paints = false;
+    for (int i = 1; i < argc; ++i) paints = paints || std::string_view(argv[i]) == "topology";
+    if (paints && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app = paints ? std::make_unique<QGuiApplication>(argc, argv)
+                                                   : std::make_unique<QCoreApplication>(argc, argv);
     std::vector<Command> table;
     add_project_commands(table);
     add_usage_commands(table);
     add_analysis_commands(table);
     add_host_commands(table);
     add_ingest_commands(table);
+    add_topology_commands(table);
     try {
         const Args args = parse_args(argc, argv, kValueOptions);
         if (args.flag("help") || args.positional.empty()) {

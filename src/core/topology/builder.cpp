@@ -1,5 +1,6 @@
 #include "core/topology/builder.h"
 
+#include "core/ingest/type_vocabulary.h"
 #include "core/store/clock.h"
 #include "core/topology/style.h"
 
@@ -32,6 +33,21 @@ std::optional<std::string> present(const store::OptText& v) {
 }
 
 enum Evidence : std::uint8_t { kAny = 1, kDirect = 2, kInferred = 4 };
+
+// Rows that carry full provider types ("Microsoft.Network/virtualNetworks", as the demo
+// project does) are drawn and counted as their normalised kind; short types stay as they are.
+class Kinds {
+public:
+    const std::string& of(const std::string& type) {
+        auto it = cache_.find(type);
+        if (it != cache_.end()) return it->second;
+        std::string kind = has_own_icon(type) ? type : ingest::normalise_type(type);
+        return cache_.emplace(type, std::move(kind)).first->second;
+    }
+
+private:
+    std::unordered_map<std::string, std::string> cache_;
+};
 
 struct Group {
     std::string id, label;
@@ -105,6 +121,7 @@ Topology build_deterministic(const std::vector<store::Resource>& resources,
     std::unordered_set<std::string_view> node_ids;
     node_ids.reserve(resources.size());
     bool any_nsg = false, any_firewall = false;
+    Kinds kinds;
     std::vector<std::string> vnet_ids;
     for (std::size_t i = 0; i < resources.size(); ++i) {
         const auto& r = resources[i];
@@ -115,7 +132,8 @@ Topology build_deterministic(const std::vector<store::Resource>& resources,
         n.data.label = r.name;
         n.data.resource_type = r.type;
         n.data.resource_id = r.id;
-        n.data.icon_path = icon_path(r.type);
+        const std::string& kind = kinds.of(r.type);
+        n.data.icon_path = icon_path(kind);
         n.data.confidence =
             node_confidence(r.azure_resource_id && !r.azure_resource_id->empty(), bits & kAny,
                             bits & kDirect, bits & kInferred);
@@ -127,9 +145,9 @@ Topology build_deterministic(const std::vector<store::Resource>& resources,
         n.extent_parent = true;
         nodes.push_back(std::move(n));
         node_ids.insert(r.id);
-        any_nsg = any_nsg || r.type == "nsg";
-        any_firewall = any_firewall || r.type == "firewall";
-        if (r.type == "vnet") vnet_ids.push_back(r.id);
+        any_nsg = any_nsg || kind == "nsg";
+        any_firewall = any_firewall || kind == "firewall";
+        if (kind == "vnet") vnet_ids.push_back(r.id);
     }
 
     if (ungrouped > 0)

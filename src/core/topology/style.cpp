@@ -59,6 +59,10 @@ std::string icon_path(std::string_view normalised_type) {
     return std::string(kIconRoot) + std::string(it == icon_table().end() ? kGenericIcon : it->second);
 }
 
+bool has_own_icon(std::string_view normalised_type) {
+    return icon_table().count(normalised_type) > 0;
+}
+
 EdgeStyle edge_style(std::string_view evidence_type, double confidence) {
     if (evidence_type == "direct" && confidence >= 0.8) return {"#10b981", 2, std::nullopt};
     if (evidence_type == "inferred" || (confidence >= 0.5 && confidence < 0.8))

@@ -15,6 +15,9 @@ inline constexpr const char* kGenericIcon = "general/10001-icon-service-All-Reso
 // "/icons/azure/Icons/<category>/<file>.svg" for a normalised type, the generic icon else.
 std::string icon_path(std::string_view normalised_type);
 
+// True for the normalised types that have an icon of their own.
+bool has_own_icon(std::string_view normalised_type);
+
 EdgeStyle edge_style(std::string_view evidence_type, double confidence);
 
 // "connects_to" -> "connects to"; unknown types as they are.

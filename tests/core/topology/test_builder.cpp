@@ -111,6 +111,12 @@ TEST(TopologyBuilder, MissingKindWarningsAndHubSpokeNote) {
          {},
          {},
          {}},
+        {"full provider types count as their kind",
+         {res("a", "a", "Microsoft.Network/networkSecurityGroups", "g"),
+          res("b", "b", "Microsoft.Network/azureFirewalls", "g")},
+         {},
+         {},
+         {}},
         {"one vnet peering itself",
          {res("v", "v", "vnet", "g")},
          {rel("p", "v", "v", "peers_with")},
@@ -200,6 +206,17 @@ TEST(TopologyBuilder, EdgesSkipContainsAndDanglingEndsAndCarryTheirStyle) {
     EXPECT_EQ(find(t, "a")->data.icon_path,
               std::optional<std::string>(
                   "/icons/azure/Icons/compute/10021-icon-service-Virtual-Machine.svg"));
+    // A row with the full provider type keeps it but gets its kind's icon.
+    auto full = topology::build_deterministic(
+        {res("k", "k", "Microsoft.KeyVault/vaults", "g"), res("o", "o", "something-else", "g")},
+        {});
+    EXPECT_EQ(find(full, "k")->data.resource_type,
+              std::optional<std::string>("Microsoft.KeyVault/vaults"));
+    EXPECT_EQ(find(full, "k")->data.icon_path,
+              std::optional<std::string>("/icons/azure/Icons/security/10245-icon-service-Key-Vaults.svg"));
+    EXPECT_EQ(find(full, "o")->data.icon_path,
+              std::optional<std::string>(
+                  "/icons/azure/Icons/general/10001-icon-service-All-Resources.svg"));
 }
 
 TEST(TopologyStyle, EdgeStyleRulesInOrder) {
