@@ -33,8 +33,10 @@ int build(Context& c) {
     c.out << (outcome.built ? "Built and saved the topology draft: "
                             : "Kept the saved topology draft (use --rebuild to replace it): ")
           << t.document.nodes.size() << " nodes, " << t.document.edges.size() << " edges.\n";
-    for (const auto& w : t.warnings) c.out << "Warning: " << w << '\n';
-    for (const auto& n : t.assumptions) c.out << "Note: " << n.message << '\n';
+    for (const auto& w : t.warnings)
+        c.out << "Warning: " << w << '\n';
+    for (const auto& n : t.assumptions)
+        c.out << "Note: " << n.message << '\n';
     return 0;
 }
 
@@ -53,7 +55,9 @@ int export_diagram(Context& c) {
                              {QString::fromStdString(opened.project_name), c.args.flag("dark")});
     render::write_file_atomically(QString::fromStdString(*out), bytes);
     if (c.json) {
-        c.out << nlohmann::ordered_json{{"format", *format_text}, {"path", *out}, {"bytes", bytes.size()}}
+        c.out << nlohmann::ordered_json{{"format", *format_text},
+                                        {"path", *out},
+                                        {"bytes", bytes.size()}}
                      .dump(2)
               << '\n';
         return 0;

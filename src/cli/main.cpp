@@ -19,30 +19,38 @@ namespace vantrel::cli {
 void print_table(std::ostream& out, const std::vector<std::string>& header,
                  const std::vector<std::vector<std::string>>& rows) {
     std::vector<size_t> widths(header.size());
-    for (size_t c = 0; c < header.size(); ++c) widths[c] = header[c].size();
+    for (size_t c = 0; c < header.size(); ++c)
+        widths[c] = header[c].size();
     for (const auto& row : rows)
         for (size_t c = 0; c < row.size() && c < widths.size(); ++c)
             widths[c] = std::max(widths[c], row[c].size());
     auto line = [&](const std::vector<std::string>& cells) {
         for (size_t c = 0; c < cells.size(); ++c) {
-            if (c + 1 == cells.size()) out << cells[c];
-            else out << std::left << std::setw(static_cast<int>(widths[c] + 2)) << cells[c];
+            if (c + 1 == cells.size())
+                out << cells[c];
+            else
+                out << std::left << std::setw(static_cast<int>(widths[c] + 2)) << cells[c];
         }
         out << '\n';
     };
     line(header);
-    for (const auto& row : rows) line(row);
+    for (const auto& row : rows)
+        line(row);
 }
 
 namespace {
 
-const std::set<std::string> kValueOptions = {"db",   "name", "client", "type",
-                                             "notes", "mode", "month", "provider",
-                                             "format", "out"};
+void quiet_qt_messages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << '\n';
+}
+
+const std::set<std::string> kValueOptions = {"db",   "name",  "client",   "type",   "notes",
+                                             "mode", "month", "provider", "format", "out"};
 
 void print_usage(std::ostream& out, const std::vector<Command>& table) {
     out << "Usage: vantrel-cli [--db PATH] [--json] COMMAND ...\n\nCommands:\n";
-    for (const Command& c : table) out << "  " << c.usage << '\n';
+    for (const Command& c : table)
+        out << "  " << c.usage << '\n';
     out << "\nWithout --db the desktop program's database is used.\n";
 }
 
@@ -53,9 +61,13 @@ int main(int argc, char** argv) {
     // paint text and icons, which needs a GUI application; without a display it runs on the
     // offscreen platform.
     bool paints = false;
-    for (int i = 1; i < argc; ++i) paints = paints || std::string_view(argv[i]) == "topology";
+    for (int i = 1; i < argc; ++i)
+        paints = paints || std::string_view(argv[i]) == "topology";
     if (paints && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The platform's notes (a missing runtime directory, font fallbacks) would mix with the
+    // one error text this program writes to stderr; only Qt's own failures pass.
+    if (paints) qInstallMessageHandler(quiet_qt_messages);
     std::unique_ptr<QCoreApplication> app = paints ? std::make_unique<QGuiApplication>(argc, argv)
                                                    : std::make_unique<QCoreApplication>(argc, argv);
     std::vector<Command> table;
@@ -102,4 +114,6 @@ int main(int argc, char** argv) {
 
 } // namespace vantrel::cli
 
-int main(int argc, char** argv) { return vantrel::cli::main(argc, argv); }
+int main(int argc, char** argv) {
+    return vantrel::cli::main(argc, argv);
+}

@@ -67,8 +67,9 @@ Capture capture_geometry(const topology::Document& doc) {
     c.size = QSize(static_cast<int>(std::max(kMinSide, std::round(b.width * scale))),
                    static_cast<int>(std::max(kMinSide, std::round(b.height * scale))));
     const double pad = 1 + 2 * kCapturePadding;
-    c.zoom = std::clamp(std::min(c.size.width() / (b.width * pad), c.size.height() / (b.height * pad)),
-                        kMinZoom, kMaxZoom);
+    c.zoom =
+        std::clamp(std::min(c.size.width() / (b.width * pad), c.size.height() / (b.height * pad)),
+                   kMinZoom, kMaxZoom);
     const double cx = b.x + b.width / 2, cy = b.y + b.height / 2;
     c.transform.translate(c.size.width() / 2.0, c.size.height() / 2.0);
     c.transform.scale(c.zoom, c.zoom);
@@ -116,13 +117,15 @@ QByteArray render_pdf(const topology::Document& doc, const QString& project_name
     title.setPointSizeF(16);
     p.setFont(title);
     p.setPen(Qt::black);
-    p.drawText(QPointF(20 * dpmm, 20 * dpmm), project_name + QStringLiteral(" - Azure Topology Draft"));
+    p.drawText(QPointF(20 * dpmm, 20 * dpmm),
+               project_name + QStringLiteral(" - Azure Topology Draft"));
     QFont small;
     small.setPointSizeF(10);
     p.setFont(small);
     p.setPen(QColor(128, 128, 128));
     p.drawText(QPointF(20 * dpmm, 28 * dpmm), QStringLiteral("Generated: ") + generated);
-    p.drawText(QPointF(20 * dpmm, 34 * dpmm), QStringLiteral("DRAFT - For orientation purposes only"));
+    p.drawText(QPointF(20 * dpmm, 34 * dpmm),
+               QStringLiteral("DRAFT - For orientation purposes only"));
 
     // The captured image's frame, scaled to fit below the title, drawn as vectors.
     const Capture c = capture_geometry(doc);
@@ -142,7 +145,9 @@ QByteArray render_pdf(const topology::Document& doc, const QString& project_name
 
 namespace {
 
-QString number(double v) { return QString::number(v, 'g', 10); }
+QString number(double v) {
+    return QString::number(v, 'g', 10);
+}
 
 QString path_data(const QPainterPath& path) {
     QString d;
@@ -210,10 +215,12 @@ QByteArray render_svg(const topology::Document& doc, bool dark) {
     const topology::Rect b = topology::bounds(rects);
     const DiagramPalette colours = diagram_palette(dark);
     const double pad = 20;
-    const QRectF view = b.empty() ? QRectF(0, 0, 256, 256)
-                                  : QRectF(b.x - pad, b.y - pad, b.width + 2 * pad, b.height + 2 * pad);
+    const QRectF view = b.empty()
+                            ? QRectF(0, 0, 256, 256)
+                            : QRectF(b.x - pad, b.y - pad, b.width + 2 * pad, b.height + 2 * pad);
     std::unordered_map<std::string_view, std::size_t> index;
-    for (std::size_t i = 0; i < doc.nodes.size(); ++i) index.emplace(doc.nodes[i].id, i);
+    for (std::size_t i = 0; i < doc.nodes.size(); ++i)
+        index.emplace(doc.nodes[i].id, i);
 
     QByteArray bytes;
     QXmlStreamWriter w(&bytes);
@@ -224,10 +231,12 @@ QByteArray render_svg(const topology::Document& doc, bool dark) {
     w.writeNamespace(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("xlink"));
     w.writeAttribute(QStringLiteral("width"), number(view.width()));
     w.writeAttribute(QStringLiteral("height"), number(view.height()));
-    w.writeAttribute(QStringLiteral("viewBox"), QStringLiteral("%1 %2 %3 %4")
-                                                    .arg(number(view.x()), number(view.y()),
-                                                         number(view.width()), number(view.height())));
-    w.writeAttribute(QStringLiteral("font-family"), QStringLiteral("Inter, Segoe UI, Helvetica, Arial, sans-serif"));
+    w.writeAttribute(
+        QStringLiteral("viewBox"),
+        QStringLiteral("%1 %2 %3 %4")
+            .arg(number(view.x()), number(view.y()), number(view.width()), number(view.height())));
+    w.writeAttribute(QStringLiteral("font-family"),
+                     QStringLiteral("Inter, Segoe UI, Helvetica, Arial, sans-serif"));
 
     // One symbol per distinct icon, used by every node that shows it.
     std::map<std::string, QString> symbols;
@@ -290,8 +299,9 @@ QByteArray render_svg(const topology::Document& doc, bool dark) {
         w.writeAttribute(QStringLiteral("data-id"), QString::fromStdString(e.id));
         w.writeAttribute(QStringLiteral("d"), path_data(path));
         w.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
-        w.writeAttribute(QStringLiteral("stroke"),
-                         QString::fromStdString(e.style.stroke.empty() ? "#94a3b8" : e.style.stroke));
+        w.writeAttribute(
+            QStringLiteral("stroke"),
+            QString::fromStdString(e.style.stroke.empty() ? "#94a3b8" : e.style.stroke));
         w.writeAttribute(QStringLiteral("stroke-width"), number(e.style.stroke_width));
         if (e.style.dasharray)
             w.writeAttribute(QStringLiteral("stroke-dasharray"),

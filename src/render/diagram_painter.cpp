@@ -18,7 +18,9 @@ namespace {
 constexpr double kLabelPoint = 11, kCaptionPoint = 8, kIconSize = 32;
 constexpr double kMinDevicePixels = 4; // below this, text and icons are not drawn
 
-QColor colour(const std::string& text) { return QColor(QString::fromStdString(text)); }
+QColor colour(const std::string& text) {
+    return QColor(QString::fromStdString(text));
+}
 
 QFont font_of(double pixel_size, bool bold = false) {
     QFont f;
@@ -31,7 +33,8 @@ QFont font_of(double pixel_size, bool bold = false) {
 QVector<qreal> dashes(const std::optional<std::string>& text, double width) {
     QVector<qreal> out;
     if (!text) return out;
-    for (const auto& part : QString::fromStdString(*text).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const auto& part :
+         QString::fromStdString(*text).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         bool ok = false;
         const double v = part.toDouble(&ok);
         if (ok && v > 0) out.push_back(v / std::max(width, 0.1));
@@ -45,14 +48,16 @@ QVector<qreal> dashes(const std::optional<std::string>& text, double width) {
 DiagramPalette diagram_palette(bool dark) {
     if (dark)
         return {QColor("#0f1217"), QColor("#4b5563"), QColor(255, 255, 255, 10), QColor("#1f2937"),
-                QColor("#e5e7eb"), QColor("#9ca3af"), QColor("#161b22"), QColor("#f3f4f6"),
+                QColor("#e5e7eb"), QColor("#9ca3af"), QColor("#161b22"),         QColor("#f3f4f6"),
                 QColor("#60a5fa"), QColor("#374151")};
     return {QColor("#ffffff"), QColor("#9ca3af"), QColor(15, 23, 42, 8), QColor("#f3f4f6"),
-            QColor("#111827"), QColor("#6b7280"), QColor("#ffffff"), QColor("#111827"),
+            QColor("#111827"), QColor("#6b7280"), QColor("#ffffff"),     QColor("#111827"),
             QColor("#2563eb"), QColor("#d1d5db")};
 }
 
-QRectF to_qrect(const topology::Rect& r) { return QRectF(r.x, r.y, r.width, r.height); }
+QRectF to_qrect(const topology::Rect& r) {
+    return QRectF(r.x, r.y, r.width, r.height);
+}
 
 void paint_container(QPainter& p, const topology::Node& node, const QRectF& box,
                      const DiagramPalette& colours, double scale, bool selected) {
@@ -66,8 +71,8 @@ void paint_container(QPainter& p, const topology::Node& node, const QRectF& box,
     if (kLabelPoint * scale >= kMinDevicePixels) {
         const QFont label_font = font_of(12, true);
         QFontMetricsF fm(label_font);
-        const QString label = fm.elidedText(QString::fromStdString(node.data.label),
-                                            Qt::ElideRight, std::max(40.0, box.width() - 40));
+        const QString label = fm.elidedText(QString::fromStdString(node.data.label), Qt::ElideRight,
+                                            std::max(40.0, box.width() - 40));
         const QRectF chip(box.x() + 12, box.y() + 8, fm.horizontalAdvance(label) + 16, 22);
         p.setPen(Qt::NoPen);
         p.setBrush(colours.chip_fill);
@@ -82,8 +87,8 @@ void paint_container(QPainter& p, const topology::Node& node, const QRectF& box,
         p.setPen(colours.caption);
         const QString text = QString::fromStdString(
             topology::container_caption(node.data.container_type.value_or("resource-group")));
-        p.drawText(QRectF(chip.right() + 8, chip.y(), std::max(0.0, box.right() - chip.right() - 20),
-                          chip.height()),
+        p.drawText(QRectF(chip.right() + 8, chip.y(),
+                          std::max(0.0, box.right() - chip.right() - 20), chip.height()),
                    Qt::AlignVCenter | Qt::AlignLeft, text);
     }
     p.restore();
@@ -104,8 +109,8 @@ void paint_resource_node(QPainter& p, const topology::Node& node, const QRectF& 
         p.drawRoundedRect(box.adjusted(-3, -3, 3, 3), 10, 10);
     }
     const QRectF icon(box.x() + 12, box.center().y() - kIconSize / 2, kIconSize, kIconSize);
-    const std::string icon_path = node.data.icon_path.value_or(
-        topology::icon_path(node.data.resource_type.value_or("")));
+    const std::string icon_path =
+        node.data.icon_path.value_or(topology::icon_path(node.data.resource_type.value_or("")));
     if (kIconSize * scale >= kMinDevicePixels) {
         if (vector_icons) {
             paint_icon(p, icon_path, icon);
@@ -182,7 +187,8 @@ void paint_document(QPainter& p, const topology::Document& doc, const DiagramPal
     const auto rects = topology::canvas_rects(doc.nodes);
     std::unordered_map<std::string_view, std::size_t> index;
     index.reserve(doc.nodes.size());
-    for (std::size_t i = 0; i < doc.nodes.size(); ++i) index.emplace(doc.nodes[i].id, i);
+    for (std::size_t i = 0; i < doc.nodes.size(); ++i)
+        index.emplace(doc.nodes[i].id, i);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     for (std::size_t i = 0; i < doc.nodes.size(); ++i)

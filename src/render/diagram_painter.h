@@ -15,8 +15,8 @@ class QPainter;
 namespace vantrel::render {
 
 struct DiagramPalette {
-    QColor background, container_border, container_fill, chip_fill, chip_text, caption,
-        node_fill, node_text, selection, dot;
+    QColor background, container_border, container_fill, chip_fill, chip_text, caption, node_fill,
+        node_text, selection, dot;
 };
 
 // The canvas colours of the light or dark theme; the dark background is the theme's canvas

@@ -11,7 +11,9 @@
 #include <memory>
 #include <mutex>
 
-static void init_icon_resources() { Q_INIT_RESOURCE(icons); }
+static void init_icon_resources() {
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace vantrel::render {
 

@@ -17,13 +17,16 @@ constexpr const char* kUngroupedKey = "__ungrouped__";
 
 std::string trim(std::string_view s) {
     size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
     return std::string(s.substr(b, e - b));
 }
 
 std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -111,10 +114,10 @@ Topology build_deterministic(const std::vector<store::Resource>& resources,
         n.height = 400;
         nodes.push_back(std::move(n));
         if (g.id != std::string("rg:") + kUngroupedKey && g.subscription)
-            out.assumptions.push_back({store::new_id(), "info",
+            out.assumptions.push_back({store::new_id(),
+                                       "info",
                                        "Resource group \"" + g.label +
-                                           "\" grouped under subscription " + *g.subscription +
-                                           ".",
+                                           "\" grouped under subscription " + *g.subscription + ".",
                                        {g.id}});
     }
 
@@ -134,9 +137,8 @@ Topology build_deterministic(const std::vector<store::Resource>& resources,
         n.data.resource_id = r.id;
         const std::string& kind = kinds.of(r.type);
         n.data.icon_path = icon_path(kind);
-        n.data.confidence =
-            node_confidence(r.azure_resource_id && !r.azure_resource_id->empty(), bits & kAny,
-                            bits & kDirect, bits & kInferred);
+        n.data.confidence = node_confidence(r.azure_resource_id && !r.azure_resource_id->empty(),
+                                            bits & kAny, bits & kDirect, bits & kInferred);
         n.data.location = present(r.location);
         n.data.sku = present(r.sku);
         n.data.subscription = present(r.subscription);

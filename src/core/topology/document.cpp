@@ -33,21 +33,25 @@ std::optional<double> opt_num(const Json& j, const char* key) {
     return it->get<double>();
 }
 
-double num(const Json& j, const char* key) { return opt_num(j, key).value_or(0.0); }
+double num(const Json& j, const char* key) {
+    return opt_num(j, key).value_or(0.0);
+}
 
 // The members of `j` not named in `known`, for writing back unchanged.
 Json rest(const Json& j, std::initializer_list<const char*> known) {
     Json out = Json::object();
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool listed = false;
-        for (const char* k : known) listed = listed || it.key() == k;
+        for (const char* k : known)
+            listed = listed || it.key() == k;
         if (!listed) out[it.key()] = it.value();
     }
     return out;
 }
 
 void append(Json& j, const Json& extra) {
-    for (auto it = extra.begin(); it != extra.end(); ++it) j[it.key()] = it.value();
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        j[it.key()] = it.value();
 }
 
 Json node_to_json(const Node& n) {
@@ -133,11 +137,12 @@ Node node_from_json(const Json& j) {
     n.data.sku = opt_str(d, "sku");
     n.data.subscription = opt_str(d, "subscription");
     n.data.resource_group = opt_str(d, "resourceGroup");
-    if (auto e = d.find("expanded"); e != d.end() && e->is_boolean()) n.data.expanded = e->get<bool>();
+    if (auto e = d.find("expanded"); e != d.end() && e->is_boolean())
+        n.data.expanded = e->get<bool>();
     n.data.layer = opt_num(d, "layer");
-    n.data.extra = rest(d, {"label", "containerType", "resourceType", "resourceId", "iconPath",
-                            "confidence", "location", "sku", "subscription", "resourceGroup",
-                            "expanded", "layer"});
+    n.data.extra =
+        rest(d, {"label", "containerType", "resourceType", "resourceId", "iconPath", "confidence",
+                 "location", "sku", "subscription", "resourceGroup", "expanded", "layer"});
     if (auto s = j.find("style"); s != j.end() && s->is_object()) {
         n.width = opt_num(*s, "width");
         n.height = opt_num(*s, "height");
@@ -175,9 +180,11 @@ Edge edge_from_json(const Json& j) {
 
 Json to_json(const Document& doc) {
     Json nodes = Json::array();
-    for (const Node& n : doc.nodes) nodes.push_back(node_to_json(n));
+    for (const Node& n : doc.nodes)
+        nodes.push_back(node_to_json(n));
     Json edges = Json::array();
-    for (const Edge& e : doc.edges) edges.push_back(edge_to_json(e));
+    for (const Edge& e : doc.edges)
+        edges.push_back(edge_to_json(e));
     Json j;
     j["nodes"] = std::move(nodes);
     j["edges"] = std::move(edges);
@@ -191,12 +198,14 @@ Document document_from_json(const Json& j) {
     if (auto n = j.find("nodes"); n != j.end()) {
         if (!n->is_array()) throw Error(kNotDocument);
         doc.nodes.reserve(n->size());
-        for (const Json& item : *n) doc.nodes.push_back(node_from_json(item));
+        for (const Json& item : *n)
+            doc.nodes.push_back(node_from_json(item));
     }
     if (auto e = j.find("edges"); e != j.end()) {
         if (!e->is_array()) throw Error(kNotDocument);
         doc.edges.reserve(e->size());
-        for (const Json& item : *e) doc.edges.push_back(edge_from_json(item));
+        for (const Json& item : *e)
+            doc.edges.push_back(edge_from_json(item));
     }
     return doc;
 }

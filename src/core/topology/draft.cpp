@@ -4,8 +4,8 @@
 
 namespace vantrel::topology {
 
-Topology build_and_layout(store::Store& store, const std::string& project_id,
-                          Direction direction, const TaskControl& control) {
+Topology build_and_layout(store::Store& store, const std::string& project_id, Direction direction,
+                          const TaskControl& control) {
     control.report("Loading resources...");
     const auto resources = store.list_resources(project_id);
     const auto relationships = store.list_project_relationships(project_id);

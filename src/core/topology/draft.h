@@ -20,8 +20,8 @@ namespace vantrel::topology {
 inline constexpr const char* kDraftName = "Default";
 
 // The project's resources (by name) and relationships, built and laid out.
-Topology build_and_layout(store::Store& store, const std::string& project_id,
-                          Direction direction, const TaskControl& control);
+Topology build_and_layout(store::Store& store, const std::string& project_id, Direction direction,
+                          const TaskControl& control);
 
 // The stored draft's document and notes; nullopt when the project has none. Throws
 // vantrel::Error when the stored texts are not valid.

@@ -19,7 +19,8 @@ const char* direction_name(Direction direction) {
 namespace {
 
 int grid_columns(std::size_t count, int max_columns) {
-    const int c = count == 0 ? 1 : static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const int c =
+        count == 0 ? 1 : static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
     return std::clamp(c, 1, max_columns);
 }
 
@@ -50,7 +51,8 @@ void layout(std::vector<Node>& nodes, Direction /*direction: the grid is the sam
         for (std::size_t s = 0; s < count; ++s) {
             Node& child = nodes[it->second[s]];
             child.x = kPadding + static_cast<double>(s % columns) * kCellWidth;
-            child.y = kHeader + kPadding + std::floor(static_cast<double>(s / columns)) * kCellHeight;
+            child.y =
+                kHeader + kPadding + std::floor(static_cast<double>(s / columns)) * kCellHeight;
         }
         box.width = std::max(kPadding * 2 + columns * kCellWidth, 240.0);
         box.height = kHeader + kPadding * 2 + rows * kCellHeight;
@@ -61,7 +63,8 @@ void layout(std::vector<Node>& nodes, Direction /*direction: the grid is the sam
     bool any_row = false;
     if (layered) {
         std::map<double, std::vector<std::size_t>> layers;
-        for (std::size_t c : containers) layers[nodes[c].data.layer.value_or(99)].push_back(c);
+        for (std::size_t c : containers)
+            layers[nodes[c].data.layer.value_or(99)].push_back(c);
         double y = 0;
         for (const auto& [layer, members] : layers) {
             double x = 0, tallest = 0;
@@ -107,7 +110,8 @@ void layout(std::vector<Node>& nodes, Direction /*direction: the grid is the sam
 std::vector<Rect> canvas_rects(const std::vector<Node>& nodes) {
     std::unordered_map<std::string_view, std::size_t> index;
     index.reserve(nodes.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i) index.emplace(nodes[i].id, i);
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        index.emplace(nodes[i].id, i);
     std::vector<Rect> rects(nodes.size());
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const Node& n = nodes[i];

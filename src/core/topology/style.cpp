@@ -56,7 +56,8 @@ const std::unordered_map<std::string_view, std::string_view>& icon_table() {
 
 std::string icon_path(std::string_view normalised_type) {
     auto it = icon_table().find(normalised_type);
-    return std::string(kIconRoot) + std::string(it == icon_table().end() ? kGenericIcon : it->second);
+    return std::string(kIconRoot) +
+           std::string(it == icon_table().end() ? kGenericIcon : it->second);
 }
 
 bool has_own_icon(std::string_view normalised_type) {

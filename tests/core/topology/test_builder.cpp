@@ -10,9 +10,8 @@ namespace store = vantrel::store;
 
 namespace {
 
-store::Resource res(std::string id, std::string name, std::string type,
-                    store::OptText group = {}, store::OptText azure_id = {},
-                    store::OptText subscription = {}) {
+store::Resource res(std::string id, std::string name, std::string type, store::OptText group = {},
+                    store::OptText azure_id = {}, store::OptText subscription = {}) {
     store::Resource r;
     r.id = std::move(id);
     r.name = std::move(name);
@@ -44,10 +43,10 @@ const topology::Node* find(const topology::Topology& t, const std::string& id) {
 } // namespace
 
 TEST(TopologyBuilder, GroupsByTrimmedLowerCasedGroupWithFirstSpellingAsLabel) {
-    auto t = topology::build_deterministic(
-        {res("a", "a", "disk", " RG-App ", {}, "sub-1"), res("b", "b", "disk", "rg-app"),
-         res("c", "c", "disk", "Other", {}, "  ")},
-        {});
+    auto t = topology::build_deterministic({res("a", "a", "disk", " RG-App ", {}, "sub-1"),
+                                            res("b", "b", "disk", "rg-app"),
+                                            res("c", "c", "disk", "Other", {}, "  ")},
+                                           {});
     ASSERT_EQ(t.document.nodes.size(), 5u);
     const auto& box = t.document.nodes[0];
     EXPECT_EQ(box.id, "rg:rg-app");
@@ -130,8 +129,7 @@ TEST(TopologyBuilder, MissingKindWarningsAndHubSpokeNote) {
          {},
          {"Possible hub-spoke topology inferred from 2 VNet peering connection(s)"}},
         {"two vnets, no peering",
-         {res("v1", "v1", "vnet", "g"), res("v2", "v2", "vnet", "g"),
-          res("n", "n", "nsg", "g")},
+         {res("v1", "v1", "vnet", "g"), res("v2", "v2", "vnet", "g"), res("n", "n", "nsg", "g")},
          {rel("x", "v1", "v2", "connects_to")},
          {fw_warn},
          {}},
@@ -182,8 +180,7 @@ TEST(TopologyBuilder, NodeConfidenceFollowsEvidenceAtEitherEnd) {
         }
         auto t = topology::build_deterministic(
             {res("x", "x", "virtual-machine", "g", c.azure_id), res("y", "y", "disk", "g")}, rels);
-        EXPECT_EQ(find(t, "x")->data.confidence, std::optional<std::string>(c.expected))
-            << c.name;
+        EXPECT_EQ(find(t, "x")->data.confidence, std::optional<std::string>(c.expected)) << c.name;
     }
 }
 
@@ -213,7 +210,8 @@ TEST(TopologyBuilder, EdgesSkipContainsAndDanglingEndsAndCarryTheirStyle) {
     EXPECT_EQ(find(full, "k")->data.resource_type,
               std::optional<std::string>("Microsoft.KeyVault/vaults"));
     EXPECT_EQ(find(full, "k")->data.icon_path,
-              std::optional<std::string>("/icons/azure/Icons/security/10245-icon-service-Key-Vaults.svg"));
+              std::optional<std::string>(
+                  "/icons/azure/Icons/security/10245-icon-service-Key-Vaults.svg"));
     EXPECT_EQ(find(full, "o")->data.icon_path,
               std::optional<std::string>(
                   "/icons/azure/Icons/general/10001-icon-service-All-Resources.svg"));

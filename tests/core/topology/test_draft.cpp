@@ -13,7 +13,8 @@ namespace {
 class TopologyDraftTest : public ::testing::Test {
 protected:
     TestDb db;
-    std::string project = db.store().create_project({.name = "Topo", .project_type = "inherited"}).id;
+    std::string project =
+        db.store().create_project({.name = "Topo", .project_type = "inherited"}).id;
     vantrel::TaskControl control;
 
     std::string add(const std::string& name, const std::string& type, const std::string& group) {
@@ -42,12 +43,14 @@ TEST_F(TopologyDraftTest, OpeningWithoutDraftBuildsTheSameFirstDraftWithoutStori
     EXPECT_FALSE(first.saved);
     EXPECT_EQ(first.project_name, "Topo");
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM topology_drafts"), 0);
-    EXPECT_EQ(topology::to_json(first.topology.document), topology::to_json(second.topology.document));
+    EXPECT_EQ(topology::to_json(first.topology.document),
+              topology::to_json(second.topology.document));
     // Resources come by name, so disk-1's group is the first container; laid out already.
     ASSERT_EQ(first.topology.document.nodes.size(), 4u);
     EXPECT_EQ(first.topology.document.nodes[0].id, "rg:rg-a");
     EXPECT_EQ(first.topology.document.nodes[1].x, 276);
-    EXPECT_EQ(first.topology.document.nodes[2].data.location, std::optional<std::string>("westeurope"));
+    EXPECT_EQ(first.topology.document.nodes[2].data.location,
+              std::optional<std::string>("westeurope"));
     EXPECT_EQ(first.topology.document.edges.size(), 1u);
 }
 
@@ -55,7 +58,7 @@ TEST_F(TopologyDraftTest, SavedDraftReopensUnchangedAndBuildKeepsItUnlessRebuilt
     add("vm-1", "virtual-machine", "rg");
     auto opened = topology::open_topology(db.store(), project, control);
     auto& doc = opened.topology.document;
-    doc.nodes[1].x = 123; // the user moved a node
+    doc.nodes[1].x = 123;                  // the user moved a node
     doc.nodes[1].extra["selected"] = true; // canvas state kept as it stands
     opened.topology.assumptions.clear();
     topology::save_draft(db.store(), project, opened.topology);

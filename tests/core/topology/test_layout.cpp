@@ -29,11 +29,12 @@ std::vector<Node> boxes_with_children(const std::vector<int>& counts,
                                       const std::vector<std::optional<double>>& layers = {}) {
     std::vector<Node> nodes;
     for (size_t b = 0; b < counts.size(); ++b)
-        nodes.push_back(container("c" + std::to_string(b), b < layers.size() ? layers[b] : std::nullopt));
+        nodes.push_back(
+            container("c" + std::to_string(b), b < layers.size() ? layers[b] : std::nullopt));
     for (size_t b = 0; b < counts.size(); ++b)
         for (int i = 0; i < counts[b]; ++i)
-            nodes.push_back(child("c" + std::to_string(b) + "-" + std::to_string(i),
-                                  "c" + std::to_string(b)));
+            nodes.push_back(
+                child("c" + std::to_string(b) + "-" + std::to_string(i), "c" + std::to_string(b)));
     return nodes;
 }
 
@@ -44,8 +45,8 @@ TEST(TopologyLayout, ContainerGridSizes) {
         int children;
         double width, height;
     } cases[] = {
-        {0, 240, 190},  {1, 240, 190},  {2, 420, 190},  {4, 420, 300},
-        {5, 610, 300},  {9, 610, 410},  {16, 800, 520}, {17, 800, 630},
+        {0, 240, 190}, {1, 240, 190}, {2, 420, 190},  {4, 420, 300},
+        {5, 610, 300}, {9, 610, 410}, {16, 800, 520}, {17, 800, 630},
     };
     for (const auto& c : cases) {
         auto nodes = boxes_with_children({c.children});
@@ -107,14 +108,15 @@ TEST(TopologyLayout, FreeNodesGoBelowTheLastRow) {
         int columns;
     } cases[] = {
         {{}, 1, 72, 1},
-        {{}, 40, 72, 6},      // sqrt(40) rounds up to 7, clamped to 6
-        {{5, 1}, 5, 372, 3},  // one row, tallest 300
+        {{}, 40, 72, 6},     // sqrt(40) rounds up to 7, clamped to 6
+        {{5, 1}, 5, 372, 3}, // one row, tallest 300
         {{5, 5, 5, 5}, 4, 336 + 300 + 72, 2},
     };
     for (const auto& c : cases) {
         auto nodes = boxes_with_children(c.containers);
         const size_t first = nodes.size();
-        for (int i = 0; i < c.free; ++i) nodes.push_back(child("f" + std::to_string(i), {}));
+        for (int i = 0; i < c.free; ++i)
+            nodes.push_back(child("f" + std::to_string(i), {}));
         topology::layout(nodes);
         for (int s = 0; s < c.free; ++s) {
             EXPECT_EQ(nodes[first + s].x, (s % c.columns) * 190.0) << s;
