@@ -44,8 +44,7 @@ public:
     const std::string& of(const std::string& type) {
         auto it = cache_.find(type);
         if (it != cache_.end()) return it->second;
-        std::string kind = has_own_icon(type) ? type : ingest::normalise_type(type);
-        return cache_.emplace(type, std::move(kind)).first->second;
+        return cache_.emplace(type, resource_kind(type)).first->second;
     }
 
 private:
@@ -58,6 +57,10 @@ struct Group {
 };
 
 } // namespace
+
+std::string resource_kind(const std::string& type) {
+    return has_own_icon(type) ? type : ingest::normalise_type(type);
+}
 
 std::string node_confidence(bool has_azure_id, bool any_relationship, bool direct, bool inferred) {
     if (!any_relationship) return "ambiguous";
