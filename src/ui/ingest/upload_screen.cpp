@@ -223,14 +223,14 @@ void UploadScreen::offer_files(const QStringList& paths) {
             }
             return run;
         },
-        [this, name](Outcome<ImportRun> outcome) {
+        [this, name](Outcome<ImportRun> result) {
             busy_ = false;
             drop_zone_->set_busy(false);
-            if (!outcome.ok()) {
-                context_.toasts().error(classify_error(outcome.error, ErrorContext::FileUpload));
+            if (!result.ok()) {
+                context_.toasts().error(classify_error(result.error, ErrorContext::FileUpload));
                 return;
             }
-            const ImportRun& run = *outcome.value;
+            const ImportRun& run = *result.value;
             for (const auto& [kind, text] : run.notices) {
                 if (kind == ingest::NoticeKind::Warning)
                     context_.toasts().warning(q(text));

@@ -12,8 +12,8 @@ std::optional<QString> choose_save_path(QWidget* parent, const QString& default_
                                         const QString& filter) {
     QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (start.isEmpty()) start = QDir::homePath();
-    const QString path = QFileDialog::getSaveFileName(parent, QString(), QDir(start).filePath(default_name),
-                                                      filter);
+    const QString path =
+        QFileDialog::getSaveFileName(parent, QString(), QDir(start).filePath(default_name), filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
 }

@@ -44,7 +44,9 @@ TopologyCanvas::TopologyCanvas(TopologyScene* scene, QWidget* parent)
     setSceneRect(-50000, -50000, 100000, 100000);
 }
 
-double TopologyCanvas::zoom() const { return transform().m11(); }
+double TopologyCanvas::zoom() const {
+    return transform().m11();
+}
 
 void TopologyCanvas::set_zoom(double z, const QPointF& anchor_scene) {
     z = std::clamp(z, kMinZoom, kMaxZoom);
@@ -70,8 +72,9 @@ void TopologyCanvas::fit(double padding) {
     content.adjust(-content.width() * padding, -content.height() * padding,
                    content.width() * padding, content.height() * padding);
     const QSizeF view = viewport()->size();
-    const double z = std::clamp(std::min(view.width() / content.width(), view.height() / content.height()),
-                                kMinZoom, kMaxZoom);
+    const double z =
+        std::clamp(std::min(view.width() / content.width(), view.height() / content.height()),
+                   kMinZoom, kMaxZoom);
     setTransform(QTransform::fromScale(z, z));
     centerOn(content.center());
     emit viewport_changed();
@@ -89,7 +92,8 @@ void TopologyCanvas::drawBackground(QPainter* painter, const QRectF& rect) {
     const double x0 = std::floor(rect.left() / kDotGap) * kDotGap;
     const double y0 = std::floor(rect.top() / kDotGap) * kDotGap;
     for (double y = y0; y < rect.bottom(); y += kDotGap)
-        for (double x = x0; x < rect.right(); x += kDotGap) dots.push_back(QPointF(x, y));
+        for (double x = x0; x < rect.right(); x += kDotGap)
+            dots.push_back(QPointF(x, y));
     painter->drawPoints(dots.data(), int(dots.size()));
     painter->restore();
 }
@@ -147,8 +151,7 @@ TopologyMinimap::TopologyMinimap(TopologyCanvas* canvas, QWidget* parent)
     setFrameShape(QFrame::Box);
     setRenderHints(QPainter::Antialiasing);
     setToolTip(QStringLiteral("Minimap"));
-    connect(canvas_, &TopologyCanvas::viewport_changed, viewport(),
-            qOverload<>(&QWidget::update));
+    connect(canvas_, &TopologyCanvas::viewport_changed, viewport(), qOverload<>(&QWidget::update));
 }
 
 void TopologyMinimap::refit() {
@@ -176,7 +179,8 @@ void TopologyMinimap::mousePressEvent(QMouseEvent* event) {
 }
 
 void TopologyMinimap::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton) canvas_->centerOn(mapToScene(event->position().toPoint()));
+    if (event->buttons() & Qt::LeftButton)
+        canvas_->centerOn(mapToScene(event->position().toPoint()));
     event->accept();
 }
 

@@ -16,7 +16,9 @@ namespace {
 
 constexpr double kSnap = 10;
 
-double snap(double v) { return std::round(v / kSnap) * kSnap; }
+double snap(double v) {
+    return std::round(v / kSnap) * kSnap;
+}
 
 } // namespace
 
@@ -51,7 +53,7 @@ void NodeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
 QVariant NodeItem::itemChange(GraphicsItemChange change, const QVariant& value) {
     if (change == ItemPositionChange) {
         QPointF p = value.toPointF();
-        p = QPointF(snap(p.x()), snap(p.y()));
+        if (dragging_) p = QPointF(snap(p.x()), snap(p.y()));
         // A node held by its container stays inside it.
         if (node_.extent_parent && parentItem()) {
             const auto* box = static_cast<const NodeItem*>(parentItem());
@@ -63,6 +65,16 @@ QVariant NodeItem::itemChange(GraphicsItemChange change, const QVariant& value) 
     }
     if (change == ItemPositionHasChanged) scene_.node_moved(this);
     return QGraphicsItem::itemChange(change, value);
+}
+
+void NodeItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    dragging_ = true;
+    QGraphicsItem::mousePressEvent(event);
+}
+
+void NodeItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+    QGraphicsItem::mouseReleaseEvent(event);
+    dragging_ = false;
 }
 
 EdgeItem::EdgeItem(topology::Edge edge, NodeItem* source, NodeItem* target)
@@ -80,7 +92,9 @@ void EdgeItem::update_path() {
     bounds_ = path_.boundingRect().adjusted(-4, -4, 4, 4);
 }
 
-QRectF EdgeItem::boundingRect() const { return bounds_; }
+QRectF EdgeItem::boundingRect() const {
+    return bounds_;
+}
 
 QPainterPath EdgeItem::shape() const {
     QPainterPathStroker stroker;
@@ -116,8 +130,10 @@ void TopologyScene::load(const topology::Document& doc) {
     for (auto* item : order_) {
         const auto& parent = item->node().parent_id;
         auto it = parent ? by_id_.find(*parent) : by_id_.end();
-        if (it != by_id_.end() && it->second != item) item->setParentItem(it->second);
-        else addItem(item);
+        if (it != by_id_.end() && it->second != item)
+            item->setParentItem(it->second);
+        else
+            addItem(item);
         item->setPos(item->node().x, item->node().y);
     }
     for (const auto& e : doc.edges) {
@@ -142,7 +158,8 @@ topology::Document TopologyScene::document() const {
         doc.nodes.push_back(std::move(n));
     }
     doc.edges.reserve(edge_order_.size());
-    for (auto* e : edge_order_) doc.edges.push_back(e->edge());
+    for (auto* e : edge_order_)
+        doc.edges.push_back(e->edge());
     return doc;
 }
 
@@ -175,7 +192,8 @@ NodeItem* TopologyScene::add_node(topology::Node n) {
 void TopologyScene::remove_node(NodeItem* item) {
     for (auto* child : item->childItems())
         if (child->type() == NodeItem::Type) remove_node(static_cast<NodeItem*>(child));
-    for (auto* e : std::vector<EdgeItem*>(item->edges)) drop_edge(e);
+    for (auto* e : std::vector<EdgeItem*>(item->edges))
+        drop_edge(e);
     order_.erase(std::remove(order_.begin(), order_.end(), item), order_.end());
     by_id_.erase(item->node().id);
     item->setParentItem(nullptr);
@@ -194,7 +212,8 @@ bool TopologyScene::delete_selection() {
         else if (item->type() == EdgeItem::Type)
             edge_items.push_back(static_cast<EdgeItem*>(item));
     }
-    for (auto* e : edge_items) drop_edge(e);
+    for (auto* e : edge_items)
+        drop_edge(e);
     // By id: deleting a container may already have taken a selected child with it.
     for (const auto& id : node_ids)
         if (auto* item = node(id)) remove_node(item);
@@ -212,10 +231,12 @@ void TopologyScene::set_confidence(const std::string& id, const std::string& con
 
 void TopologyScene::node_moved(NodeItem* item) {
     if (loading_) return;
-    for (auto* e : item->edges) e->update_path();
+    for (auto* e : item->edges)
+        e->update_path();
     for (auto* child : item->childItems())
         if (child->type() == NodeItem::Type)
-            for (auto* e : static_cast<NodeItem*>(child)->edges) e->update_path();
+            for (auto* e : static_cast<NodeItem*>(child)->edges)
+                e->update_path();
     emit document_changed();
 }
 

@@ -36,10 +36,13 @@ public:
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     TopologyScene& scene_;
     topology::Node node_;
+    bool dragging_ = false; // the grid snaps what the user drags, not laid-out positions
 };
 
 class EdgeItem : public QGraphicsItem {

@@ -40,7 +40,9 @@ namespace vantrel::ui {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 struct TopologyData {
     topology::OpenedTopology opened;
@@ -140,11 +142,21 @@ TopologyScreen::TopologyScreen(AppContext& context, QString project_id, QWidget*
 
     connect(scene_, &TopologyScene::document_changed, this, &TopologyScreen::mark_unsaved);
     connect(scene_, &QGraphicsScene::selectionChanged, this, &TopologyScreen::show_details);
-    connect(canvas_, &TopologyCanvas::delete_requested, this, [this] { scene_->delete_selection(); });
+    connect(canvas_, &TopologyCanvas::delete_requested, this,
+            [this] { scene_->delete_selection(); });
     load();
 }
 
-bool TopologyScreen::dark() const { return palette().color(QPalette::Window).lightness() < 128; }
+TopologyScreen::~TopologyScreen() {
+    // Tearing down the scene emits selection changes; this screen is no longer there to
+    // show them.
+    scene_->disconnect(this);
+    canvas_->disconnect(this);
+}
+
+bool TopologyScreen::dark() const {
+    return palette().color(QPalette::Window).lightness() < 128;
+}
 
 QWidget* TopologyScreen::make_toolbar() {
     auto* bar = new QWidget;
@@ -159,12 +171,14 @@ QWidget* TopologyScreen::make_toolbar() {
         expanded_ = !expanded_;
         set_panels_visible(!expanded_);
         expand_button_->setText(expanded_ ? "Collapse" : "Expand");
-        expand_button_->setToolTip(expanded_ ? "Show side panels" : "Expand canvas (hide side panels)");
+        expand_button_->setToolTip(expanded_ ? "Show side panels"
+                                             : "Expand canvas (hide side panels)");
         fit_later(60);
     });
     direction_button_ = tool("TB", "Switch to Left-Right", bar);
     connect(direction_button_, &QPushButton::clicked, this, &TopologyScreen::toggle_direction);
-    for (auto* b : {layout_button, fit, expand_button_, direction_button_}) row->addWidget(b);
+    for (auto* b : {layout_button, fit, expand_button_, direction_button_})
+        row->addWidget(b);
     auto* separator = new QFrame(bar);
     separator->setFrameShape(QFrame::VLine);
     row->addWidget(separator);
@@ -173,11 +187,12 @@ QWidget* TopologyScreen::make_toolbar() {
         const char* tip;
         render::ExportFormat format;
     };
-    for (const Export& e : {Export{"PNG", "Export PNG", render::ExportFormat::Png},
-                            Export{"PDF", "Export PDF", render::ExportFormat::Pdf},
-                            Export{"JSON", "Save Architecture JSON", render::ExportFormat::Json},
-                            Export{"SVG", "Export SVG", render::ExportFormat::Svg},
-                            Export{"draw.io", "Export a draw.io diagram", render::ExportFormat::Drawio}}) {
+    for (const Export& e :
+         {Export{"PNG", "Export PNG", render::ExportFormat::Png},
+          Export{"PDF", "Export PDF", render::ExportFormat::Pdf},
+          Export{"JSON", "Save Architecture JSON", render::ExportFormat::Json},
+          Export{"SVG", "Export SVG", render::ExportFormat::Svg},
+          Export{"draw.io", "Export a draw.io diagram", render::ExportFormat::Drawio}}) {
         auto* b = tool(e.text, e.tip, bar);
         const auto format = e.format;
         connect(b, &QPushButton::clicked, this, [this, format] { export_diagram(format); });
@@ -219,8 +234,10 @@ QWidget* TopologyScreen::make_left_panel() {
     connect(palette_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
         const QString id = item->data(0, kIdRole).toString();
         if (id.isEmpty() || column != kActionColumn) return;
-        if (scene_->node(id.toStdString())) focus_on_canvas(id.toStdString());
-        else add_to_canvas(id.toStdString());
+        if (scene_->node(id.toStdString()))
+            focus_on_canvas(id.toStdString());
+        else
+            add_to_canvas(id.toStdString());
     });
     return panel;
 }
@@ -285,8 +302,10 @@ void TopologyScreen::set_unsaved(bool unsaved) {
 }
 
 void TopologyScreen::update_save_button() {
-    if (saving_) save_button_->setText("Saving...");
-    else save_button_->setText(unsaved_ ? "Save changes" : "Saved");
+    if (saving_)
+        save_button_->setText("Saving...");
+    else
+        save_button_->setText(unsaved_ ? "Save changes" : "Saved");
     save_button_->setEnabled(!saving_ && unsaved_);
 }
 
@@ -425,8 +444,9 @@ void TopologyScreen::fill_palette() {
     }
     std::vector<std::pair<std::string, std::vector<const store::Resource*>>> ordered(groups.begin(),
                                                                                      groups.end());
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+        return a.second.size() > b.second.size();
+    });
     palette_->setUpdatesEnabled(false);
     palette_->clear();
     for (const auto& [type, rows] : ordered) {
@@ -503,9 +523,10 @@ void TopologyScreen::show_details() {
         const auto display = ingest::type_display_or_other(node.data.resource_type.value_or(""));
         auto* badge = new QLabel(q(display.label), d);
         const QColor c = type_colour(display.colour);
-        badge->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 1px solid %1; border-radius: "
-                                            "8px; padding: 1px 8px; }")
-                                 .arg(c.name()));
+        badge->setStyleSheet(
+            QStringLiteral("QLabel { color: %1; border: 1px solid %1; border-radius: "
+                           "8px; padding: 1px 8px; }")
+                .arg(c.name()));
         auto* badge_row = new QHBoxLayout;
         badge_row->addWidget(badge);
         badge_row->addStretch(1);
@@ -531,16 +552,16 @@ void TopologyScreen::show_details() {
         });
         layout->addWidget(confidence);
         const auto& touching = scene_->node(id)->edges;
-        layout->addWidget(
-            style::make_label(QStringLiteral("Relationships (%1)").arg(touching.size()), "fieldLabel", d));
+        layout->addWidget(style::make_label(
+            QStringLiteral("Relationships (%1)").arg(touching.size()), "fieldLabel", d));
         for (auto* e : touching) {
             const bool outgoing = e->edge().source == id;
             const std::string& other = outgoing ? e->edge().target : e->edge().source;
-            layout->addWidget(wrapped(QStringLiteral("%1 %2 (%3)")
-                                          .arg(outgoing ? "→" : "←", label_of(other),
-                                               q(topology::relationship_caption(
-                                                   e->edge().relationship_type))),
-                                      "small", d));
+            layout->addWidget(
+                wrapped(QStringLiteral("%1 %2 (%3)")
+                            .arg(outgoing ? "→" : "←", label_of(other),
+                                 q(topology::relationship_caption(e->edge().relationship_type))),
+                        "small", d));
         }
         return;
     }
@@ -566,13 +587,14 @@ void TopologyScreen::show_details() {
         return;
     }
     if (!warnings_.empty()) {
-        layout->addWidget(
-            style::make_label(QStringLiteral("Warnings (%1)").arg(warnings_.size()), "fieldLabel", d));
-        for (const auto& w : warnings_) layout->addWidget(wrapped("⚠ " + q(w), "small", d));
+        layout->addWidget(style::make_label(QStringLiteral("Warnings (%1)").arg(warnings_.size()),
+                                            "fieldLabel", d));
+        for (const auto& w : warnings_)
+            layout->addWidget(wrapped("⚠ " + q(w), "small", d));
     }
     if (!assumptions_.empty()) {
-        layout->addWidget(style::make_label(QStringLiteral("Assumptions (%1)").arg(assumptions_.size()),
-                                            "fieldLabel", d));
+        layout->addWidget(style::make_label(
+            QStringLiteral("Assumptions (%1)").arg(assumptions_.size()), "fieldLabel", d));
         for (const auto& note : assumptions_) {
             auto* line = new QHBoxLayout;
             const QString icon = note.severity == "error"     ? "⛔"

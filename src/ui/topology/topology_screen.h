@@ -33,10 +33,11 @@ class TopologyScreen : public QWidget {
     Q_OBJECT
 public:
     TopologyScreen(AppContext& context, QString project_id, QWidget* parent = nullptr);
+    ~TopologyScreen() override;
 
     TopologyScene* scene() const { return scene_; }
     TopologyCanvas* canvas() const { return canvas_; }
-    QTreeWidget* palette() const { return palette_; }
+    QTreeWidget* resource_list() const { return palette_; }
     QWidget* details() const { return details_; }
     bool loaded() const { return loaded_; }
     bool unsaved() const { return unsaved_; }

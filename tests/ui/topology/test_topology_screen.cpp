@@ -10,6 +10,7 @@
 #include "ui/ui_harness.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -52,7 +53,9 @@ ui::TopologyScreen* open(UiHarness& ui, const std::string& project) {
     ui.open(QString::fromStdString("/projects/" + project + "/topology"));
     auto* screen = dynamic_cast<ui::TopologyScreen*>(ui.screen());
     EXPECT_TRUE(screen);
-    if (screen) EXPECT_TRUE(wait_until([&] { return screen->loaded(); }, 30000));
+    if (screen) {
+        EXPECT_TRUE(wait_until([&] { return screen->loaded(); }, 30000));
+    }
     ui.settle();
     return screen;
 }
@@ -75,13 +78,29 @@ TEST(TopologyScreen, FirstDraftIsUnsavedAndSavedDraftReopensUnchanged) {
     EXPECT_TRUE(find_by_text<QAbstractButton>(screen, "Save changes"));
     save_screenshot(ui.window().window(), "topology-light");
 
-    // Drag a node far outside its container: it stays inside and snaps to the grid.
-    auto* vm = screen->scene()->node(ui.store().list_resources(project)[2].id);
+    // Drag vm-web with the mouse: it lands on the 10-unit grid.
+    auto* vm = screen->scene()->node(ui.store().list_resources(project)[1].id);
     ASSERT_TRUE(vm && vm->parentItem());
+    ASSERT_EQ(vm->pos(), QPointF(210, 60));
+    auto* canvas = screen->canvas();
+    canvas->resetTransform(); // zoom 1: one view pixel is one canvas unit
+    canvas->centerOn(vm);
+    const QPoint from = canvas->mapFromScene(vm->sceneBoundingRect().center());
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), canvas->viewport()->mapToGlobal(QPointF(at)),
+                      Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(canvas->viewport(), &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(-20, 5), Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(-43, 27), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPoint(-43, 27), Qt::NoButton);
+    EXPECT_EQ(vm->pos(), QPointF(170, 90));
+    EXPECT_TRUE(vm->isSelected());
+    // Pushed far outside, it stays inside its container (420 by 190).
     vm->setPos(5003, -77);
     EXPECT_EQ(vm->pos(), QPointF(420 - 160, 0));
-    vm->setPos(33, 47);
-    EXPECT_EQ(vm->pos(), QPointF(30, 50));
+    vm->setPos(170, 90);
 
     ASSERT_TRUE(ui.click("Save changes"));
     ASSERT_TRUE(wait_until([&] { return !screen->busy(); }));
@@ -96,7 +115,7 @@ TEST(TopologyScreen, FirstDraftIsUnsavedAndSavedDraftReopensUnchanged) {
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->unsaved());
     EXPECT_EQ(topology::to_json(again->scene()->document()), topology::to_json(on_screen));
-    EXPECT_EQ(again->scene()->node(vm->node().id)->pos(), QPointF(30, 50));
+    EXPECT_EQ(again->scene()->node(vm->node().id)->pos(), QPointF(170, 90));
 }
 
 TEST(TopologyScreen, DeletingAContainerTakesItsChildrenAndTheirEdges) {
@@ -133,11 +152,12 @@ TEST(TopologyScreen, PaletteAddsAFreeNodeAndNotesCanBeDismissed) {
     ASSERT_TRUE(wait_until([&] { return !screen->busy(); }));
 
     QTreeWidgetItem* row = nullptr;
-    for (auto* item : screen->palette()->findItems("sql-main", Qt::MatchExactly | Qt::MatchRecursive))
+    for (auto* item :
+         screen->resource_list()->findItems("sql-main", Qt::MatchExactly | Qt::MatchRecursive))
         row = item;
     ASSERT_TRUE(row);
     EXPECT_EQ(row->text(1), "Add to canvas");
-    emit screen->palette()->itemClicked(row, 1);
+    emit screen->resource_list()->itemClicked(row, 1);
     ui.settle();
     auto* added = screen->scene()->node(sql.id);
     ASSERT_TRUE(added);
@@ -148,7 +168,7 @@ TEST(TopologyScreen, PaletteAddsAFreeNodeAndNotesCanBeDismissed) {
 
     // Auto Layout puts the free node below the containers.
     ASSERT_TRUE(ui.click("Auto Layout"));
-    EXPECT_EQ(screen->scene()->node(sql.id)->pos(), QPointF(0, 300 + 72));
+    EXPECT_EQ(screen->scene()->node(sql.id)->pos(), QPointF(0, 190 + 72));
 
     // Two subscription notes; dismissing one leaves one and marks the draft unsaved.
     ASSERT_TRUE(ui.click("Save changes"));
@@ -184,7 +204,8 @@ TEST(TopologyScreen, JsonExportEqualsTheStoredDocumentInDarkTheme) {
               nlohmann::json::parse(stored(ui, project)));
 
     // A path that cannot be written gives an error toast, not a success.
-    screen->export_to(render::ExportFormat::Png, QString::fromStdString((dir / "no" / "x.png").string()));
+    screen->export_to(render::ExportFormat::Png,
+                      QString::fromStdString((dir / "no" / "x.png").string()));
     ASSERT_TRUE(wait_until([&] { return !screen->busy(); }));
     ui.settle();
     EXPECT_FALSE(ui.toast_titles().contains("PNG exported"));
