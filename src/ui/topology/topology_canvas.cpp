@@ -164,11 +164,16 @@ void TopologyMinimap::refit() {
     fitInView(sceneRect(), Qt::KeepAspectRatio);
 }
 
+void TopologyMinimap::drawBackground(QPainter* painter, const QRectF& rect) {
+    painter->fillRect(
+        rect, render::diagram_palette(static_cast<TopologyScene*>(scene())->dark()).background);
+}
+
 void TopologyMinimap::drawForeground(QPainter* painter, const QRectF&) {
     const QRectF visible = canvas_->mapToScene(canvas_->viewport()->rect()).boundingRect();
     painter->save();
     painter->setPen(QPen(QColor("#2563eb"), 0));
-    painter->setBrush(QColor(37, 99, 235, 40));
+    painter->setBrush(QColor(37, 99, 235, 28));
     painter->drawRect(visible);
     painter->restore();
 }

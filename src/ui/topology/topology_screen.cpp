@@ -17,6 +17,7 @@
 #include "ui/topology/topology_scene.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -116,6 +117,7 @@ TopologyScreen::TopologyScreen(AppContext& context, QString project_id, QWidget*
     auto* zoom_fit = tool("⤢", "Fit view", zoom);
     for (auto* b : {zoom_in, zoom_out, zoom_fit}) {
         b->setFixedSize(30, 30);
+        b->setStyleSheet("QPushButton { padding: 0px; font-size: 16px; }");
         zoom_row->addWidget(b);
     }
     connect(zoom_in, &QPushButton::clicked, this, [this] { canvas_->zoom_by(1.2); });
@@ -130,6 +132,8 @@ TopologyScreen::TopologyScreen(AppContext& context, QString project_id, QWidget*
     right_scroll->setFixedWidth(300);
     right_scroll->setWidgetResizable(true);
     right_scroll->setFrameShape(QFrame::StyledPanel);
+    right_scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: "
+                                "transparent; }");
     details_ = new QWidget;
     details_layout_ = new QVBoxLayout(details_);
     details_layout_->setAlignment(Qt::AlignTop);
@@ -154,8 +158,16 @@ TopologyScreen::~TopologyScreen() {
     canvas_->disconnect(this);
 }
 
+void TopologyScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        scene_->set_dark(dark());
+}
+
+// The theme sets its palette on the top-level window; the style sheet may give this
+// screen's own palette other colours.
 bool TopologyScreen::dark() const {
-    return palette().color(QPalette::Window).lightness() < 128;
+    return window()->palette().color(QPalette::Window).lightness() < 128;
 }
 
 QWidget* TopologyScreen::make_toolbar() {
@@ -229,6 +241,7 @@ QWidget* TopologyScreen::make_left_panel() {
     palette_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     palette_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     palette_->setMouseTracking(true);
+    palette_->setStyleSheet("QTreeWidget { background: transparent; border: none; }");
     col->addWidget(palette_, 1);
     connect(search_, &QLineEdit::textChanged, this, &TopologyScreen::fill_palette);
     connect(palette_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
@@ -276,6 +289,7 @@ void TopologyScreen::load() {
 
 void TopologyScreen::show_loaded() {
     header_->set_eyebrow(project_name_);
+    scene_->set_dark(dark());
     states_->setCurrentIndex(1);
     loaded_ = true;
     fill_palette();
@@ -466,7 +480,7 @@ void TopologyScreen::fill_palette() {
             item->setData(0, kIdRole, q(r->id));
             const bool placed = scene_->node(r->id) != nullptr;
             item->setText(kActionColumn, placed ? "Focus on canvas" : "Add to canvas");
-            item->setForeground(kActionColumn, palette().color(QPalette::Link));
+            item->setForeground(kActionColumn, QColor("#3b82f6"));
         }
         head->setExpanded(true);
     }
@@ -596,18 +610,19 @@ void TopologyScreen::show_details() {
         layout->addWidget(style::make_label(
             QStringLiteral("Assumptions (%1)").arg(assumptions_.size()), "fieldLabel", d));
         for (const auto& note : assumptions_) {
-            auto* line = new QHBoxLayout;
+            auto* line = new QVBoxLayout;
+            line->setSpacing(2);
             const QString icon = note.severity == "error"     ? "⛔"
                                  : note.severity == "warning" ? "⚠"
-                                                              : "ℹ";
-            line->addWidget(wrapped(icon + " " + q(note.message), "small", d), 1);
+                                                              : "•";
+            line->addWidget(wrapped(icon + " " + q(note.message), "small", d));
             auto* dismiss = style::make_button("Dismiss", "ghost", d);
             const std::string note_id = note.id;
             connect(dismiss, &QPushButton::clicked, this, [this, note_id] {
                 // After this slot returns: dismissing rebuilds the panel and its button.
                 QTimer::singleShot(0, this, [this, note_id] { dismiss_note(note_id); });
             });
-            line->addWidget(dismiss, 0, Qt::AlignTop);
+            line->addWidget(dismiss, 0, Qt::AlignRight);
             layout->addLayout(line);
         }
     }

@@ -57,6 +57,9 @@ public:
     // Writes the file to `path` without asking.
     void export_to(render::ExportFormat format, const QString& path);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void load();
     void show_loaded();

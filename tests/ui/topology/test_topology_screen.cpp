@@ -191,6 +191,7 @@ TEST(TopologyScreen, JsonExportEqualsTheStoredDocumentInDarkTheme) {
     ASSERT_TRUE(screen);
     ASSERT_TRUE(ui.click("Save changes"));
     ASSERT_TRUE(wait_until([&] { return !screen->busy(); }));
+    EXPECT_TRUE(screen->scene()->dark());
     save_screenshot(ui.window().window(), "topology-dark");
     TempDir dir;
     const QString path = QString::fromStdString((dir / "topology-architecture.json").string());
