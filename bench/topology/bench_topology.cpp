@@ -128,7 +128,9 @@ BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RepaintAtFit(benchmark::State& state) {
     ui::TopologyScene scene;
-    scene.load(laid_out());
+    auto doc = laid_out();
+    if (state.range(0) == 0) doc.edges.clear();
+    scene.load(doc);
     ui::TopologyCanvas canvas(&scene);
     canvas.resize(1280, 720);
     canvas.show();
@@ -140,7 +142,8 @@ void BM_RepaintAtFit(benchmark::State& state) {
         benchmark::DoNotOptimize(frame);
     }
 }
-BENCHMARK(BM_RepaintAtFit)->Unit(benchmark::kMillisecond);
+// Arg 1: with the edges; 0: nodes only, to show where the time goes.
+BENCHMARK(BM_RepaintAtFit)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_PngExport(benchmark::State& state) {
     const auto doc = laid_out();

@@ -17,6 +17,9 @@ namespace {
 
 constexpr double kLabelPoint = 11, kCaptionPoint = 8, kIconSize = 32;
 constexpr double kMinDevicePixels = 4; // below this, text and icons are not drawn
+// Below this scale a node is a few pixels across: plain boxes and solid lines without
+// antialiasing look the same there and cost a fraction of curves, dashes and handles.
+constexpr double kCoarseScale = 0.35;
 
 QColor colour(const std::string& text) {
     return QColor(QString::fromStdString(text));
@@ -63,6 +66,16 @@ void paint_container(QPainter& p, const topology::Node& node, const QRectF& box,
                      const DiagramPalette& colours, double scale, bool selected) {
     p.save();
     QPen border(selected ? colours.selection : colours.container_border, selected ? 2.5 : 1.5);
+    if (scale < kCoarseScale) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        border.setCosmetic(true);
+        border.setWidthF(1);
+        p.setPen(border);
+        p.setBrush(colours.container_fill);
+        p.drawRect(box);
+        p.restore();
+        return;
+    }
     border.setStyle(Qt::DashLine);
     border.setCosmetic(false);
     p.setPen(border);
@@ -100,6 +113,16 @@ void paint_resource_node(QPainter& p, const topology::Node& node, const QRectF& 
     p.save();
     const std::string confidence = node.data.confidence.value_or("ambiguous");
     const QColor edge_colour = colour(topology::confidence_colour(confidence));
+    if (scale < kCoarseScale) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(selected ? colours.selection : edge_colour, 1);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.setBrush(colours.node_fill);
+        p.drawRect(box);
+        p.restore();
+        return;
+    }
     p.setPen(QPen(edge_colour, selected ? 3 : 1.5));
     p.setBrush(colours.node_fill);
     p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
@@ -167,12 +190,21 @@ QPainterPath edge_path(const topology::Edge& edge, const QRectF& source, const Q
     return path;
 }
 
-void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& path, double /*scale*/,
+void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& path, double scale,
                 bool selected) {
     p.save();
     const double width = edge.style.stroke_width > 0 ? edge.style.stroke_width : 1;
     QPen pen(edge.style.stroke.empty() ? QColor("#94a3b8") : colour(edge.style.stroke),
              selected ? width + 1.5 : width);
+    if (scale < kCoarseScale) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        pen.setCosmetic(true);
+        pen.setWidthF(selected ? 2 : 1);
+        p.setPen(pen);
+        p.drawLine(path.elementAt(0), path.currentPosition());
+        p.restore();
+        return;
+    }
     const auto pattern = dashes(edge.style.dasharray, pen.widthF());
     if (!pattern.isEmpty()) pen.setDashPattern(pattern);
     pen.setCapStyle(Qt::FlatCap);

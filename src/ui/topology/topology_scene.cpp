@@ -108,7 +108,12 @@ void EdgeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     render::paint_edge(*painter, edge_, path_, scale, isSelected());
 }
 
-TopologyScene::TopologyScene(QObject* parent) : QGraphicsScene(parent) {}
+// Relationship edges often span the whole diagram; in a BSP index every such edge sits in
+// many leaves and each paint gathers and de-duplicates thousands of entries. A linear
+// scan of the items' bounding rectangles is much cheaper at these counts.
+TopologyScene::TopologyScene(QObject* parent) : QGraphicsScene(parent) {
+    setItemIndexMethod(QGraphicsScene::NoIndex);
+}
 
 void TopologyScene::set_dark(bool dark) {
     dark_ = dark;
