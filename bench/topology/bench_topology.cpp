@@ -21,8 +21,9 @@ using namespace vantrel;
 namespace {
 
 constexpr int kResources = 5000, kGroups = 200, kRelationships = 8000;
-const char* const kTypes[] = {"virtual-machine", "disk", "network-interface", "vnet", "subnet",
-                              "nsg", "storage-account", "app-service", "database", "key-vault"};
+const char* const kTypes[] = {"virtual-machine", "disk",     "network-interface", "vnet",
+                              "subnet",          "nsg",      "storage-account",   "app-service",
+                              "database",        "key-vault"};
 const char* const kEvidence[] = {"direct", "inferred", "name_pattern"};
 
 struct Inventory {
@@ -82,7 +83,8 @@ BENCHMARK(BM_BuildAndLayout)->Unit(benchmark::kMillisecond);
 // The store as the screen reads it, then the scene, the canvas fitted, one frame painted.
 void BM_OpenToFirstFrame(benchmark::State& state) {
     testing::TestDb db;
-    const auto project = db.store().create_project({.name = "Large", .project_type = "inherited"}).id;
+    const auto project =
+        db.store().create_project({.name = "Large", .project_type = "inherited"}).id;
     {
         const auto& inv = inventory();
         std::vector<store::NewResource> rows;
@@ -147,7 +149,8 @@ BENCHMARK(BM_RepaintAtFit)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_PngExport(benchmark::State& state) {
     const auto doc = laid_out();
-    for (auto _ : state) benchmark::DoNotOptimize(render::render_png(doc, false));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(render::render_png(doc, false));
 }
 BENCHMARK(BM_PngExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     // paint text and icons, which needs a GUI application; without a display it runs on the
     // offscreen platform.
     bool paints = false;
-    for (int i = 1; i < argc; ++i) paints = paints || std::string_view(argv[i]) == "topology";
+    for (int i = 1; i < argc; ++i)
+        paints = paints || std::string_view(argv[i]) == "topology";
     if (paints && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The platform's notes (a missing runtime directory, font fallbacks) would mix with the
