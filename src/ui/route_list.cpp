@@ -12,6 +12,7 @@ void add_all_routes(RouteTable& table) {
     add_ingest_routes(table);
     add_resources_routes(table);
     add_migration_routes(table);
+    add_topology_routes(table);
 }
 
 } // namespace vantrel::ui
