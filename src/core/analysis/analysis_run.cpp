@@ -65,10 +65,13 @@ MappingStatistics map_inventory(store::Store& store, const std::string& project_
     auto removing =
         std::async(std::launch::async, [&] { write.emplace(store.database(), project_id); });
     report(control, Stage::Inferring, 0, inv.resources.size());
-    const auto links = infer_relationships(inv.resources, inv.inspections, control.stop,
-                                           [&](std::size_t done, std::size_t total) {
-                                               report(control, Stage::Inferring, done, total);
-                                           });
+    std::vector<CommonSegment> common;
+    const auto links = infer_relationships(
+        inv.resources, inv.inspections, control.stop,
+        [&](std::size_t done, std::size_t total) {
+            report(control, Stage::Inferring, done, total);
+        },
+        &common);
     check(control);
     report(control, Stage::StoringRelationships);
     std::future<void> side;
@@ -77,7 +80,9 @@ MappingStatistics map_inventory(store::Store& store, const std::string& project_
     write->insert(inv.resources, links, inv.read_at_version);
     write->commit();
     if (side.valid()) side.get();
-    return statistics_of(links);
+    auto statistics = statistics_of(links);
+    statistics.common_name_segments = std::move(common);
+    return statistics;
 }
 
 std::vector<store::Finding> store_findings(store::Store& store, const std::string& project_id,
