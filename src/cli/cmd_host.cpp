@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
+#include "core/settings/import_limit.h"
 #include "core/store/store.h"
 #include "host/build_config.h"
 #include "host/command_table.h"
@@ -50,10 +51,12 @@ void check_setting(const std::string& key, const std::string& value) {
         for (const CloudChoice& cloud : kClouds)
             known = known || value == cloud.value;
         if (!known) throw Error("azure_cloud must be public, china, usgov or custom");
+    } else if (key == kImportMaxMbKey) {
+        parse_import_max_mb(value);
     } else if (key != kAiModelKey && key != kAzureLoginBaseKey && key != kAzureArmBaseKey) {
         throw Error("Unknown setting " + key +
                     " (known: ai_provider, ai_model, azure_cloud, azure_login_base, "
-                    "azure_arm_base; API keys are kept in the keychain)");
+                    "azure_arm_base, import_max_mb; API keys are kept in the keychain)");
     }
 }
 

@@ -26,12 +26,13 @@ int import_command(Context& c) {
     if (ec) throw Error("Cannot read " + path.string());
     const std::string name = path.filename().string();
 
-    const auto picked = ingest::check_offered_files({{name, size}});
+    const int max_mb = ingest::import_max_mb(c.store);
+    const auto picked = ingest::check_offered_files({{name, size}}, max_mb);
     for (const std::string& rejection : picked.rejections)
         std::cerr << rejection << '\n';
     if (!picked.accepted) return 1;
 
-    const std::string bytes = host::ingest::read_input_file(path, ingest::kMaxFileBytes);
+    const std::string bytes = host::ingest::read_input_file(path, max_mb);
     const auto notify = [&](ingest::NoticeKind kind, const std::string& text) {
         (kind == ingest::NoticeKind::Warning ? std::cerr : c.out) << text << '\n';
     };

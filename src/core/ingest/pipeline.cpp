@@ -1,8 +1,9 @@
 #include "core/ingest/pipeline.h"
 
 #include "core/error.h"
-#include "core/project_lock.h"
 #include "core/ingest/text.h"
+#include "core/project_lock.h"
+#include "core/settings/import_limit.h"
 #include "core/store/savepoint.h"
 #include "core/store/store.h"
 
@@ -52,10 +53,19 @@ store::NewResource to_new_resource(ParsedResource&& r, const std::string& projec
     return row;
 }
 
+int import_max_mb(store::Store& store) {
+    return settings::import_max_mb(store.get_settings());
+}
+
 ImportReport import_file(store::Store& store, const std::string& project_id,
                          const std::string& file_name, std::string_view bytes,
                          const XlsReader& read_xls, const Notify& notify) {
     if (!store.find_project(project_id)) throw Error("Project not found");
+    // Every front door passes through here, so a file that slipped past its picker check
+    // (or grew after it) is still held to the configured figure.
+    const int max_mb = import_max_mb(store);
+    if (static_cast<std::int64_t>(bytes.size()) > settings::megabytes_to_bytes(max_mb))
+        throw Error(too_large_text(file_name, max_mb));
     ProjectLock lock(project_id);
 
     ParseResult parsed;

@@ -1,9 +1,9 @@
 #include "ui/ingest/upload_screen.h"
 
 #include "core/ingest/file_import.h"
-#include "core/project_lock.h"
 #include "core/ingest/pipeline.h"
 #include "core/ingest/type_vocabulary.h"
+#include "core/project_lock.h"
 #include "core/store/store.h"
 #include "host/ingest/input_file.h"
 #include "host/ingest/xls_reader.h"
@@ -100,6 +100,12 @@ QWidget* UploadScreen::make_file_tab() {
     col->setAlignment(Qt::AlignTop);
     col->addWidget(style::make_label("Upload File", "heading", card));
     drop_zone_ = new DropZone(card);
+    try {
+        drop_zone_->set_max_mb(ingest::import_max_mb(context_.store()));
+    } catch (const std::exception&) {
+        // The zone keeps the default figure; offering a file reads the setting again and
+        // reports a failure then.
+    }
     connect(drop_zone_, &DropZone::files_offered, this, &UploadScreen::offer_files);
     col->addWidget(drop_zone_);
     return card;
@@ -195,7 +201,16 @@ void UploadScreen::offer_files(const QStringList& paths) {
         const QFileInfo info(path);
         offered.push_back({info.fileName().toStdString(), info.size()});
     }
-    const auto outcome = ingest::check_offered_files(offered);
+    int max_mb = 0;
+    try {
+        max_mb = ingest::import_max_mb(context_.store());
+    } catch (const std::exception& e) {
+        context_.toasts().error(
+            classify_error(QString::fromUtf8(e.what()), ErrorContext::FileUpload));
+        return;
+    }
+    drop_zone_->set_max_mb(max_mb);
+    const auto outcome = ingest::check_offered_files(offered, max_mb);
     for (const std::string& rejection : outcome.rejections)
         context_.toasts().error(q(rejection));
     if (!outcome.accepted) return;
@@ -207,11 +222,10 @@ void UploadScreen::offer_files(const QStringList& paths) {
     const std::filesystem::path path = paths.front().toStdString();
     context_.run<ImportRun>(
         this,
-        [project, name, path](store::Store& s) {
+        [project, name, path, max_mb](store::Store& s) {
             ImportRun run;
             try {
-                const std::string bytes =
-                    host::ingest::read_input_file(path, ingest::kMaxFileBytes);
+                const std::string bytes = host::ingest::read_input_file(path, max_mb);
                 const auto report =
                     ingest::import_file(s, project, name, bytes, host::ingest::read_xls,
                                         [&](ingest::NoticeKind kind, const std::string& text) {
