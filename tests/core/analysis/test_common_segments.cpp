@@ -107,7 +107,7 @@ std::vector<ResourceSpec> convention_inventory() {
         out.push_back({std::string("rg-") + w.name + "-prod-weu", "resource-group"});
         for (int i = 0; i < w.size; ++i) {
             const auto& [prefix, type] = kinds[i % 5];
-            char number[8];
+            char number[16];
             std::snprintf(number, sizeof number, "%03d", i / 15 + 1);
             std::string name = std::string(prefix) + "-" + w.name + "-" + components[(i / 5) % 3] +
                                "-" + (i % 3 ? "prod" : "dev") + "-" + (i % 2 ? "weu" : "neu") +
