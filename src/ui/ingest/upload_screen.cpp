@@ -210,15 +210,15 @@ void UploadScreen::offer_files(const QStringList& paths) {
         return;
     }
     drop_zone_->set_max_mb(max_mb);
-    const auto outcome = ingest::check_offered_files(offered, max_mb);
-    for (const std::string& rejection : outcome.rejections)
+    const auto picked = ingest::check_offered_files(offered, max_mb);
+    for (const std::string& rejection : picked.rejections)
         context_.toasts().error(q(rejection));
-    if (!outcome.accepted) return;
+    if (!picked.accepted) return;
 
     busy_ = true;
     drop_zone_->set_busy(true);
     const std::string project = project_id_.toStdString();
-    const std::string name = outcome.accepted->name;
+    const std::string name = picked.accepted->name;
     const std::filesystem::path path = paths.front().toStdString();
     context_.run<ImportRun>(
         this,

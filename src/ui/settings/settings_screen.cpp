@@ -447,18 +447,18 @@ void SettingsScreen::save_cloud() {
 }
 
 void SettingsScreen::show_usage() {
-    const auto& data = usage_loader_->data();
-    if (!data) {
+    const auto& usage = usage_loader_->data();
+    if (!usage) {
         usage_text_->setText(usage_loader_->failed() ? usage_loader_->error() : QString());
         return;
     }
-    if (data->empty()) {
+    if (usage->empty()) {
         usage_text_->setText(tr("No AI usage recorded yet. Tokens from summaries, documentation, "
                                 "migration analysis, the AI Analyst, and the topology architect "
                                 "will appear here."));
         return;
     }
-    const store::UsageByMonth& month = data->front();
+    const store::UsageByMonth& month = usage->front();
     usage_text_->setText(
         tr("This month (%1): %2 tokens across %3 %4.")
             .arg(q(month.month), QLocale().toString(static_cast<qlonglong>(month.total_tokens)),
