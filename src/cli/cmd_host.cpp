@@ -6,11 +6,7 @@
 #include "core/settings/cloud.h"
 #include "core/settings/import_limit.h"
 #include "core/store/store.h"
-#include "host/build_config.h"
 #include "host/command_table.h"
-#include "host/db/database.h"
-#include "host/native_host.h"
-#include "host/secrets/keychain_secret_store.h"
 
 #include <iostream>
 #include <iterator>
@@ -32,12 +28,7 @@ int invoke(Context& c) {
             throw Error("The arguments on standard input are not JSON: " + std::string(e.what()));
         }
     }
-    host::secrets::KeychainSecretStore keychain(build::kAppIdentifier);
-    const auto db_file = c.args.option("db") ? std::filesystem::path(*c.args.option("db"))
-                                             : host::db::default_database_path();
-    host::NativeHostOptions options = host::options_for_database(db_file);
-    host::NativeHost native(keychain, std::move(options));
-    c.out << host::invoke(native, name, arguments).dump(2) << '\n';
+    c.out << host::invoke(c.host(), name, arguments).dump(2) << '\n';
     return 0;
 }
 

@@ -9,8 +9,7 @@
 
 namespace vantrel::host::ingest {
 
-std::string read_input_file(const std::filesystem::path& path, int max_mb) {
-    const std::int64_t max_bytes = settings::megabytes_to_bytes(max_mb);
+std::string read_input_file(const std::filesystem::path& path, std::int64_t max_bytes) {
     const std::string name = path.filename().string();
     std::ifstream in(path, std::ios::binary);
     if (!in) throw Error("Cannot read \"" + name + "\".");
@@ -23,7 +22,8 @@ std::string read_input_file(const std::filesystem::path& path, int max_mb) {
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
         if (static_cast<std::int64_t>(bytes.size()) > max_bytes)
-            throw Error(vantrel::ingest::too_large_text(name, max_mb));
+            throw Error(vantrel::ingest::too_large_text(
+                name, static_cast<int>(max_bytes / settings::megabytes_to_bytes(1))));
     }
     if (in.bad()) throw Error("Cannot read \"" + name + "\".");
     return bytes;
