@@ -180,8 +180,9 @@ TEST_F(SettingsPage, TheCloudCardStoresOnlyUsableEndpoints) {
 TEST_F(SettingsPage, TheImportCardStoresTheFileSizeLimit) {
     open();
     QSpinBox* limit = nullptr;
-    for (auto* s : ui.screen()->findChildren<QSpinBox*>())
+    for (auto* s : ui.screen()->findChildren<QSpinBox*>()) {
         if (s->accessibleName() == "Maximum file size") limit = s;
+    }
     ASSERT_TRUE(limit);
     EXPECT_EQ(limit->value(), 10);
     EXPECT_EQ(limit->maximum(), 1024);
@@ -193,8 +194,12 @@ TEST_F(SettingsPage, TheImportCardStoresTheFileSizeLimit) {
     save_screenshot(&ui.window(), "settings_import_card");
 
     open();
-    for (auto* s : ui.screen()->findChildren<QSpinBox*>())
-        if (s->accessibleName() == "Maximum file size") EXPECT_EQ(s->value(), 64);
+    limit = nullptr;
+    for (auto* s : ui.screen()->findChildren<QSpinBox*>()) {
+        if (s->accessibleName() == "Maximum file size") limit = s;
+    }
+    ASSERT_TRUE(limit);
+    EXPECT_EQ(limit->value(), 64);
 }
 
 TEST_F(SettingsPage, UsageTeaserAndDemoData) {
