@@ -5,6 +5,7 @@
 #include "core/project_lock.h"
 #include "core/settings/import_limit.h"
 #include "core/store/busy.h"
+#include "core/store/page_cache.h"
 #include "core/store/savepoint.h"
 #include "core/store/store.h"
 
@@ -96,6 +97,9 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
     const auto size = static_cast<std::int64_t>(bytes.size());
     ImportReport report;
     try {
+        // The reset and the rows touch tens of MB of pages; with the default cache they
+        // are spilled to the log and read back several times within the transaction.
+        store::ScopedPageCache cache(store.database());
         store::Savepoint tx(store.database());
         store.reset_project_data(project_id);
         report.data_source = store.create_data_source(project_id, kind, file_name, size);
