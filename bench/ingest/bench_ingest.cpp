@@ -52,11 +52,13 @@ void BM_ReimportEndToEnd(benchmark::State& state) {
     store.set_setting(settings::kImportMaxMbKey, "64");
     const auto project = store.create_project({.name = "Bench", .project_type = "inherited"}).id;
     const int max_mb = ingest::import_max_mb(store);
-    ingest::import_file(store, project, "estate.csv", host::ingest::read_input_file(path, max_mb),
+    ingest::import_file(store, project, "estate.csv",
+                        host::ingest::read_input_file(path, settings::megabytes_to_bytes(max_mb)),
                         {});
     std::int64_t imported = 0;
     for (auto _ : state) {
-        const std::string bytes = host::ingest::read_input_file(path, max_mb);
+        const std::string bytes =
+            host::ingest::read_input_file(path, settings::megabytes_to_bytes(max_mb));
         imported = ingest::import_file(store, project, "estate.csv", bytes, {}).imported;
     }
     state.counters["rows"] = static_cast<double>(imported);
