@@ -5,6 +5,7 @@
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
 #include "core/settings/move_support_docs.h"
+#include "core/settings/import_limit.h"
 #include "core/store/store.h"
 #include "host/command_table.h"
 
@@ -45,10 +46,13 @@ void check_setting(const std::string& key, const std::string& value) {
     } else if (key == kMoveSupportDocsUrlKey) {
         if (!is_docs_address(value))
             throw Error("move_support_docs_url must be an http:// or https:// address");
+    } else if (key == kImportMaxMbKey) {
+        parse_import_max_mb(value);
     } else if (key != kAiModelKey && key != kAzureLoginBaseKey && key != kAzureArmBaseKey) {
         throw Error("Unknown setting " + key +
                     " (known: ai_provider, ai_model, azure_cloud, azure_login_base, "
-                    "azure_arm_base, move_support_docs_url; API keys are kept in the keychain)");
+                    "azure_arm_base, import_max_mb, move_support_docs_url; API keys are kept in "
+                    "the keychain)");
     }
 }
 

@@ -9,7 +9,8 @@
 namespace vantrel::host::ingest {
 
 // The file's bytes; throws vantrel::Error naming the file when it cannot be read or is
-// larger than `max_bytes`.
+// larger than `max_bytes`, a whole number of MB (the configured import limit, whose figure
+// the text names).
 std::string read_input_file(const std::filesystem::path& path, std::int64_t max_bytes);
 
 } // namespace vantrel::host::ingest
