@@ -8,7 +8,7 @@
 #include "core/ingest/file_import.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/xlsx_package.h"
-#include "ingest/inventory_generator.h"
+#include "estate/estate_generator.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -67,7 +67,8 @@ std::string empty_objects() {
 }
 
 std::string large_csv() {
-    return vantrel::bench::make_inventory_csv(36'000); // just under the 10 MB file limit
+    // About 10 MB: the largest file the default import limit lets through.
+    return vantrel::bench::estate_csv(vantrel::bench::generate_estate(29'000));
 }
 
 // 30,000 resources in eight columns: unique names and ids, repeated types and locations
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
         {"32 MB shared string x 2,000 cells", "shared.xlsx", huge_shared_string},
         {"2.4 million tiny cells", "tiny.xlsx", tiny_cells},
         {"10 MB of {} in JSON", "empty.json", empty_objects},
-        {"ordinary CSV, 36,000 resources", "inventory.csv", large_csv},
+        {"ordinary CSV, 29,000 resources", "inventory.csv", large_csv},
         {"ordinary workbook, 30,000 resources", "inventory.xlsx", ordinary_workbook},
     };
     vantrel::testing::TempDir dir;

@@ -5,6 +5,8 @@
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
 #include "core/settings/endpoints.h"
+#include "core/settings/import_limit.h"
+#include "core/settings/move_support_docs.h"
 #include "core/store/store.h"
 #include "host/command_table.h"
 
@@ -42,6 +44,11 @@ void check_setting(const std::string& key, const std::string& value) {
         for (const CloudChoice& cloud : kClouds)
             known = known || value == cloud.value;
         if (!known) throw Error("azure_cloud must be public, china, usgov or custom");
+    } else if (key == kMoveSupportDocsUrlKey) {
+        if (!is_docs_address(value))
+            throw Error("move_support_docs_url must be an http:// or https:// address");
+    } else if (key == kImportMaxMbKey) {
+        parse_import_max_mb(value);
     } else if (const EndpointSetting* endpoint = find_endpoint_setting(key)) {
         check_endpoint_setting(*endpoint, value);
     } else if (key != kAiModelKey) {
@@ -49,7 +56,7 @@ void check_setting(const std::string& key, const std::string& value) {
         for (const EndpointSetting& e : kEndpointSettings)
             known += std::string(", ") + e.key;
         throw Error("Unknown setting " + key + " (known: " + known +
-                    "; API keys are kept in the keychain)");
+                    ", import_max_mb, move_support_docs_url; API keys are kept in the keychain)");
     }
 }
 

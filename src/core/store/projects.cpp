@@ -1,6 +1,7 @@
 // Projects: listing with counts, create, delete, reset and the dashboard figures.
 #include "core/error.h"
 #include "core/store/clock.h"
+#include "core/store/page_cache.h"
 #include "core/store/savepoint.h"
 #include "core/store/sql_util.h"
 #include "core/store/store.h"
@@ -130,6 +131,7 @@ void Store::reset_project_data(const std::string& project_id) {
         "DELETE FROM ingestion_sessions WHERE project_id = $1",
         "DELETE FROM data_sources WHERE project_id = $1",
     };
+    ScopedPageCache cache(db_);
     Savepoint tx(db_);
     for (const char* statement : kDeletes)
         exec(db_, statement, {v(project_id)});

@@ -1,7 +1,10 @@
 #include "host/ingest/input_file.h"
 
 #include "core/error.h"
+#include "core/ingest/file_import.h"
+#include "core/settings/import_limit.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,6 +60,8 @@ std::string read_input_file(const std::filesystem::path& path, std::int64_t max_
         throw Error("Cannot read \"" + name + "\".");
 
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(
+        std::min<std::uintmax_t>(static_cast<std::uintmax_t>(st.st_size), max_bytes)));
     char buffer[64 * 1024];
     while (true) {
         const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
@@ -65,7 +70,8 @@ std::string read_input_file(const std::filesystem::path& path, std::int64_t max_
         if (n == 0) break;
         bytes.append(buffer, static_cast<std::size_t>(n));
         if (static_cast<std::int64_t>(bytes.size()) > max_bytes)
-            throw Error("\"" + name + "\" exceeds the 10 MB size limit.");
+            throw Error(vantrel::ingest::too_large_text(
+                name, static_cast<int>(max_bytes / settings::megabytes_to_bytes(1))));
     }
     return bytes;
 }

@@ -14,7 +14,8 @@ namespace vantrel::host::ingest {
 void check_input_file(const std::filesystem::path& path);
 
 // The file's bytes; throws vantrel::Error naming the file when it cannot be read, is not
-// a regular file or is larger than `max_bytes`.
+// a regular file or is larger than `max_bytes`, a whole number of MB (the configured import
+// limit, whose figure the text names).
 std::string read_input_file(const std::filesystem::path& path, std::int64_t max_bytes);
 
 } // namespace vantrel::host::ingest

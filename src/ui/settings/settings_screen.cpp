@@ -1,13 +1,15 @@
+#include "ui/widgets/format.h"
 #include "ui/settings/settings_screen.h"
 
 #include "core/error.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
+#include "core/settings/import_limit.h"
 #include "core/settings/secret_vault.h"
 #include "core/store/demo_seed.h"
 #include "core/build_config.h"
-#include "ui/shell/page_header.h"
-#include "ui/shell/style.h"
+#include "ui/widgets/page_header.h"
+#include "ui/widgets/style.h"
 #include "ui/shell/toast_host.h"
 
 #include <QComboBox>
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,9 +33,6 @@ namespace {
 
 const QString kDots = QStringLiteral("\u2022\u2022\u2022\u2022");
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QString provider_label(const QString& id) {
     const auto* p = settings::find_provider(id.toStdString());
@@ -59,7 +59,7 @@ QVBoxLayout* card(QVBoxLayout* page, const QString& heading, const QString& desc
 void keep_heights(QWidget* root) {
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
-            qobject_cast<QPushButton*>(w)) {
+            qobject_cast<QSpinBox*>(w) || qobject_cast<QPushButton*>(w)) {
             w->ensurePolished();
             w->setMinimumHeight(std::max(w->sizeHint().height(), 34));
         }
@@ -81,6 +81,7 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent)
     page->addWidget(make_usage_card());
     page->addWidget(make_demo_card());
     page->addWidget(make_cloud_card());
+    page->addWidget(make_import_card());
     page->addStretch(1);
     keep_heights(this);
     load();
@@ -197,6 +198,30 @@ QWidget* SettingsScreen::make_cloud_card() {
     return holder;
 }
 
+QWidget* SettingsScreen::make_import_card() {
+    auto* holder = new QWidget;
+    auto* outer = new QVBoxLayout(holder);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* c =
+        card(outer, tr("File Import"),
+             tr("The largest inventory file the upload page and the command line accept. About "
+                "30,000 resources fill 10 MB of CSV."));
+    c->addWidget(style::make_label(tr("Maximum file size"), "small"));
+    import_max_mb_ = new QSpinBox;
+    import_max_mb_->setRange(1, settings::kLargestImportMaxMb);
+    import_max_mb_->setSuffix(tr(" MB"));
+    import_max_mb_->setAccessibleName(tr("Maximum file size"));
+    import_max_mb_->setValue(settings::kDefaultImportMaxMb);
+    auto* row = new QHBoxLayout;
+    row->addWidget(import_max_mb_);
+    QPushButton* save = style::make_button(tr("Save Import Settings"), "secondary");
+    row->addWidget(save);
+    row->addStretch(1);
+    c->addLayout(row);
+    connect(save, &QPushButton::clicked, this, [this] { save_import_limit(); });
+    return holder;
+}
+
 QWidget* SettingsScreen::make_usage_card() {
     auto* holder = new QWidget;
     auto* outer = new QVBoxLayout(holder);
@@ -240,13 +265,13 @@ void SettingsScreen::load() {
     } catch (const std::exception& e) {
         context_.toasts().error(tr("Failed to load settings: %1").arg(QString::fromUtf8(e.what())));
     }
-    const QString provider = q(settings::provider_setting(stored));
+    const QString provider = qs(settings::provider_setting(stored));
     const int index = provider_->findData(provider);
     {
         QSignalBlocker block(provider_);
         provider_->setCurrentIndex(index < 0 ? 0 : index);
     }
-    fill_models(q(settings::model_for_page(stored)));
+    fill_models(qs(settings::model_for_page(stored)));
 
     // A keychain read can wait on the user's permission prompt: never on the UI thread. The
     // key itself stays on the worker; only its last four characters and provider come back.
@@ -262,9 +287,9 @@ void SettingsScreen::load() {
             try {
                 if (const auto key = vault->api_key()) {
                     facts.stored = true;
-                    facts.last4 = q(*key).right(4);
+                    facts.last4 = qs(*key).right(4);
                     if (const auto detected = settings::detect_key_provider(*key))
-                        facts.provider = q(*detected);
+                        facts.provider = qs(*detected);
                 }
             } catch (const std::exception& e) {
                 // The page carries on as if no key were stored.
@@ -286,7 +311,7 @@ void SettingsScreen::load() {
 
     auto value = [&](const char* k) {
         auto it = stored.find(k);
-        return it == stored.end() ? QString() : q(it->second);
+        return it == stored.end() ? QString() : qs(it->second);
     };
     const QString cloud = value(settings::kAzureCloudKey);
     const int cloud_index = cloud_->findData(cloud.isEmpty() ? QStringLiteral("public") : cloud);
@@ -294,6 +319,7 @@ void SettingsScreen::load() {
     login_base_->setText(value(settings::kAzureLoginBaseKey));
     arm_base_->setText(value(settings::kAzureArmBaseKey));
     refresh_cloud_fields();
+    import_max_mb_->setValue(settings::import_max_mb(stored));
 
     usage_loader_->reload();
 }
@@ -349,7 +375,7 @@ void SettingsScreen::save_settings() {
             has_key_ = true;
             key_last4_ = key.right(4);
             const auto detected = settings::detect_key_provider(key.toStdString());
-            key_provider_ = detected ? q(*detected) : selected_provider();
+            key_provider_ = detected ? qs(*detected) : selected_provider();
             key_field_->clear();
             context_.toasts().success(tr("Settings saved"));
         } else if (has_key_) {
@@ -453,7 +479,7 @@ void SettingsScreen::show_usage() {
     const store::UsageByMonth& month = usage->front();
     usage_text_->setText(
         tr("This month (%1): %2 tokens across %3 %4.")
-            .arg(q(month.month), QLocale().toString(static_cast<qlonglong>(month.total_tokens)),
+            .arg(qs(month.month), QLocale().toString(static_cast<qlonglong>(month.total_tokens)),
                  QString::number(month.calls), month.calls == 1 ? tr("call") : tr("calls")));
 }
 
@@ -472,6 +498,17 @@ void SettingsScreen::load_demo() {
                                                                 : outcome.error);
             }
         });
+}
+
+void SettingsScreen::save_import_limit() {
+    const std::string value = std::to_string(import_max_mb_->value());
+    try {
+        settings::parse_import_max_mb(value);
+        context_.store().set_setting(settings::kImportMaxMbKey, value);
+        context_.toasts().success(tr("Import settings saved"));
+    } catch (const std::exception& e) {
+        context_.toasts().error(tr("Failed to save settings: %1").arg(QString::fromUtf8(e.what())));
+    }
 }
 
 } // namespace vantrel::ui

@@ -125,12 +125,16 @@ TEST(FileKinds, PickerRulesAndUnknownKinds) {
     EXPECT_EQ(file_kind("csv"), "unknown");
     EXPECT_EQ(file_kind("a.txt"), "unknown");
 
-    EXPECT_EQ(check_offered_files({{"a.csv", 1}, {"b.csv", 1}}).rejections,
+    const std::int64_t mb = 1024 * 1024;
+    EXPECT_EQ(check_offered_files({{"a.csv", 1}, {"b.csv", 1}}, 10).rejections,
               std::vector<std::string>{"Please upload one file at a time."});
-    EXPECT_EQ(check_offered_files({{"big.csv", kMaxFileBytes + 1}}).rejections,
+    EXPECT_EQ(check_offered_files({{"big.csv", 10 * mb + 1}}, 10).rejections,
               std::vector<std::string>{"\"big.csv\" exceeds the 10 MB size limit."});
-    EXPECT_TRUE(check_offered_files({{"edge.csv", kMaxFileBytes}}).accepted);
-    EXPECT_EQ(check_offered_files({{"notes.txt", 1}}).rejections,
+    EXPECT_TRUE(check_offered_files({{"edge.csv", 10 * mb}}, 10).accepted);
+    EXPECT_TRUE(check_offered_files({{"big.csv", 10 * mb + 1}}, 11).accepted);
+    EXPECT_EQ(check_offered_files({{"huge.json", 40 * mb}}, 35).rejections,
+              std::vector<std::string>{"\"huge.json\" exceeds the 35 MB size limit."});
+    EXPECT_EQ(check_offered_files({{"notes.txt", 1}}, 10).rejections,
               std::vector<std::string>{"\"notes.txt\" is not a supported file type. Upload a "
                                        "CSV, JSON, or Excel (.xlsx/.xls) file."});
     try {

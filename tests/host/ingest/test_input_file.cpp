@@ -60,8 +60,9 @@ TEST(InputFile, ReadsRegularFilesAndLinksToThemUpToTheLimit) {
     EXPECT_NO_THROW(host::ingest::check_input_file(t / "a.csv"));
     EXPECT_NO_THROW(host::ingest::check_input_file(t / "missing.csv"));
     EXPECT_EQ(host::ingest::read_input_file(t / "link.csv", 100), "Name,Type\nvm1,vm\n");
-    EXPECT_EQ(error_of([&] { host::ingest::read_input_file(t / "a.csv", 5); }),
-              "\"a.csv\" exceeds the 10 MB size limit.");
+    std::ofstream(t / "big.csv") << std::string((1 << 20) + 1, 'x');
+    EXPECT_EQ(error_of([&] { host::ingest::read_input_file(t / "big.csv", 1 << 20); }),
+              "\"big.csv\" exceeds the 1 MB size limit.");
     EXPECT_EQ(error_of([&] { host::ingest::read_input_file(t / "missing.csv", 5); }),
               "Cannot read \"missing.csv\".");
 }
