@@ -1,5 +1,7 @@
 #include "host/http/http_client.h"
 
+#include "core/settings/ai_endpoints.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -55,6 +57,10 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token*>(user)->stop_requested() ? 1 : 0;
+}
+
 struct Easy {
     CURL* h = curl_easy_init();
     curl_slist* list = nullptr;
@@ -102,25 +108,7 @@ const std::string* Response::header(const std::string& lower_name) const {
 }
 
 bool is_loopback_host(const std::string& host) {
-    if (host == "localhost" || host == "[::1]" || host == "::1") return true;
-    // 127.0.0.0/8 as a dotted quad of plain decimal numbers.
-    int parts = 0;
-    size_t i = 0;
-    std::string first;
-    while (i <= host.size()) {
-        size_t dot = host.find('.', i);
-        if (dot == std::string::npos) dot = host.size();
-        const std::string part = host.substr(i, dot - i);
-        if (part.empty() || part.size() > 3 ||
-            !std::all_of(part.begin(), part.end(),
-                         [](unsigned char c) { return std::isdigit(c); }) ||
-            std::stoi(part) > 255)
-            return false;
-        if (parts == 0) first = part;
-        ++parts;
-        i = dot + 1;
-    }
-    return parts == 4 && first == "127";
+    return settings::is_loopback_host(host);
 }
 
 std::string status_text(int status) {
@@ -188,7 +176,8 @@ std::string status_text(int status) {
     return out;
 }
 
-Client::Client(Timeouts timeouts) : timeouts_(timeouts) {
+Client::Client(Timeouts timeouts, std::stop_token stop)
+    : timeouts_(timeouts), stop_(std::move(stop)) {
     global_init();
 }
 
@@ -206,6 +195,7 @@ Response Client::send(const Url& url, const Headers& headers, const std::string*
         throw TransportError("refusing to send a request to " + url.scheme() + "://" + url.host() +
                                  " (only HTTPS is allowed)",
                              false);
+    if (stop_.stop_requested()) throw TransportError("the request was stopped", false, true);
     Easy easy;
     // No fallback to a client with default settings: without a handle there is no request.
     if (!easy.h) throw TransportError("could not create an HTTP client", false);
@@ -223,6 +213,11 @@ Response Client::send(const Url& url, const Headers& headers, const std::string*
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
+    if (stop_.stop_possible()) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &stop_);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
     // Proxies come from the system (the usual proxy environment variables); a loopback
     // peer is always reached directly.
     if (loopback) curl_easy_setopt(h, CURLOPT_PROXY, "");
@@ -241,6 +236,8 @@ Response Client::send(const Url& url, const Headers& headers, const std::string*
     const CURLcode rc = curl_easy_perform(h);
     if (rc != CURLE_OK) {
         const std::string text = error[0] ? error : curl_easy_strerror(rc);
+        if (rc == CURLE_ABORTED_BY_CALLBACK)
+            throw TransportError("the request was stopped", false, true);
         throw TransportError(text, rc == CURLE_OPERATION_TIMEDOUT);
     }
     long status = 0;
