@@ -28,8 +28,14 @@ AiCallSettings ai_call_settings(const std::map<std::string, std::string>& settin
     call.provider = provider_of(settings);
     auto model = settings.find(settings::kAiModelKey);
     if (model != settings.end() && !model->second.empty()) call.model = model->second;
-    call.api_key = host.get_secret(settings::kApiKeySecret).value_or("");
-    if (call.api_key.empty() && !key_optional(settings)) throw Error(kNoApiKeyError);
+    const bool optional = key_optional(settings);
+    try {
+        call.api_key = host.get_secret(settings::kApiKeySecret).value_or("");
+    } catch (const Error&) {
+        // A local model server works without the keychain, even where there is none.
+        if (!optional) throw;
+    }
+    if (call.api_key.empty() && !optional) throw Error(kNoApiKeyError);
     return call;
 }
 
