@@ -1,7 +1,9 @@
 // invoke: runs one host command with JSON arguments read from standard input, so every
 // command can be scripted; settings: reads and writes the `settings` table.
 #include "cli/command.h"
+#include "cli/host_session.h"
 #include "core/error.h"
+#include "core/settings/ai_endpoints.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
 #include "core/store/store.h"
@@ -31,12 +33,8 @@ int invoke(Context& c) {
             throw Error("The arguments on standard input are not JSON: " + std::string(e.what()));
         }
     }
-    host::secrets::KeychainSecretStore keychain(build::kAppIdentifier);
-    const auto db_file = c.args.option("db") ? std::filesystem::path(*c.args.option("db"))
-                                             : host::db::default_database_path();
-    host::NativeHostOptions options = host::options_for_database(db_file);
-    host::NativeHost native(keychain, std::move(options));
-    c.out << host::invoke(native, name, arguments).dump(2) << '\n';
+    HostSession session(c);
+    c.out << host::invoke(session.host(), name, arguments).dump(2) << '\n';
     return 0;
 }
 
@@ -44,16 +42,19 @@ int invoke(Context& c) {
 void check_setting(const std::string& key, const std::string& value) {
     using namespace settings;
     if (key == kAiProviderKey) {
-        if (!find_provider(value)) throw Error("ai_provider must be openai or anthropic");
+        if (!find_provider(value))
+            throw Error("ai_provider must be openai, anthropic or openai-compatible");
     } else if (key == kAzureCloudKey) {
         bool known = false;
         for (const CloudChoice& cloud : kClouds)
             known = known || value == cloud.value;
         if (!known) throw Error("azure_cloud must be public, china, usgov or custom");
-    } else if (key != kAiModelKey && key != kAzureLoginBaseKey && key != kAzureArmBaseKey) {
+    } else if (key != kAiModelKey && key != kAzureLoginBaseKey && key != kAzureArmBaseKey &&
+               !find_ai_endpoint_setting(key)) {
         throw Error("Unknown setting " + key +
-                    " (known: ai_provider, ai_model, azure_cloud, azure_login_base, "
-                    "azure_arm_base; API keys are kept in the keychain)");
+                    " (known: ai_provider, ai_model, ai_openai_base, ai_anthropic_base, "
+                    "ai_compatible_base, azure_cloud, azure_login_base, azure_arm_base; API keys "
+                    "are kept in the keychain)");
     }
 }
 

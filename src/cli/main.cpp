@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     add_analysis_commands(table);
     add_host_commands(table);
     add_ingest_commands(table);
+    add_summary_commands(table);
     try {
         const Args args = parse_args(argc, argv, kValueOptions);
         if (args.flag("help") || args.positional.empty()) {
