@@ -55,6 +55,7 @@ int run(int argc, char** argv, const std::function<void(QWidget&)>& on_window) {
     ui::RouteTable routes;
     ui::add_all_routes(routes);
     ui::MainWindow window(store, worker, theme, std::move(routes));
+    window.context().set_host(&native_host);
     window.navigate("/");
     window.show();
     if (on_window) on_window(window);

@@ -195,15 +195,15 @@ void UploadScreen::offer_files(const QStringList& paths) {
         const QFileInfo info(path);
         offered.push_back({info.fileName().toStdString(), info.size()});
     }
-    const auto outcome = ingest::check_offered_files(offered);
-    for (const std::string& rejection : outcome.rejections)
+    const auto checked = ingest::check_offered_files(offered);
+    for (const std::string& rejection : checked.rejections)
         context_.toasts().error(q(rejection));
-    if (!outcome.accepted) return;
+    if (!checked.accepted) return;
 
     busy_ = true;
     drop_zone_->set_busy(true);
     const std::string project = project_id_.toStdString();
-    const std::string name = outcome.accepted->name;
+    const std::string name = checked.accepted->name;
     const std::filesystem::path path = paths.front().toStdString();
     context_.run<ImportRun>(
         this,

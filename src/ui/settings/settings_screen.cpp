@@ -3,12 +3,14 @@
 #include "core/error.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
+#include "core/settings/ai_endpoints.h"
 #include "core/settings/secret_vault.h"
 #include "core/store/demo_seed.h"
 #include "host/app_host.h"
 #include "host/build_config.h"
 #include "ui/shell/page_header.h"
 #include "ui/shell/style.h"
+#include "ui/settings/compatible_endpoint_field.h"
 #include "ui/shell/toast_host.h"
 
 #include <QComboBox>
@@ -123,6 +125,8 @@ QWidget* SettingsScreen::make_ai_card() {
     c->addWidget(model_);
     model_hint_ = style::make_label({}, "muted");
     c->addWidget(model_hint_);
+    compatible_ = new CompatibleEndpointField(holder);
+    c->addWidget(compatible_);
 
     auto* key_row = new QHBoxLayout;
     key_row->addWidget(style::make_label(tr("API Key"), "small"));
@@ -157,6 +161,7 @@ QWidget* SettingsScreen::make_ai_card() {
 
     connect(provider_, &QComboBox::currentIndexChanged, this, [this] {
         fill_models({}); // a new provider starts at its first model
+        compatible_->setVisible(selected_provider() == settings::kCompatibleProvider);
         refresh_key_display();
     });
     connect(model_, &QComboBox::currentIndexChanged, this,
@@ -248,6 +253,8 @@ void SettingsScreen::load() {
         provider_->setCurrentIndex(index < 0 ? 0 : index);
     }
     fill_models(q(settings::model_for_page(stored)));
+    compatible_->load(stored);
+    compatible_->setVisible(selected_provider() == settings::kCompatibleProvider);
 
     std::optional<std::string> key;
     try {
@@ -285,7 +292,11 @@ QString SettingsScreen::selected_provider() const {
 void SettingsScreen::fill_models(const QString& selected_model) {
     QSignalBlocker block(model_);
     model_->clear();
-    for (const auto& m : settings::models_for(selected_provider().toStdString())) {
+    const auto models = settings::models_for(selected_provider().toStdString());
+    // A provider without a catalogue takes any model name the user types.
+    model_->setEditable(models.empty());
+    if (models.empty()) model_->setEditText(selected_model);
+    for (const auto& m : models) {
         model_->addItem(QString::fromUtf8(m.label), m.id);
         const int i = model_->count() - 1;
         model_->setItemData(i, QString::fromUtf8(m.hint), Qt::ToolTipRole);
@@ -320,9 +331,15 @@ void SettingsScreen::save_settings() {
     save_->setEnabled(false);
     save_->setText(tr("Saving..."));
     try {
+        const bool compatible = selected_provider() == settings::kCompatibleProvider;
+        const auto endpoint = compatible ? compatible_->setting()
+                                         : std::pair<std::string, std::string>{};
         context_.store().set_setting(settings::kAiProviderKey, selected_provider().toStdString());
         context_.store().set_setting(settings::kAiModelKey,
-                                     model_->currentData().toString().toStdString());
+                                     (model_->isEditable() ? model_->currentText().trimmed()
+                                                           : model_->currentData().toString())
+                                         .toStdString());
+        if (compatible) context_.store().set_setting(endpoint.first, endpoint.second);
         const QString key = key_field_->text().trimmed();
         if (!key.isEmpty()) {
             host::app_vault().set_api_key(key.toStdString());
@@ -419,18 +436,18 @@ void SettingsScreen::save_cloud() {
 }
 
 void SettingsScreen::show_usage() {
-    const auto& data = usage_loader_->data();
-    if (!data) {
+    const auto& usage = usage_loader_->data();
+    if (!usage) {
         usage_text_->setText(usage_loader_->failed() ? usage_loader_->error() : QString());
         return;
     }
-    if (data->empty()) {
+    if (usage->empty()) {
         usage_text_->setText(tr("No AI usage recorded yet. Tokens from summaries, documentation, "
                                 "migration analysis, the AI Analyst, and the topology architect "
                                 "will appear here."));
         return;
     }
-    const store::UsageByMonth& month = data->front();
+    const store::UsageByMonth& month = usage->front();
     usage_text_->setText(
         tr("This month (%1): %2 tokens across %3 %4.")
             .arg(q(month.month), QLocale().toString(static_cast<qlonglong>(month.total_tokens)),

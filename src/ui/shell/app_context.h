@@ -2,6 +2,8 @@
 // connections, toasts, navigation by address, and work off the UI thread.
 #pragma once
 
+#include "core/error.h"
+#include "core/host/host.h"
 #include "core/store/store.h"
 #include "ui/shell/data_loader.h"
 #include "ui/shell/worker.h"
@@ -54,7 +56,17 @@ public:
 
     Worker& worker() { return worker_; }
 
+    // The host commands (keychain, AI providers, Azure), installed by the program at start
+    // and by tests. Throws vantrel::Error when there is none, which screens report like any
+    // other failure.
+    host::Host& host() const {
+        if (!host_) throw Error("No host is available");
+        return *host_;
+    }
+    void set_host(host::Host* host) { host_ = host; }
+
 private:
+    host::Host* host_ = nullptr;
     store::Store& store_;
     Worker& worker_;
     ToastHost& toasts_;
