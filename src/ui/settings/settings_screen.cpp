@@ -295,7 +295,6 @@ void SettingsScreen::fill_models(const QString& selected_model) {
     const auto models = settings::models_for(selected_provider().toStdString());
     // A provider without a catalogue takes any model name the user types.
     model_->setEditable(models.empty());
-    if (models.empty()) model_->setEditText(selected_model);
     for (const auto& m : models) {
         model_->addItem(QString::fromUtf8(m.label), m.id);
         const int i = model_->count() - 1;
@@ -303,6 +302,7 @@ void SettingsScreen::fill_models(const QString& selected_model) {
     }
     const int index = model_->findData(selected_model);
     model_->setCurrentIndex(index < 0 ? 0 : index);
+    if (models.empty()) model_->setEditText(selected_model);
     model_hint_->setText(model_->currentData(Qt::ToolTipRole).toString());
 }
 
@@ -316,8 +316,11 @@ void SettingsScreen::refresh_key_display() {
         const auto* p = settings::find_provider(selected_provider().toStdString());
         key_field_->setPlaceholderText(p ? QString::fromUtf8(p->key_placeholder) : QString());
     }
+    // A private endpoint accepts any key, so no key is the wrong one for it.
     const bool mismatch = has_key_ && !key_provider_.isEmpty() &&
-                          key_provider_ != selected_provider() && key_field_->text().isEmpty();
+                          key_provider_ != selected_provider() &&
+                          selected_provider() != settings::kCompatibleProvider &&
+                          key_field_->text().isEmpty();
     mismatch_->setVisible(mismatch);
     if (mismatch) {
         mismatch_->setText(tr("The stored API key (%1%2) was saved for %3. Enter a %4 key before "
