@@ -1,17 +1,12 @@
 // invoke: runs one host command with JSON arguments read from standard input, so every
 // command can be scripted; settings: reads and writes the `settings` table.
 #include "cli/command.h"
-#include "cli/host_session.h"
 #include "core/error.h"
 #include "core/settings/ai_endpoints.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
 #include "core/store/store.h"
-#include "host/build_config.h"
 #include "host/command_table.h"
-#include "host/db/database.h"
-#include "host/native_host.h"
-#include "host/secrets/keychain_secret_store.h"
 
 #include <iostream>
 #include <iterator>
@@ -33,8 +28,7 @@ int invoke(Context& c) {
             throw Error("The arguments on standard input are not JSON: " + std::string(e.what()));
         }
     }
-    HostSession session(c);
-    c.out << host::invoke(session.host(), name, arguments).dump(2) << '\n';
+    c.out << host::invoke(c.host(), name, arguments).dump(2) << '\n';
     return 0;
 }
 

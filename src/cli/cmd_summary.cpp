@@ -1,7 +1,6 @@
 // summary generate|show: the project's AI environment summary, generated with the provider,
 // model and key the settings page stores, or shown as stored.
 #include "cli/command.h"
-#include "cli/host_session.h"
 #include "core/ai/summary_generation.h"
 #include "core/store/records_json.h"
 #include "core/store/store.h"
@@ -39,8 +38,7 @@ void print_summary(std::ostream& out, const store::Summary& s) {
 
 int generate(Context& c) {
     const std::string& project = c.args.word(2, "PROJECT");
-    HostSession session(c);
-    const ai::SummaryRun run = ai::generate_summary(c.store, session.host(), project, {});
+    const ai::SummaryRun run = ai::generate_summary(c.store, c.host(), project, {});
     if (run.truncated) std::cerr << ai::kSummaryTruncated << '\n';
     if (c.json) {
         store::Json j = store::to_json(run.summary);

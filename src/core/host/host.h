@@ -4,10 +4,13 @@
 #pragma once
 
 #include "core/host/models.h"
+#include "core/ingest/sheet.h"
 
+#include <cstdint>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantrel::host {
@@ -41,6 +44,15 @@ public:
     virtual Json azure_get_resource_details(const std::string& access_token,
                                             const std::string& resource_id,
                                             const std::string& api_version) = 0;
+
+    // Inventory files the user picked or dropped: the host is the only code that opens the
+    // user's files. The size throws "No such file: <path>" for anything but a readable
+    // file; the read takes at most `max_bytes` and throws a text naming the file.
+    virtual std::int64_t input_file_size(const std::string& path) = 0;
+    virtual std::string read_input_file(const std::string& path, std::int64_t max_bytes) = 0;
+    // Legacy .xls workbooks, read in a separate program so a hostile file cannot take the
+    // application down. Throws "Excel file could not be read: ...".
+    virtual std::vector<ingest::Sheet> read_xls(std::string_view bytes) = 0;
 
     // AI gateway, run on a worker thread. A stop request abandons the transfer in flight
     // and the waits between attempts; the call then throws vantrel::Stopped.

@@ -170,13 +170,7 @@ void SummaryScreen::generate() {
         context_.toasts().error("Project details are still loading. Try again in a moment.");
         return;
     }
-    host::Host* host = nullptr;
-    try {
-        host = &context_.host();
-    } catch (const std::exception& e) {
-        context_.toasts().error(classify_error(error_text(e), ErrorContext::AiGeneration));
-        return;
-    }
+    host::Host* host = &context_.host();
     busy_ = true;
     stop_ = std::make_shared<std::stop_source>();
     refresh();

@@ -21,12 +21,13 @@ const char* kAnswer = "## Architecture Overview\nA **hub** network with two spok
 
 class SummaryPage : public ::testing::Test {
 protected:
-    SummaryPage() {
+    host::NativeHostOptions options() {
         host::NativeHostOptions o;
         o.ai_endpoints = [this] { return settings::AiEndpoints{peer.base(), peer.base(), ""}; };
         o.ai_sleeper = [](std::chrono::milliseconds, std::stop_token) {};
-        native = std::make_unique<host::NativeHost>(secrets, std::move(o));
-        ui.window().context().set_host(native.get());
+        return o;
+    }
+    SummaryPage() {
         project =
             ui.store().create_project({"Fabrikam", "Fabrikam Ltd", "azure", "inherited", {}}).id;
         for (const char* name : {"vnet-hub", "vm-web-01"}) {
@@ -50,8 +51,8 @@ protected:
 
     FakeAiPeer peer;
     host::secrets::MemorySecretStore secrets;
-    std::unique_ptr<host::NativeHost> native;
-    UiHarness ui;
+    host::NativeHost native{secrets, options()};
+    UiHarness ui{ui::ThemePreference::Light, &native};
     std::string project;
 };
 
