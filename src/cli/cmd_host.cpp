@@ -5,6 +5,7 @@
 #include "core/settings/ai_endpoints.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
+#include "core/settings/move_support_docs.h"
 #include "core/store/store.h"
 #include "host/command_table.h"
 
@@ -43,12 +44,15 @@ void check_setting(const std::string& key, const std::string& value) {
         for (const CloudChoice& cloud : kClouds)
             known = known || value == cloud.value;
         if (!known) throw Error("azure_cloud must be public, china, usgov or custom");
+    } else if (key == kMoveSupportDocsUrlKey) {
+        if (!is_docs_address(value))
+            throw Error("move_support_docs_url must be an http:// or https:// address");
     } else if (key != kAiModelKey && key != kAzureLoginBaseKey && key != kAzureArmBaseKey &&
                !find_ai_endpoint_setting(key)) {
         throw Error("Unknown setting " + key +
                     " (known: ai_provider, ai_model, ai_openai_base, ai_anthropic_base, "
-                    "ai_compatible_base, azure_cloud, azure_login_base, azure_arm_base; API keys "
-                    "are kept in the keychain)");
+                    "ai_compatible_base, azure_cloud, azure_login_base, azure_arm_base, "
+                    "move_support_docs_url; API keys are kept in the keychain)");
     }
 }
 

@@ -39,6 +39,9 @@ void add_usage_commands(std::vector<Command>& table);
 void add_analysis_commands(std::vector<Command>& table);
 void add_host_commands(std::vector<Command>& table);
 void add_ingest_commands(std::vector<Command>& table);
+void add_migration_commands(std::vector<Command>& table);
+void add_topology_commands(std::vector<Command>& table);
+
 void add_summary_commands(std::vector<Command>& table);
 
 // Runs one command line as vantrel-cli does and returns its exit code; `host`, when set,

@@ -37,8 +37,9 @@ void print_table(std::ostream& out, const std::vector<std::string>& header,
 
 namespace {
 
-const std::set<std::string> kValueOptions = {"db",   "name", "client", "type",
-                                             "notes", "mode", "month", "provider"};
+const std::set<std::string> kValueOptions = {
+    "db",    "name",     "client",   "type",  "notes",          "mode",   "month",
+    "provider", "scenario", "scope", "classification", "source", "format", "out"};
 
 void print_usage(std::ostream& out, const std::vector<Command>& table) {
     out << "Usage: vantrel-cli [--db PATH] [--json] COMMAND ...\n\nCommands:\n";
@@ -55,6 +56,9 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
     add_analysis_commands(table);
     add_host_commands(table);
     add_ingest_commands(table);
+    add_migration_commands(table);
+    add_topology_commands(table);
+
     add_summary_commands(table);
     try {
         const Args args = parse_args(argc, argv, kValueOptions);

@@ -2,7 +2,7 @@
 
 #include "core/error.h"
 #include "core/settings/ai_endpoints.h"
-#include "ui/shell/style.h"
+#include "ui/widgets/style.h"
 
 #include <QLabel>
 #include <QLineEdit>
