@@ -2,6 +2,7 @@
 // command can be scripted; settings: reads and writes the `settings` table.
 #include "cli/command.h"
 #include "core/error.h"
+#include "core/settings/ai_endpoints.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
 #include "core/settings/endpoints.h"
@@ -38,7 +39,8 @@ int invoke(Context& c) {
 void check_setting(const std::string& key, const std::string& value) {
     using namespace settings;
     if (key == kAiProviderKey) {
-        if (!find_provider(value)) throw Error("ai_provider must be openai or anthropic");
+        if (!find_provider(value))
+            throw Error("ai_provider must be openai, anthropic or openai-compatible");
     } else if (key == kAzureCloudKey) {
         bool known = false;
         for (const CloudChoice& cloud : kClouds)

@@ -58,6 +58,8 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
     add_ingest_commands(table);
     add_migration_commands(table);
     add_topology_commands(table);
+
+    add_summary_commands(table);
     try {
         const Args args = parse_args(argc, argv, kValueOptions);
         if (args.flag("help") || args.positional.empty()) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace vantrel::host {
 
@@ -11,10 +12,10 @@ namespace {
 
 struct Arg {
     const char* name;
-    Json::value_t type; // only string arguments so far; the AI and export commands add more
+    Json::value_t type;
 };
 
-using Args = std::map<std::string, std::string>;
+using Args = std::map<std::string, Json>;
 using Run = std::function<Json(Host&, const Args&)>;
 
 struct Entry {
@@ -24,6 +25,37 @@ struct Entry {
 };
 
 constexpr Json::value_t kText = Json::value_t::string;
+constexpr Json::value_t kObject = Json::value_t::object;
+
+// A member of a structured argument, checked like a top-level argument and named by its
+// path ("input.api_key").
+const Json* member(const std::string& command, const Json& object, const char* name, bool required,
+                   Json::value_t type);
+
+std::string text_member(const std::string& command, const Json& object, const char* name) {
+    return member(command, object, name, true, kText)->get<std::string>();
+}
+
+std::optional<std::string> optional_text(const std::string& command, const Json& object,
+                                         const char* name) {
+    const Json* v = member(command, object, name, false, kText);
+    return v ? std::optional(v->get<std::string>()) : std::nullopt;
+}
+
+AiGenerateInput ai_generate_input(const Json& input) {
+    const std::string c = "generate_ai_text";
+    return {text_member(c, input, "user_prompt"), text_member(c, input, "system_prompt"),
+            optional_text(c, input, "provider"), optional_text(c, input, "model"),
+            text_member(c, input, "api_key")};
+}
+
+ProviderRequest provider_request(const Json& input) {
+    const std::string c = "call_ai_provider";
+    const auto body = input.find("body");
+    if (body == input.end())
+        throw Error("Command " + c + ": missing required argument `input.body`");
+    return {text_member(c, input, "provider"), text_member(c, input, "api_key"), *body};
+}
 
 const std::vector<Entry>& table() {
     static const std::vector<Entry> kTable = {
@@ -80,6 +112,16 @@ const std::vector<Entry>& table() {
              return h.azure_get_resource_details(a.at("accessToken"), a.at("resourceId"),
                                                  a.at("apiVersion"));
          }},
+        {"generate_ai_text",
+         {{"input", kObject}},
+         [](Host& h, const Args& a) -> Json {
+             return h.generate_ai_text(ai_generate_input(a.at("input")), {});
+         }},
+        {"call_ai_provider",
+         {{"input", kObject}},
+         [](Host& h, const Args& a) -> Json {
+             return h.call_ai_provider(provider_request(a.at("input")), {});
+         }},
     };
     return kTable;
 }
@@ -99,6 +141,19 @@ const char* type_name(Json::value_t t) {
     }
 }
 
+const Json* member(const std::string& command, const Json& object, const char* name, bool required,
+                   Json::value_t type) {
+    const auto it = object.find(name);
+    if (it == object.end() || it->is_null()) {
+        if (!required) return nullptr;
+        throw Error("Command " + command + ": missing required argument `input." + name + "`");
+    }
+    if (it->type() != type)
+        throw Error("Command " + command + ": argument `input." + name + "` must be " +
+                    type_name(type));
+    return &*it;
+}
+
 } // namespace
 
 Json invoke(Host& host, const std::string& command, const Json& arguments) {
@@ -116,7 +171,7 @@ Json invoke(Host& host, const std::string& command, const Json& arguments) {
         if (it->type() != arg.type)
             throw Error("Command " + command + ": argument `" + arg.name + "` must be " +
                         type_name(arg.type));
-        args[arg.name] = it->get<std::string>();
+        args[arg.name] = *it;
     }
     return entry->run(host, args);
 }

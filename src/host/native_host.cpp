@@ -21,6 +21,10 @@ NativeHostOptions options_for_database(const std::filesystem::path& database_fil
         auto db = db::connect(database_file);
         return settings::cloud_endpoints(store::Store(*db).get_settings());
     };
+    o.ai_endpoints = [database_file] {
+        auto db = db::connect(database_file);
+        return settings::ai_endpoints(store::Store(*db).get_settings());
+    };
     o.config_dir = std::filesystem::absolute(database_file).parent_path();
     return o;
 }
@@ -100,6 +104,21 @@ std::string NativeHost::read_input_file(const std::string& path, std::int64_t ma
 
 vantrel::ingest::Workbook NativeHost::read_xls(std::string_view bytes) {
     return ingest::read_xls(bytes);
+}
+
+ai::AiGateway NativeHost::ai_gateway() const {
+    settings::AiEndpoints endpoints =
+        options_.ai_endpoints ? options_.ai_endpoints() : settings::ai_endpoints({});
+    return ai::AiGateway(std::move(endpoints), options_.timeouts, options_.ai_sleeper,
+                         options_.diagnostics ? *options_.diagnostics : std::cerr);
+}
+
+AiGenerateResult NativeHost::generate_ai_text(const AiGenerateInput& input, std::stop_token stop) {
+    return ai_gateway().generate(input, std::move(stop));
+}
+
+Json NativeHost::call_ai_provider(const ProviderRequest& input, std::stop_token stop) {
+    return ai_gateway().relay(input, std::move(stop));
 }
 
 } // namespace vantrel::host

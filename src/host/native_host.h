@@ -3,9 +3,11 @@
 // to the next call.
 #pragma once
 
-#include "core/settings/cloud.h"
-#include "host/commands/azure/azure_client.h"
 #include "core/host/host.h"
+#include "core/settings/ai_endpoints.h"
+#include "core/settings/cloud.h"
+#include "host/commands/ai/ai_gateway.h"
+#include "host/commands/azure/azure_client.h"
 #include "host/secrets/secret_store.h"
 
 #include <filesystem>
@@ -16,16 +18,19 @@
 namespace vantrel::host {
 
 struct NativeHostOptions {
-    std::function<settings::CloudEndpoints()> cloud; // throws vantrel::Error when unusable
+    std::function<settings::CloudEndpoints()> cloud;     // throws vantrel::Error when unusable
+    std::function<settings::AiEndpoints()> ai_endpoints; // the public hosts when null
     // Where the legacy secret file is looked for; none means there is nothing to migrate.
     std::optional<std::filesystem::path> config_dir;
     http::Timeouts timeouts;
     azure::Sleeper sleeper = azure::real_sleep;
+    ai::RetrySleeper ai_sleeper = ai::real_retry_sleep;
     std::ostream* diagnostics = nullptr; // standard error when null
 };
 
 // The options of the program's own host for a database file: cloud endpoints read from
-// that file's settings at every Azure call, the legacy secret file looked for beside it.
+// that file's settings at every Azure call (and the AI endpoints at every AI call), the legacy
+// secret file looked for beside it.
 NativeHostOptions options_for_database(const std::filesystem::path& database_file);
 
 class NativeHost : public Host {
@@ -55,8 +60,12 @@ public:
     std::string read_input_file(const std::string& path, std::int64_t max_bytes) override;
     vantrel::ingest::Workbook read_xls(std::string_view bytes) override;
 
+    AiGenerateResult generate_ai_text(const AiGenerateInput& input, std::stop_token stop) override;
+    Json call_ai_provider(const ProviderRequest& input, std::stop_token stop) override;
+
 private:
     azure::AzureClient azure() const;
+    ai::AiGateway ai_gateway() const;
 
     secrets::SecretStore& secrets_;
     NativeHostOptions options_;

@@ -13,6 +13,8 @@ void add_all_routes(RouteTable& table) {
     add_resources_routes(table);
     add_migration_routes(table);
     add_topology_routes(table);
+
+    add_ai_routes(table);
 }
 
 } // namespace vantrel::ui

@@ -29,4 +29,6 @@ void add_resources_routes(RouteTable& table);
 void add_migration_routes(RouteTable& table);
 void add_topology_routes(RouteTable& table);
 
+void add_ai_routes(RouteTable& table);
+
 } // namespace vantrel::ui

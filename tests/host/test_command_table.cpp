@@ -71,6 +71,15 @@ public:
     vantrel::ingest::Workbook read_xls(std::string_view) override {
         throw Error("not a command");
     }
+    AiGenerateResult generate_ai_text(const AiGenerateInput& in, std::stop_token) override {
+        calls.push_back("generate_ai_text " + in.provider.value_or("-") + " " +
+                        in.model.value_or("-"));
+        return {"answer", 1, 2, 3, false, in.model.value_or("default")};
+    }
+    Json call_ai_provider(const ProviderRequest& in, std::stop_token) override {
+        calls.push_back("call_ai_provider " + in.provider);
+        return in.body;
+    }
 };
 
 std::string error_of(RecordingHost& h, const std::string& name, const Json& args) {
@@ -139,13 +148,33 @@ TEST(CommandTable, ReturnsResultsInTheirJsonFormAndPassesErrorsThrough) {
               "Authentication failed (401 Unauthorized): {\"error\":\"invalid_client\"}");
 }
 
-TEST(CommandTable, AnswersTheSecretAndAzureCommands) {
+TEST(CommandTable, PassesStructuredInputsToTheAiCommands) {
+    RecordingHost host;
+    EXPECT_EQ(
+        invoke(host, "generate_ai_text",
+               {{"input",
+                 {{"user_prompt", "u"},
+                  {"system_prompt", "s"},
+                  {"api_key", "k"},
+                  {"provider", "anthropic"},
+                  {"model", nullptr}}}})
+            .dump(),
+        R"({"text":"answer","prompt_tokens":1,"completion_tokens":2,"total_tokens":3,"truncated":false,"model":"default"})");
+    EXPECT_EQ(invoke(host, "call_ai_provider",
+                     {{"input", {{"provider", "openai"}, {"api_key", "k"}, {"body", {1, 2}}}}})
+                  .dump(),
+              "[1,2]");
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"generate_ai_text anthropic -",
+                                                    "call_ai_provider openai"}));
+}
+
+TEST(CommandTable, AnswersTheSecretAzureAndAiCommands) {
     EXPECT_EQ(command_names(),
-              (std::vector<std::string>{"get_secret", "set_secret", "delete_secret",
-                                        "migrate_legacy_secrets", "azure_authenticate",
-                                        "azure_test_connection", "azure_list_subscriptions",
-                                        "azure_list_resource_groups", "azure_list_resources",
-                                        "azure_get_resource_details"}));
+              (std::vector<std::string>{
+                  "get_secret", "set_secret", "delete_secret", "migrate_legacy_secrets",
+                  "azure_authenticate", "azure_test_connection", "azure_list_subscriptions",
+                  "azure_list_resource_groups", "azure_list_resources",
+                  "azure_get_resource_details", "generate_ai_text", "call_ai_provider"}));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,10 +55,16 @@ public:
     // application down. Throws "Excel file could not be read: ...".
     virtual ingest::Workbook read_xls(std::string_view bytes) = 0;
 
-    // Self-update (restart_app), export files (register_export_path,
-    // write_registered_export, write_registered_text_export) and the AI gateway
-    // (generate_ai_text, call_ai_provider) join here and in the command table with their
-    // areas.
+    // AI gateway, run on a worker thread. A stop request abandons the transfer in flight
+    // and the waits between attempts; the call then throws vantrel::Stopped.
+    virtual AiGenerateResult generate_ai_text(const AiGenerateInput& input,
+                                              std::stop_token stop) = 0;
+    // The provider's reply to `input.body`, sent once.
+    virtual Json call_ai_provider(const ProviderRequest& input, std::stop_token stop) = 0;
+
+    // Self-update (restart_app) and export files (register_export_path,
+    // write_registered_export, write_registered_text_export) join here and in the command
+    // table with their areas.
 };
 
 } // namespace vantrel::host

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,37 @@ struct AzureTestResult {
     std::vector<AzureSubscription> subscriptions;
     std::string message;
 };
+
+// A one-shot generation. Deliberately without a JSON writer: the key must never be
+// serialised by accident.
+struct AiGenerateInput {
+    std::string user_prompt, system_prompt;
+    std::optional<std::string> provider; // absent: "openai"
+    std::optional<std::string> model;    // absent: the provider's default model
+    std::string api_key;
+};
+
+struct AiGenerateResult {
+    std::string text; // exactly as the provider returned it
+    std::uint32_t prompt_tokens = 0, completion_tokens = 0, total_tokens = 0;
+    bool truncated = false; // the output token limit was reached
+    std::string model;      // the model requested, not the one the reply names
+};
+
+// A complete provider request body relayed as it is; no JSON writer, as above.
+struct ProviderRequest {
+    std::string provider, api_key;
+    Json body;
+};
+
+inline void to_json(Json& j, const AiGenerateResult& r) {
+    j = Json{{"text", r.text},
+             {"prompt_tokens", r.prompt_tokens},
+             {"completion_tokens", r.completion_tokens},
+             {"total_tokens", r.total_tokens},
+             {"truncated", r.truncated},
+             {"model", r.model}};
+}
 
 inline void to_json(Json& j, const TokenResponse& t) {
     j = Json{{"access_token", t.access_token}, {"expires_in", t.expires_in}};

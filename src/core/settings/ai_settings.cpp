@@ -37,10 +37,12 @@ std::string model_for_page(const std::map<std::string, std::string>& settings) {
     auto it = settings.find(kAiModelKey);
     if (it != settings.end() && is_model_of(provider, it->second)) return it->second;
     const auto models = models_for(provider);
-    return models.empty() ? std::string() : models.front().id;
+    if (models.empty()) return it == settings.end() ? std::string() : it->second;
+    return models.front().id;
 }
 
 std::optional<std::string> detect_key_provider(const std::string& api_key) {
+    // Only the public providers have recognisable key prefixes.
     if (api_key.rfind(kProviders[1].key_prefix, 0) == 0) return std::string(kProviders[1].id);
     if (api_key.rfind(kProviders[0].key_prefix, 0) == 0) return std::string(kProviders[0].id);
     return std::nullopt;

@@ -25,6 +25,10 @@ struct ProviderInfo {
 inline constexpr ProviderInfo kProviders[] = {
     {"openai", "OpenAI", "sk-...", "sk-"},
     {"anthropic", "Anthropic (Claude)", "sk-ant-...", "sk-ant-"},
+    // A local model server or company gateway speaking the chat-completions format; its
+    // model is named freely.
+    {"openai-compatible", "OpenAI-compatible endpoint", "Optional for a server on this machine",
+     ""},
 };
 
 struct ModelInfo {
@@ -56,7 +60,7 @@ std::string recommended_model(const std::string& provider);
 // The stored provider, or "openai" when absent.
 std::string provider_setting(const std::map<std::string, std::string>& settings);
 // The model the settings page shows: the stored model when it belongs to the provider,
-// else the provider's first model.
+// else the provider's first model; for a provider without a catalogue, the stored name.
 std::string model_for_page(const std::map<std::string, std::string>& settings);
 
 // "anthropic", "openai" or nothing. Anthropic's prefix starts with OpenAI's, so it is

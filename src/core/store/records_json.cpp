@@ -95,6 +95,20 @@ Json to_json(const Finding& f) {
                 {"created_at", f.created_at}};
 }
 
+Json to_json(const Summary& s) {
+    return Json{{"id", s.id},
+                {"project_id", s.project_id},
+                {"overview", s.overview},
+                {"resource_distribution", s.resource_distribution},
+                {"patterns", s.patterns},
+                {"risks", s.risks},
+                {"missing_docs", s.missing_docs},
+                {"onboarding_notes", s.onboarding_notes},
+                {"model_used", opt(s.model_used)},
+                {"generated_at", s.generated_at},
+                {"updated_at", s.updated_at}};
+}
+
 Json to_json(const UsageByMonth& u) {
     return Json{{"month", u.month},
                 {"calls", u.calls},

@@ -57,6 +57,10 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token*>(user)->stop_requested() ? 1 : 0;
+}
+
 struct Easy {
     CURL* h = curl_easy_init();
     curl_slist* list = nullptr;
@@ -175,7 +179,8 @@ std::string status_text(int status) {
     return out;
 }
 
-Client::Client(Timeouts timeouts) : timeouts_(timeouts) {
+Client::Client(Timeouts timeouts, std::stop_token stop)
+    : timeouts_(timeouts), stop_(std::move(stop)) {
     global_init();
 }
 
@@ -193,6 +198,7 @@ Response Client::send(const Url& url, const Headers& headers, const std::string*
         throw TransportError("refusing to send a request to " + url.scheme() + "://" + url.host() +
                                  " (only HTTPS is allowed)",
                              false);
+    if (stop_.stop_requested()) throw TransportError("the request was stopped", false, true);
     Easy easy;
     // No fallback to a client with default settings: without a handle there is no request.
     if (!easy.h) throw TransportError("could not create an HTTP client", false);
@@ -210,6 +216,11 @@ Response Client::send(const Url& url, const Headers& headers, const std::string*
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
+    if (stop_.stop_possible()) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &stop_);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
     // Proxies come from the system (the usual proxy environment variables); a loopback
     // peer is always reached directly.
     if (loopback) curl_easy_setopt(h, CURLOPT_PROXY, "");
@@ -228,6 +239,8 @@ Response Client::send(const Url& url, const Headers& headers, const std::string*
     const CURLcode rc = curl_easy_perform(h);
     if (rc != CURLE_OK) {
         const std::string text = error[0] ? error : curl_easy_strerror(rc);
+        if (rc == CURLE_ABORTED_BY_CALLBACK)
+            throw TransportError("the request was stopped", false, true);
         throw TransportError(text, rc == CURLE_OPERATION_TIMEDOUT);
     }
     long status = 0;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,15 @@ struct Response {
 // A request that could not be sent or whose reply could not be read.
 class TransportError : public std::runtime_error {
 public:
-    TransportError(const std::string& what, bool timed_out)
-        : std::runtime_error(what), timed_out_(timed_out) {}
+    TransportError(const std::string& what, bool timed_out, bool stopped = false)
+        : std::runtime_error(what), timed_out_(timed_out), stopped_(stopped) {}
     bool timed_out() const { return timed_out_; }
+    // The transfer was abandoned because the caller's stop token fired.
+    bool stopped() const { return stopped_; }
 
 private:
     bool timed_out_;
+    bool stopped_;
 };
 
 // An absolute URL parsed once; the request goes to exactly the parsed form, so the host a
@@ -74,7 +78,9 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 
 class Client {
 public:
-    explicit Client(Timeouts timeouts = {});
+    // A stop request on `stop` abandons a transfer in flight (within about a second) and
+    // refuses to start a new one.
+    explicit Client(Timeouts timeouts = {}, std::stop_token stop = {});
 
     // Both throw TransportError when nothing usable came back, and refuse (as a
     // TransportError) any scheme but https, or http to a loopback host.
@@ -84,6 +90,7 @@ public:
 private:
     Response send(const Url& url, const Headers& headers, const std::string* body) const;
     Timeouts timeouts_;
+    std::stop_token stop_;
 };
 
 } // namespace vantrel::host::http

@@ -5,9 +5,11 @@
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
 #include "core/settings/import_limit.h"
+#include "core/settings/ai_endpoints.h"
 #include "core/settings/secret_vault.h"
 #include "core/store/demo_seed.h"
 #include "core/build_config.h"
+#include "ui/settings/compatible_endpoint_field.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
 #include "ui/shell/toast_host.h"
@@ -123,6 +125,8 @@ QWidget* SettingsScreen::make_ai_card() {
     c->addWidget(model_);
     model_hint_ = style::make_label({}, "muted");
     c->addWidget(model_hint_);
+    compatible_ = new CompatibleEndpointField(holder);
+    c->addWidget(compatible_);
 
     auto* key_row = new QHBoxLayout;
     key_row->addWidget(style::make_label(tr("API Key"), "small"));
@@ -157,6 +161,7 @@ QWidget* SettingsScreen::make_ai_card() {
 
     connect(provider_, &QComboBox::currentIndexChanged, this, [this] {
         fill_models({}); // a new provider starts at its first model
+        compatible_->setVisible(selected_provider() == settings::kCompatibleProvider);
         refresh_key_display();
     });
     connect(model_, &QComboBox::currentIndexChanged, this,
@@ -272,6 +277,8 @@ void SettingsScreen::load() {
         provider_->setCurrentIndex(index < 0 ? 0 : index);
     }
     fill_models(qs(settings::model_for_page(stored)));
+    compatible_->load(stored);
+    compatible_->setVisible(selected_provider() == settings::kCompatibleProvider);
 
     // A keychain read can wait on the user's permission prompt: never on the UI thread. The
     // key itself stays on the worker; only its last four characters and provider come back.
@@ -331,13 +338,17 @@ QString SettingsScreen::selected_provider() const {
 void SettingsScreen::fill_models(const QString& selected_model) {
     QSignalBlocker block(model_);
     model_->clear();
-    for (const auto& m : settings::models_for(selected_provider().toStdString())) {
+    const auto models = settings::models_for(selected_provider().toStdString());
+    // A provider without a catalogue takes any model name the user types.
+    model_->setEditable(models.empty());
+    for (const auto& m : models) {
         model_->addItem(QString::fromUtf8(m.label), m.id);
         const int i = model_->count() - 1;
         model_->setItemData(i, QString::fromUtf8(m.hint), Qt::ToolTipRole);
     }
     const int index = model_->findData(selected_model);
     model_->setCurrentIndex(index < 0 ? 0 : index);
+    if (models.empty()) model_->setEditText(selected_model);
     model_hint_->setText(model_->currentData(Qt::ToolTipRole).toString());
 }
 
@@ -351,8 +362,11 @@ void SettingsScreen::refresh_key_display() {
         const auto* p = settings::find_provider(selected_provider().toStdString());
         key_field_->setPlaceholderText(p ? QString::fromUtf8(p->key_placeholder) : QString());
     }
+    // A private endpoint accepts any key, so no key is the wrong one for it.
     const bool mismatch = has_key_ && !key_provider_.isEmpty() &&
-                          key_provider_ != selected_provider() && key_field_->text().isEmpty();
+                          key_provider_ != selected_provider() &&
+                          selected_provider() != settings::kCompatibleProvider &&
+                          key_field_->text().isEmpty();
     mismatch_->setVisible(mismatch);
     if (mismatch) {
         mismatch_->setText(tr("The stored API key (%1%2) was saved for %3. Enter a %4 key before "
@@ -366,9 +380,15 @@ void SettingsScreen::save_settings() {
     save_->setEnabled(false);
     save_->setText(tr("Saving..."));
     try {
+        const bool compatible = selected_provider() == settings::kCompatibleProvider;
+        const auto endpoint = compatible ? compatible_->setting()
+                                         : std::pair<std::string, std::string>{};
         context_.store().set_setting(settings::kAiProviderKey, selected_provider().toStdString());
         context_.store().set_setting(settings::kAiModelKey,
-                                     model_->currentData().toString().toStdString());
+                                     (model_->isEditable() ? model_->currentText().trimmed()
+                                                           : model_->currentData().toString())
+                                         .toStdString());
+        if (compatible) context_.store().set_setting(endpoint.first, endpoint.second);
         const QString key = key_field_->text().trimmed();
         if (!key.isEmpty()) {
             context_.vault().set_api_key(key.toStdString());

@@ -19,6 +19,8 @@ class QSpinBox;
 
 namespace vantrel::ui {
 
+class CompatibleEndpointField;
+
 class SettingsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -56,6 +58,7 @@ private:
 
     QComboBox* provider_ = nullptr;
     QComboBox* model_ = nullptr;
+    CompatibleEndpointField* compatible_ = nullptr;
     QLabel* model_hint_ = nullptr;
     QLabel* current_key_ = nullptr;
     QPushButton* remove_key_ = nullptr;

@@ -98,6 +98,42 @@ TEST_F(SettingsPage, SavesProviderModelAndKeyWithTheToasts) {
     save_screenshot(&ui.window(), "settings_saved");
 }
 
+TEST_F(SettingsPage, SavesAPrivateEndpointWithAFreeModelName) {
+    secrets.set("ai_api_key", "sk-ant-api03-1234");
+    open();
+    auto* base = [&]() -> QLineEdit* {
+        for (auto* e : ui.screen()->findChildren<QLineEdit*>())
+            if (e->accessibleName() == "Endpoint base URL") return e;
+        return nullptr;
+    }();
+    ASSERT_NE(base, nullptr);
+    EXPECT_FALSE(base->isVisibleTo(ui.screen()));
+    combo("AI Provider")
+        ->setCurrentIndex(combo("AI Provider")->findText("OpenAI-compatible endpoint"));
+    EXPECT_TRUE(base->isVisibleTo(ui.screen()));
+    EXPECT_TRUE(combo("Model")->isEditable());
+    EXPECT_EQ(warning(), ""); // any key may serve a private endpoint
+
+    combo("Model")->setEditText(" llama-3.1-8b ");
+    base->setText("http://10.0.0.5:8080"); // plain HTTP off this machine
+    button("Save Settings")->click();
+    EXPECT_EQ(last_toast(),
+              "Failed to save settings: The endpoint must use https unless it is on this machine");
+    EXPECT_EQ(ui.store().get_settings().count("ai_compatible_base"), 0u);
+
+    base->setText("http://127.0.0.1:11434/v1");
+    button("Save Settings")->click();
+    const auto stored = ui.store().get_settings();
+    EXPECT_EQ(stored.at("ai_provider"), "openai-compatible");
+    EXPECT_EQ(stored.at("ai_model"), "llama-3.1-8b");
+    EXPECT_EQ(stored.at("ai_compatible_base"), "http://127.0.0.1:11434/v1");
+
+    ui.open("/dashboard");
+    open(); // read back as stored
+    EXPECT_EQ(combo("Model")->currentText(), "llama-3.1-8b");
+    save_screenshot(&ui.window(), "settings_private_endpoint");
+}
+
 TEST_F(SettingsPage, WarnsWhenTheStoredKeyBelongsToTheOtherProvider) {
     secrets.set("ai_api_key", "sk-ant-api03-1234");
     open(); // provider openai, key detected as Anthropic's

@@ -1,0 +1,33 @@
+// What every AI feature sends with its prompts: the provider and model the settings page
+// stores and the key from the keychain. Read once per action, never cached.
+#pragma once
+
+#include "core/host/host.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace vantrel::ai {
+
+inline constexpr const char* kNoApiKeyError = "Please configure your AI API key in Settings first";
+
+struct AiCallSettings {
+    std::string provider;             // "openai" when the setting is absent or empty
+    std::optional<std::string> model; // the "ai_model" setting, only when set
+    std::string api_key;              // may be empty only for a loopback private endpoint
+};
+
+// True when the provider can be used without a key: the private endpoint on a loopback
+// address (a model server on this machine).
+bool key_optional(const std::map<std::string, std::string>& settings);
+
+// Throws vantrel::Error(kNoApiKeyError) when no key is stored and one is needed.
+AiCallSettings ai_call_settings(const std::map<std::string, std::string>& settings,
+                                host::Host& host);
+
+// The model a stored record names: the one the host reports, else the "ai_model" setting,
+// else the provider's recommended model.
+std::string model_used(const std::string& reported, const AiCallSettings& call);
+
+} // namespace vantrel::ai

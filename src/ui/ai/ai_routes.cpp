@@ -1,0 +1,19 @@
+#include "ui/ai/summary_screen.h"
+#include "ui/ai/usage_screen.h"
+#include "ui/route_list.h"
+#include "ui/shell/route_table.h"
+
+namespace vantrel::ui {
+
+void add_ai_routes(RouteTable& t) {
+    t.add(
+        "/projects/{projectId}/summary",
+        [](AppContext& c, const RouteMatch& m) {
+            return new SummaryScreen(c, m.param("projectId"));
+        },
+        "Summary");
+    t.add(
+        "/usage", [](AppContext& c, const RouteMatch&) { return new UsageScreen(c); }, "AI Usage");
+}
+
+} // namespace vantrel::ui

@@ -1,0 +1,245 @@
+#include "ui/ai/summary_screen.h"
+
+#include "core/ai/ai_call.h"
+#include "core/ai/summary_generation.h"
+#include "core/store/store.h"
+#include "ui/ai/markdown_view.h"
+#include "ui/shell/app_context.h"
+#include "ui/shell/error_classifier.h"
+#include "ui/shell/toast_host.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/format.h"
+#include "ui/widgets/loading_indicator.h"
+#include "ui/widgets/page_header.h"
+#include "ui/widgets/state_stack.h"
+#include "ui/widgets/style.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+namespace vantrel::ui {
+
+namespace {
+
+enum Page { kLoading, kError, kEmpty, kBusy, kContent };
+
+QString generated_text(const std::string& stored_utc) {
+    QDateTime t = QDateTime::fromString(qs(stored_utc), "yyyy-MM-dd HH:mm:ss");
+    if (!t.isValid()) return "Generated " + qs(stored_utc);
+    t.setTimeZone(QTimeZone::utc());
+    return "Generated " + QLocale().toString(t.toLocalTime(), QLocale::ShortFormat);
+}
+
+void clear_layout(QVBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+}
+
+QWidget* distribution_card(const std::string& json) {
+    const auto parsed = nlohmann::ordered_json::parse(json, nullptr, false);
+    if (!parsed.is_object() || parsed.empty()) return nullptr;
+    auto* card = style::make_card();
+    auto* col = new QVBoxLayout(card);
+    col->addWidget(style::make_label("Resource Distribution", "heading", card));
+    auto* grid = new QGridLayout;
+    grid->setSpacing(12);
+    constexpr int kColumns = 6;
+    int i = 0;
+    for (const auto& [type, count] : parsed.items()) {
+        auto* tile = new QFrame(card);
+        tile->setObjectName("distributionTile");
+        tile->setMinimumWidth(150);
+        tile->setStyleSheet("#distributionTile { border: 1px solid palette(mid); "
+                            "border-radius: 8px; }");
+        auto* tile_col = new QVBoxLayout(tile);
+        const QString figure =
+            count.is_number() ? QLocale().toString(count.get<qlonglong>()) : qs(count.dump());
+        tile_col->addWidget(style::make_label(figure, "figure", tile));
+        QLabel* label = style::make_label(qs(type), "muted", tile);
+        label->setWordWrap(true);
+        tile_col->addWidget(label);
+        grid->addWidget(tile, i / kColumns, i % kColumns);
+        ++i;
+    }
+    grid->setColumnStretch(kColumns, 1);
+    col->addLayout(grid);
+    return card;
+}
+
+} // namespace
+
+SummaryScreen::SummaryScreen(AppContext& context, QString project_id, QWidget* parent)
+    : QWidget(parent), context_(context), project_id_(std::move(project_id)) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    header_ = new PageHeader("AI Environment Summary", this);
+    header_->set_description("AI-generated analysis of your Azure environment");
+    spinner_ = new Spinner(header_);
+    spinner_->hide();
+    header_->add_action_widget(spinner_);
+    stop_button_ = header_->add_action("Stop", "outline");
+    stop_button_->hide();
+    action_ = header_->add_action("Generate Summary");
+    connect(action_, &QPushButton::clicked, this, &SummaryScreen::generate);
+    connect(stop_button_, &QPushButton::clicked, this, &SummaryScreen::stop);
+    col->addWidget(header_);
+
+    states_ = new StateStack(this);
+    states_->addWidget(new LoadingIndicator("Loading summary…"));
+    error_ = new EmptyState("Couldn't load the summary", {});
+    connect(error_->set_action("Retry"), &QPushButton::clicked, this,
+            [this] { loader_->reload(); });
+    states_->addWidget(error_);
+    empty_ = new EmptyState("No summary generated yet",
+                            "Generate an AI analysis of your environment's architecture, "
+                            "patterns, risks, and onboarding notes.");
+    connect(empty_->set_action("Generate Summary"), &QPushButton::clicked, this,
+            &SummaryScreen::generate);
+    states_->addWidget(empty_);
+    busy_state_ =
+        new LoadingIndicator("Analyzing your environment with AI… this may take 15–30 seconds");
+    states_->addWidget(busy_state_);
+
+    content_ = new QWidget;
+    cards_ = new QVBoxLayout(content_);
+    cards_->setContentsMargins(0, 0, 0, 0);
+    cards_->setSpacing(16);
+    states_->addWidget(content_);
+    col->addWidget(states_);
+    col->addStretch(1);
+
+    const std::string project = project_id_.toStdString();
+    loader_ = context_.make_loader<SummaryPageData>(this, [project](store::Store& s) {
+        return SummaryPageData{s.get_project(project), s.get_summary(project)};
+    });
+    connect(loader_, &LoaderBase::changed, this, &SummaryScreen::on_loaded);
+    loader_->reload();
+    refresh();
+}
+
+SummaryScreen::~SummaryScreen() {
+    // Leaving the page abandons a generation in flight; nothing of it is kept.
+    if (stop_) stop_->request_stop();
+}
+
+void SummaryScreen::on_loaded() {
+    if (loader_->data()) {
+        project_ = loader_->data()->project;
+        if (!busy_) {
+            summary_ = loader_->data()->summary;
+            if (summary_) show_summary(*summary_);
+        }
+    } else if (loader_->failed()) {
+        error_->set_description(classify_error(loader_->error()));
+        context_.toasts().error(classify_error(loader_->error()));
+    }
+    refresh();
+}
+
+void SummaryScreen::refresh() {
+    spinner_->setVisible(busy_);
+    stop_button_->setVisible(busy_);
+    stop_button_->setEnabled(busy_ && stop_ && !stop_->stop_requested());
+    action_->setEnabled(!busy_);
+    action_->setText(busy_ ? "Generating…" : summary_ ? "Regenerate" : "Generate Summary");
+    style::set_variant(action_, summary_ && !busy_ ? "outline" : "primary");
+    if (summary_)
+        states_->setCurrentIndex(kContent);
+    else if (busy_)
+        states_->setCurrentIndex(kBusy);
+    else if (loader_->loading() && !loader_->data())
+        states_->setCurrentIndex(kLoading);
+    else if (loader_->failed() && !loader_->data())
+        states_->setCurrentIndex(kError);
+    else
+        states_->setCurrentIndex(kEmpty);
+}
+
+void SummaryScreen::generate() {
+    if (busy_) return;
+    if (!project_) {
+        context_.toasts().error("Project details are still loading. Try again in a moment.");
+        return;
+    }
+    host::Host* host = &context_.host();
+    busy_ = true;
+    stop_ = std::make_shared<std::stop_source>();
+    refresh();
+    TaskControl control{stop_->get_token(), {}};
+    const std::string project = project_id_.toStdString();
+    context_.run<std::optional<ai::SummaryRun>>(
+        this,
+        [host, project, control](store::Store& s) -> std::optional<ai::SummaryRun> {
+            try {
+                return ai::generate_summary(s, *host, project, control);
+            } catch (const Stopped&) {
+                return std::nullopt;
+            }
+        },
+        [this](Outcome<std::optional<ai::SummaryRun>> outcome) {
+            busy_ = false;
+            stop_.reset();
+            if (!outcome.ok()) {
+                const QString text = outcome.error;
+                context_.toasts().error(text == ai::kNoApiKeyError
+                                            ? text
+                                            : classify_error(text, ErrorContext::AiGeneration));
+            } else if (!*outcome.value) {
+                context_.toasts().info(ai::kSummaryStopped);
+            } else {
+                const ai::SummaryRun& run = **outcome.value;
+                if (run.truncated) context_.toasts().warning(ai::kSummaryTruncated);
+                summary_ = run.summary;
+                show_summary(run.summary);
+                context_.toasts().success("Summary generated");
+            }
+            refresh();
+        });
+}
+
+void SummaryScreen::stop() {
+    if (!busy_ || !stop_) return;
+    stop_->request_stop();
+    refresh();
+}
+
+void SummaryScreen::show_summary(const store::Summary& s) {
+    clear_layout(cards_);
+    if (QWidget* tiles = distribution_card(s.resource_distribution)) cards_->addWidget(tiles);
+    const std::pair<const char*, const std::string*> sections[] = {
+        {"Architecture Overview", &s.overview},
+        {"Architectural Patterns", &s.patterns},
+        {"Risks & Concerns", &s.risks},
+        {"Missing Documentation", &s.missing_docs},
+        {"Onboarding Notes", &s.onboarding_notes},
+    };
+    for (const auto& [title, text] : sections) {
+        if (text->empty()) continue;
+        auto* card = style::make_card(content_);
+        auto* col = new QVBoxLayout(card);
+        col->addWidget(style::make_label(title, "heading", card));
+        col->addWidget(new MarkdownView(context_, qs(*text), card));
+        cards_->addWidget(card);
+    }
+    cards_->addWidget(style::make_label(generated_text(s.generated_at), "muted", content_));
+    updateGeometry();
+}
+
+void SummaryScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Wrapped texts need more height as the page narrows; asking for it keeps the shell's
+    // scroll area from squeezing them.
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
+}
+
+} // namespace vantrel::ui

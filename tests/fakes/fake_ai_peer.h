@@ -1,0 +1,139 @@
+// A fake AI provider on 127.0.0.1 that speaks both wire formats: OpenAI's chat completions
+// ("/v1/chat/completions") and Anthropic's messages ("/v1/messages"). Replies are scripted
+// in order (the default reply once the script runs out); every request is logged with its
+// path, headers and body. A reply may be held back until released, to test stopping.
+#pragma once
+
+#include "fakes/fake_http.h"
+
+#include <nlohmann/json.hpp>
+
+#include <condition_variable>
+#include <deque>
+#include <optional>
+
+namespace vantrel::testing {
+
+struct ScriptedReply {
+    int status = 200;
+    std::string body;
+    bool hold = false; // wait for release() (or the peer's end) before answering
+    httplib::Headers headers = {};
+};
+
+struct ReceivedCall {
+    std::string path;
+    httplib::Headers headers;
+    std::string body;
+    std::string header(const std::string& name) const {
+        auto it = headers.find(name);
+        return it == headers.end() ? "" : it->second;
+    }
+    bool has_header(const std::string& name) const { return headers.count(name) > 0; }
+    nlohmann::json json() const { return nlohmann::json::parse(body); }
+};
+
+class FakeAiPeer {
+public:
+    FakeAiPeer() {
+        auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+            ScriptedReply reply;
+            {
+                std::unique_lock lock(mutex_);
+                calls_.push_back({req.path, req.headers, req.body});
+                if (!script_.empty()) {
+                    reply = script_.front();
+                    script_.pop_front();
+                } else {
+                    reply = fallback_;
+                }
+                if (reply.hold) {
+                    ++held_;
+                    cv_.notify_all();
+                    cv_.wait(lock, [this] { return released_; });
+                }
+            }
+            res.status = reply.status;
+            for (const auto& [k, v] : reply.headers)
+                res.set_header(k, v);
+            res.set_content(reply.body, "application/json");
+        };
+        server_.server().Post("/v1/chat/completions", handle);
+        server_.server().Post("/v1/messages", handle);
+    }
+    ~FakeAiPeer() { release(); }
+
+    std::string base() const { return server_.base(); }
+    void push(ScriptedReply reply) {
+        std::lock_guard lock(mutex_);
+        script_.push_back(std::move(reply));
+    }
+    void set_default(ScriptedReply reply) {
+        std::lock_guard lock(mutex_);
+        fallback_ = std::move(reply);
+    }
+    std::vector<ReceivedCall> calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    // Blocks until a held reply is waiting.
+    void wait_for_held() {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [this] { return held_ > 0; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        cv_.notify_all();
+    }
+
+    // Reply bodies as the providers send them.
+    static std::string openai_reply(const std::optional<std::string>& content,
+                                    const std::optional<std::string>& finish_reason = "stop",
+                                    int prompt = 120, int completion = 45,
+                                    std::optional<int> total = std::nullopt) {
+        nlohmann::json message{{"role", "assistant"}};
+        message["content"] = content ? nlohmann::json(*content) : nlohmann::json(nullptr);
+        nlohmann::json choice{{"index", 0}, {"message", message}};
+        choice["finish_reason"] =
+            finish_reason ? nlohmann::json(*finish_reason) : nlohmann::json(nullptr);
+        nlohmann::json usage{{"prompt_tokens", prompt}, {"completion_tokens", completion}};
+        if (total) usage["total_tokens"] = *total;
+        return nlohmann::json{{"id", "chatcmpl-1"},
+                              {"object", "chat.completion"},
+                              {"created", 1765000000},
+                              {"model", "gpt-reply-name"},
+                              {"choices", nlohmann::json::array({choice})},
+                              {"usage", usage}}
+            .dump();
+    }
+    static std::string anthropic_reply(const nlohmann::json& content_blocks,
+                                       const std::string& stop_reason = "end_turn", int input = 200,
+                                       int output = 80) {
+        return nlohmann::json{{"id", "msg_1"},
+                              {"type", "message"},
+                              {"role", "assistant"},
+                              {"model", "claude-reply-name"},
+                              {"content", content_blocks},
+                              {"stop_reason", stop_reason},
+                              {"stop_sequence", nullptr},
+                              {"usage", {{"input_tokens", input}, {"output_tokens", output}}}}
+            .dump();
+    }
+    static nlohmann::json text_block(const std::string& text) {
+        return {{"type", "text"}, {"text", text}};
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<ScriptedReply> script_;
+    ScriptedReply fallback_{200, openai_reply("Default answer")};
+    std::vector<ReceivedCall> calls_;
+    int held_ = 0;
+    bool released_ = false;
+    // Last, so it stops (joining its handlers) before the state they use goes away.
+    FakeHttpServer server_;
+};
+
+} // namespace vantrel::testing

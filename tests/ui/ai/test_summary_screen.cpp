@@ -1,0 +1,127 @@
+// The Summary page as a user sees it, against a fake provider: empty state, generating with
+// the page still responsive, stopping midway, the stored briefing's cards, and the toasts.
+#include "core/settings/secret_vault.h"
+#include "fakes/fake_ai_peer.h"
+#include "host/native_host.h"
+#include "ui/ai/summary_screen.h"
+#include "ui/shell/app_context.h"
+#include "ui/ui_harness.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+namespace {
+
+const char* kAnswer = "## Architecture Overview\nA **hub** network with two spokes.\n"
+                      "## Risks & Concerns\n- `sql-prod` allows public access\n"
+                      "## Onboarding Notes\nStart with the hub.\n";
+
+class SummaryPage : public ::testing::Test {
+protected:
+    host::NativeHostOptions options() {
+        host::NativeHostOptions o;
+        o.ai_endpoints = [this] { return settings::AiEndpoints{peer.base(), peer.base(), ""}; };
+        o.ai_sleeper = [](std::chrono::milliseconds, std::stop_token) {};
+        return o;
+    }
+    SummaryPage() {
+        project =
+            ui.store().create_project({"Fabrikam", "Fabrikam Ltd", "azure", "inherited", {}}).id;
+        for (const char* name : {"vnet-hub", "vm-web-01"}) {
+            store::NewResource r;
+            r.project_id = project;
+            r.name = name;
+            r.type = name[0] == 'v' && name[1] == 'n' ? "vnet" : "virtual-machine";
+            r.resource_group = "rg-core";
+            ui.store().add_resource(r);
+        }
+        secrets.set(settings::kApiKeySecret, "sk-ui-test-key-0001");
+    }
+    void open() { ui.open(QString::fromStdString("/projects/" + project + "/summary")); }
+    QPushButton* button(const QString& text) {
+        return find_by_text<QPushButton>(ui.screen(), text);
+    }
+    QString last_toast() {
+        const auto shown = ui.toasts().shown();
+        return shown.empty() ? QString() : shown.back().title;
+    }
+
+    FakeAiPeer peer;
+    host::secrets::MemorySecretStore secrets;
+    host::NativeHost native{secrets, options()};
+    UiHarness ui{ui::ThemePreference::Light, &native};
+    std::string project;
+};
+
+TEST_F(SummaryPage, GeneratesStopsAndRegenerates) {
+    open();
+    EXPECT_TRUE(label_texts(ui.screen()).contains("No summary generated yet"));
+    ASSERT_NE(button("Generate Summary"), nullptr);
+
+    // A held reply: the page stays responsive, shows its loading line and offers Stop.
+    peer.push({200, FakeAiPeer::openai_reply("## Architecture Overview\nnever shown"), true});
+    button("Generate Summary")->click();
+    ASSERT_TRUE(wait_until([&] { return button("Stop") != nullptr; }));
+    peer.wait_for_held();
+    EXPECT_FALSE(button("Generating…")->isEnabled());
+    EXPECT_TRUE(label_texts(ui.screen())
+                    .contains("Analyzing your environment with AI… this may take 15–30 seconds"));
+    button("Stop")->click();
+    ASSERT_TRUE(wait_until([&] { return last_toast() == "Summary generation stopped"; }));
+    peer.release();
+    EXPECT_TRUE(label_texts(ui.screen()).contains("No summary generated yet"));
+    EXPECT_EQ(ui.db().count("SELECT COUNT(*) FROM token_usage"), 0);
+    EXPECT_FALSE(ui.store().get_summary(project));
+
+    peer.push({200, FakeAiPeer::openai_reply(kAnswer, "stop", 700, 300)});
+    button("Generate Summary")->click();
+    ASSERT_TRUE(wait_until([&] { return last_toast() == "Summary generated"; }));
+    const QStringList labels = label_texts(ui.screen());
+    for (const char* text :
+         {"Resource Distribution", "Architecture Overview", "Risks & Concerns", "Onboarding Notes"})
+        EXPECT_TRUE(labels.contains(text)) << text;
+    EXPECT_FALSE(labels.contains("Architectural Patterns")); // empty sections have no card
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](const QString& l) { return l.startsWith("Generated "); }));
+    ASSERT_NE(button("Regenerate"), nullptr);
+    EXPECT_EQ(ui.db().count("SELECT COUNT(*) FROM token_usage WHERE operation = 'summary'"), 1);
+    save_screenshot(&ui.window(), "summary_light");
+    ui.theme().set_preference(ui::ThemePreference::Dark);
+    ui.settle();
+    save_screenshot(&ui.window(), "summary_dark");
+
+    // A cut-off answer is kept, with a warning.
+    peer.push({200, FakeAiPeer::openai_reply("## Architecture Overview\nShorter.", "length")});
+    button("Regenerate")->click();
+    ASSERT_TRUE(
+        wait_until([&] { return button("Regenerate") && button("Regenerate")->isEnabled(); }));
+    bool warned = false;
+    for (const auto& t : ui.toasts().shown())
+        warned = warned || t.title == "The response was cut off. Consider a smaller scope";
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(ui.store().get_summary(project)->overview, "Shorter.");
+}
+
+TEST_F(SummaryPage, FailuresAreToastedAndKeepTheStoredSummary) {
+    secrets.remove(settings::kApiKeySecret);
+    open();
+    button("Generate Summary")->click();
+    ASSERT_TRUE(wait_until(
+        [&] { return last_toast() == "Please configure your AI API key in Settings first"; }));
+    EXPECT_TRUE(peer.calls().empty());
+
+    secrets.set(settings::kApiKeySecret, "sk-ui-test-key-0001");
+    peer.push({429, R"({"error":{"message":"Rate limit reached"}})"});
+    peer.push({429, R"({"error":{"message":"Rate limit reached"}})"});
+    peer.push({429, R"({"error":{"message":"Rate limit reached"}})"});
+    button("Generate Summary")->click();
+    ASSERT_TRUE(wait_until(
+        [&] { return last_toast() == "Too many requests sent. Please wait and try again."; }));
+    EXPECT_EQ(peer.calls().size(), 3u);
+    ASSERT_NE(button("Generate Summary"), nullptr);
+}
+
+} // namespace
