@@ -1,15 +1,13 @@
 // invoke: runs one host command with JSON arguments read from standard input, so every
 // command can be scripted; settings: reads and writes the `settings` table.
 #include "cli/command.h"
+#include "cli/native.h"
 #include "core/error.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
 #include "core/store/store.h"
-#include "host/build_config.h"
+#include "core/discovery/scan.h"
 #include "host/command_table.h"
-#include "host/db/database.h"
-#include "host/native_host.h"
-#include "host/secrets/keychain_secret_store.h"
 
 #include <iostream>
 #include <iterator>
@@ -31,12 +29,8 @@ int invoke(Context& c) {
             throw Error("The arguments on standard input are not JSON: " + std::string(e.what()));
         }
     }
-    host::secrets::KeychainSecretStore keychain(build::kAppIdentifier);
-    const auto db_file = c.args.option("db") ? std::filesystem::path(*c.args.option("db"))
-                                             : host::db::default_database_path();
-    host::NativeHostOptions options = host::options_for_database(db_file);
-    host::NativeHost native(keychain, std::move(options));
-    c.out << host::invoke(native, name, arguments).dump(2) << '\n';
+    CliHost native(c.args);
+    c.out << host::invoke(native.host(), name, arguments).dump(2) << '\n';
     return 0;
 }
 
@@ -50,10 +44,20 @@ void check_setting(const std::string& key, const std::string& value) {
         for (const CloudChoice& cloud : kClouds)
             known = known || value == cloud.value;
         if (!known) throw Error("azure_cloud must be public, china, usgov or custom");
+    } else if (key == discovery::kConcurrencyKey) {
+        std::size_t used = 0;
+        int n = 0;
+        try {
+            n = std::stoi(value, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != value.size() || n < 1 || n > discovery::kMaxConcurrency)
+            throw Error("discovery_concurrency must be a whole number from 1 to 16");
     } else if (key != kAiModelKey && key != kAzureLoginBaseKey && key != kAzureArmBaseKey) {
         throw Error("Unknown setting " + key +
                     " (known: ai_provider, ai_model, azure_cloud, azure_login_base, "
-                    "azure_arm_base; API keys are kept in the keychain)");
+                    "azure_arm_base, discovery_concurrency; API keys are kept in the keychain)");
     }
 }
 

@@ -33,6 +33,7 @@ void add_usage_commands(std::vector<Command>& table);
 void add_analysis_commands(std::vector<Command>& table);
 void add_host_commands(std::vector<Command>& table);
 void add_ingest_commands(std::vector<Command>& table);
+void add_discovery_commands(std::vector<Command>& table);
 
 // Prints rows as aligned columns under a header line.
 void print_table(std::ostream& out, const std::vector<std::string>& header,

@@ -33,8 +33,8 @@ void print_table(std::ostream& out, const std::vector<std::string>& header,
 
 namespace {
 
-const std::set<std::string> kValueOptions = {"db",   "name", "client", "type",
-                                             "notes", "mode", "month", "provider"};
+const std::set<std::string> kValueOptions = {"db",    "name",  "client",   "type",   "notes",
+                                             "mode",  "month", "provider", "tenant", "profile"};
 
 void print_usage(std::ostream& out, const std::vector<Command>& table) {
     out << "Usage: vantrel-cli [--db PATH] [--json] COMMAND ...\n\nCommands:\n";
@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     add_analysis_commands(table);
     add_host_commands(table);
     add_ingest_commands(table);
+    add_discovery_commands(table);
     try {
         const Args args = parse_args(argc, argv, kValueOptions);
         if (args.flag("help") || args.positional.empty()) {

@@ -50,9 +50,11 @@ public:
                                                     const std::string& subscription_id) override;
     Json azure_get_resource_details(const std::string& token, const std::string& resource_id,
                                     const std::string& api_version) override;
+    Json azure_get_resource_details(const std::string& token, const std::string& resource_id,
+                                    const std::string& api_version, ThrottleGate& gate) override;
 
 private:
-    azure::AzureClient azure() const;
+    azure::AzureClient azure(azure::Sleeper sleeper = {}) const;
 
     secrets::SecretStore& secrets_;
     NativeHostOptions options_;

@@ -5,11 +5,23 @@
 
 #include "core/host/models.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace vantrel::host {
+
+// Shared by Resource Manager requests sent side by side: a throttled reply holds every one
+// of them until the wait it asked for has passed, not only the request that got it.
+class ThrottleGate {
+public:
+    virtual ~ThrottleGate() = default;
+    // Blocks while the gate is held.
+    virtual void wait_open() = 0;
+    // Holds the gate for at least `wait` from now.
+    virtual void hold_for(std::chrono::seconds wait) = 0;
+};
 
 // Every method throws vantrel::Error whose what() is the command's one error text.
 class Host {
@@ -40,6 +52,14 @@ public:
     virtual Json azure_get_resource_details(const std::string& access_token,
                                             const std::string& resource_id,
                                             const std::string& api_version) = 0;
+    // The same request behind a shared gate: it waits for the gate before sending, and a
+    // throttled reply's wait is spent holding the gate for everyone.
+    virtual Json azure_get_resource_details(const std::string& access_token,
+                                            const std::string& resource_id,
+                                            const std::string& api_version, ThrottleGate& gate) {
+        gate.wait_open();
+        return azure_get_resource_details(access_token, resource_id, api_version);
+    }
 
     // Self-update (restart_app), export files (register_export_path,
     // write_registered_export, write_registered_text_export) and the AI gateway
