@@ -264,7 +264,7 @@ ParseResult map_rows(RowSet rows) {
         r.location = text(Field::Location);
         r.sku = text(Field::Sku);
         r.azure_resource_id = std::move(id);
-        if (const int c = m.field[static_cast<std::size_t>(Field::Tags)]; c >= 0)
+        if (const int c = m.field[static_cast<std::size_t>(Field::TagList)]; c >= 0)
             r.tags = parse_tags(row.cells[static_cast<std::size_t>(c)]);
         r.row = &row;
         r.columns = &columns;

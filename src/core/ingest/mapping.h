@@ -13,7 +13,7 @@
 
 namespace vantrel::ingest {
 
-enum class Field { Name, Type, ResourceGroup, Subscription, Location, Sku, ResourceId, Tags };
+enum class Field { Name, Type, ResourceGroup, Subscription, Location, Sku, ResourceId, TagList };
 inline constexpr std::size_t kFieldCount = 8;
 
 // The column index found for each field in one column list (-1: none), by the aliases.

@@ -40,7 +40,7 @@ TEST(ColumnFinding, EqualityFirstThenContainment) {
     // Excluded short aliases only match by equality.
     EXPECT_EQ(at(found({"Grid", "rg"}), Field::ResourceGroup), 1);
     EXPECT_EQ(at(found({"Valid", "Tagline"}), Field::ResourceId), -1);
-    EXPECT_EQ(at(found({"Valid", "Tagline"}), Field::Tags), -1);
+    EXPECT_EQ(at(found({"Valid", "Tagline"}), Field::TagList), -1);
     // Alias order beats column order.
     EXPECT_EQ(at(found({"kind", "resource_type"}), Field::Type), 1);
 }
@@ -90,13 +90,13 @@ TEST(MapRows, DuplicateIdsIgnoreCaseAndTheFirstWins) {
 
     // Long ids are hashed eight bytes at a time; case variants must still meet.
     const std::string id =
-        "/subscriptions/0B1F-ABCZ/resourceGroups/RG-Az@[`{/providers/x/\xC3\x84bc";
+        "/subscriptions/0B1F-ABCZ/resourceGroups/RG-Az@[`{/providers/x/\xC3\x84" "bc";
     std::string lower = id;
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     const auto long_ids = map_rows(read_csv("name,id\na," + id + "\nb," + lower +
                                             "\nc,/subscriptions/0b1f-abcz/resourcegroups/"
-                                            "rg-az`[@{/providers/x/\xC3\x84bc\n"));
+                                            "rg-az`[@{/providers/x/\xC3\x84" "bc\n"));
     EXPECT_EQ(long_ids.duplicates_skipped, 1u);
     EXPECT_EQ(long_ids.resources.size(), 2u);
 }

@@ -113,7 +113,7 @@ TEST(Import, OutlinesListTheSameRowsInTheSameOrderWithLinkingFieldsOnly) {
     auto p = s.create_project({"P", {}, "azure", "inherited", {}});
     auto ds = s.create_data_source(p.id, "csv", std::string("inv.csv"), 1);
     std::vector<store::NewResource> rows;
-    for (const char* name : {"web", "app", "\xc3\xa9cole", "web", "db", "Zeta", "web", "app"}) {
+    for (const char* name : {"web", "app", "\xc3\xa9" "cole", "web", "db", "Zeta", "web", "app"}) {
         store::NewResource r;
         r.project_id = p.id;
         r.name = name;
@@ -146,7 +146,9 @@ TEST(Import, OutlinesListTheSameRowsInTheSameOrderWithLinkingFieldsOnly) {
     }
     // Names ascending, ties by the order the rows were stored.
     for (size_t i = 1; i < full.size(); ++i) {
-        if (full[i - 1].name == full[i].name) EXPECT_LT(stored_order[i - 1], stored_order[i]);
+        if (full[i - 1].name == full[i].name) {
+            EXPECT_LT(stored_order[i - 1], stored_order[i]);
+        }
         EXPECT_LE(full[i - 1].name, full[i].name);
     }
 }

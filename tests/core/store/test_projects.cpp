@@ -12,10 +12,6 @@ namespace store = vantrel::store;
 
 namespace {
 
-std::string status_of(TestDb& t, const std::string& id) {
-    return t.store().get_project(id).status;
-}
-
 void force_status(TestDb& t, const std::string& id, const std::string& status) {
     t.db().exec("UPDATE projects SET status = '" + status + "' WHERE id = '" + id + "'");
 }
@@ -128,7 +124,9 @@ TEST(Projects, StatusTransitions) {
             events[e].second(t, p.id);
             auto after = t.store().get_project(p.id);
             EXPECT_EQ(after.status, expected[e][s]) << events[e].first << " from " << starts[s];
-            if (after.status != starts[s]) EXPECT_NE(after.updated_at, "2000-01-01 00:00:00");
+            if (after.status != starts[s]) {
+                EXPECT_NE(after.updated_at, "2000-01-01 00:00:00");
+            }
         }
     }
 }
