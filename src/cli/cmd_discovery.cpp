@@ -25,8 +25,8 @@ struct Profiles {
     settings::SecretVault vault;
     settings::ConnectionProfiles profiles;
     explicit Profiles(Context& c)
-        : native(c.args), vault(native.host()),
-          profiles(c.store.database(), native.host(), vault) {}
+        : native(c.args), vault(native.host()), profiles(c.store.database(), native.host(), vault) {
+    }
 };
 
 settings::ConnectionProfile find_profile(settings::ConnectionProfiles& profiles,
@@ -180,8 +180,8 @@ void add_discovery_commands(std::vector<Command>& table) {
                      profiles_create});
     table.push_back({"profiles", "test", "profiles test PROFILE_ID [--json]", profiles_test});
     table.push_back({"profiles", "delete", "profiles delete PROFILE_ID", profiles_delete});
-    table.push_back({"discover", "",
-                     "discover PROJECT --profile ID [--mode quick|deep] [--json]", discover});
+    table.push_back(
+        {"discover", "", "discover PROJECT --profile ID [--mode quick|deep] [--json]", discover});
 }
 
 } // namespace vantrel::cli

@@ -49,24 +49,23 @@ public:
     bool login_fails = false;
 
     FakeAzureEstate() {
-        login_.server().Post(R"(/[^/]+/oauth2/v2\.0/token)",
-                             [this](const httplib::Request& req, httplib::Response& res) {
-                                 token(req, res);
-                             });
-        arm_.server().Get("/subscriptions", [this](const httplib::Request&, httplib::Response& res) {
-            Json value = Json::array();
-            for (const Subscription& s : subscriptions)
-                value.push_back({{"subscriptionId", s.id}, {"displayName", s.name}, {"state", "Enabled"}});
-            res.set_content(Json{{"value", value}}.dump(), "application/json");
-        });
-        arm_.server().Get(R"(/subscriptions/([^/]+)/resources)",
-                          [this](const httplib::Request& req, httplib::Response& res) {
-                              list(req, res);
-                          });
-        arm_.server().Get(R"(/subscriptions/.+/providers/.+)",
-                          [this](const httplib::Request& req, httplib::Response& res) {
-                              details(req, res);
-                          });
+        login_.server().Post(
+            R"(/[^/]+/oauth2/v2\.0/token)",
+            [this](const httplib::Request& req, httplib::Response& res) { token(req, res); });
+        arm_.server().Get(
+            "/subscriptions", [this](const httplib::Request&, httplib::Response& res) {
+                Json value = Json::array();
+                for (const Subscription& s : subscriptions)
+                    value.push_back(
+                        {{"subscriptionId", s.id}, {"displayName", s.name}, {"state", "Enabled"}});
+                res.set_content(Json{{"value", value}}.dump(), "application/json");
+            });
+        arm_.server().Get(
+            R"(/subscriptions/([^/]+)/resources)",
+            [this](const httplib::Request& req, httplib::Response& res) { list(req, res); });
+        arm_.server().Get(
+            R"(/subscriptions/.+/providers/.+)",
+            [this](const httplib::Request& req, httplib::Response& res) { details(req, res); });
     }
 
     std::string login_base() const { return login_.base(); }
@@ -131,7 +130,8 @@ private:
     void details(const httplib::Request& req, httplib::Response& res) {
         ++details_requests_;
         const int now = ++in_flight_;
-        for (int seen = max_in_flight_.load(); now > seen && !max_in_flight_.compare_exchange_weak(seen, now);) {
+        for (int seen = max_in_flight_.load();
+             now > seen && !max_in_flight_.compare_exchange_weak(seen, now);) {
         }
         const std::string id = req.path;
         if (on_details) on_details(id);

@@ -55,8 +55,8 @@ void copy(Json& out, const char* name, const Json& from, std::initializer_list<c
     if (v && !v->is_null()) out[name] = *v;
 }
 
-void copy_or(Json& out, const char* name, const Json& from,
-             std::initializer_list<const char*> path, const Json& fallback) {
+void copy_or(Json& out, const char* name, const Json& from, std::initializer_list<const char*> path,
+             const Json& fallback) {
     const Json* v = at(from, path);
     out[name] = v && !v->is_null() ? *v : fallback;
 }

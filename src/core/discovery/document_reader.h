@@ -29,8 +29,8 @@ bool is(const Json& from, std::initializer_list<const char*> path, const char* e
 // Copies the value at the path into out[name] when the document has it (null counts as
 // absent); with a fallback, writes the fallback when it has not.
 void copy(Json& out, const char* name, const Json& from, std::initializer_list<const char*> path);
-void copy_or(Json& out, const char* name, const Json& from,
-             std::initializer_list<const char*> path, const Json& fallback);
+void copy_or(Json& out, const char* name, const Json& from, std::initializer_list<const char*> path,
+             const Json& fallback);
 
 // "a, b, c"
 std::string join(const std::vector<std::string>& parts);

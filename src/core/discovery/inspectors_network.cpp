@@ -85,9 +85,9 @@ InspectionResult inspect_network_security_group(const Json& document) {
         if (opens_everything(rule)) permissive.push_back(name_of(rule));
     }
     if (!permissive.empty())
-        r.warnings.push_back(std::to_string(permissive.size()) +
-                             " overly permissive inbound rule(s) allowing all traffic: " +
-                             join(permissive));
+        r.warnings.push_back(
+            std::to_string(permissive.size()) +
+            " overly permissive inbound rule(s) allowing all traffic: " + join(permissive));
     Json& out = r.normalizedProperties;
     out["customRuleCount"] = custom.size();
     out["defaultRuleCount"] = list(p, {"defaultSecurityRules"}).size();
@@ -237,9 +237,8 @@ Inspector network_security_group_inspector() {
             inspect_network_security_group};
 }
 Inspector network_interface_inspector() {
-    return {"network interface",
-            {"microsoft.network/networkinterfaces"},
-            inspect_network_interface};
+    return {
+        "network interface", {"microsoft.network/networkinterfaces"}, inspect_network_interface};
 }
 Inspector public_ip_inspector() {
     return {"public IP", {"microsoft.network/publicipaddresses"}, inspect_public_ip};

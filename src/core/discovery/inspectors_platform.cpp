@@ -112,7 +112,8 @@ InspectionResult inspect_sql(const Json& document) {
 } // namespace
 
 Inspector app_service_inspector() {
-    return {"app service", {"microsoft.web/sites", "microsoft.web/serverfarms"}, inspect_app_service};
+    return {
+        "app service", {"microsoft.web/sites", "microsoft.web/serverfarms"}, inspect_app_service};
 }
 Inspector storage_account_inspector() {
     return {"storage account", {"microsoft.storage/storageaccounts"}, inspect_storage_account};

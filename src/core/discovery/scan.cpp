@@ -88,9 +88,10 @@ private:
         progress_.phase = std::move(phase);
         if (options_.on_progress) options_.on_progress(progress_);
         if (progress_.inspectionPhase)
-            control_.report(progress_.phase,
-                            static_cast<std::size_t>(progress_.inspected + progress_.inspectionFailed),
-                            static_cast<std::size_t>(progress_.totalToInspect));
+            control_.report(
+                progress_.phase,
+                static_cast<std::size_t>(progress_.inspected + progress_.inspectionFailed),
+                static_cast<std::size_t>(progress_.totalToInspect));
         else
             control_.report(progress_.phase);
     }
@@ -115,8 +116,9 @@ private:
         }
     }
 
-    std::vector<host::AzureSubscription> kept_subscriptions(const settings::ConnectionProfile& p,
-                                                            std::vector<host::AzureSubscription> all) {
+    std::vector<host::AzureSubscription>
+    kept_subscriptions(const settings::ConnectionProfile& p,
+                       std::vector<host::AzureSubscription> all) {
         if (!p.subscription_filter) return all;
         std::unordered_set<std::string> wanted;
         const auto filter = host::Json::parse(*p.subscription_filter, nullptr, false);
@@ -181,8 +183,7 @@ private:
             const auto source = store_.create_data_source(options_.project_id, "azure_api",
                                                           "Azure: " + profile.name, std::nullopt);
             if (!rows.empty())
-                progress_.imported =
-                    store_.import_resources(options_.project_id, source.id, rows);
+                progress_.imported = store_.import_resources(options_.project_id, source.id, rows);
             tx.commit();
         }
         announce("Recording evidence...");
@@ -277,8 +278,8 @@ private:
         try {
             keeper_.renew();
         } catch (const std::exception& e) {
-            progress_.warnings.push_back(std::string("Could not refresh token for deep inspection: ") +
-                                         e.what());
+            progress_.warnings.push_back(
+                std::string("Could not refresh token for deep inspection: ") + e.what());
             return;
         }
         std::vector<Selected> selected;
@@ -394,20 +395,20 @@ host::Json to_json(const ScanResult& r) {
 }
 
 host::Json to_json(const DiscoveryProgress& p) {
-    host::Json j = {{"phase", p.phase},
-                    {"scanMode", p.scanMode},
-                    {"subscription", p.subscription.empty() ? host::Json(nullptr)
-                                                            : host::Json(p.subscription)},
-                    {"discovered", p.discovered},
-                    {"imported", p.imported},
-                    {"skipped", p.skipped},
-                    {"errors", p.errors},
-                    {"warnings", p.warnings},
-                    {"inspectionPhase", p.inspectionPhase},
-                    {"totalToInspect", p.totalToInspect},
-                    {"inspected", p.inspected},
-                    {"inspectionFailed", p.inspectionFailed},
-                    {"inspectionSkipped", p.inspectionSkipped}};
+    host::Json j = {
+        {"phase", p.phase},
+        {"scanMode", p.scanMode},
+        {"subscription", p.subscription.empty() ? host::Json(nullptr) : host::Json(p.subscription)},
+        {"discovered", p.discovered},
+        {"imported", p.imported},
+        {"skipped", p.skipped},
+        {"errors", p.errors},
+        {"warnings", p.warnings},
+        {"inspectionPhase", p.inspectionPhase},
+        {"totalToInspect", p.totalToInspect},
+        {"inspected", p.inspected},
+        {"inspectionFailed", p.inspectionFailed},
+        {"inspectionSkipped", p.inspectionSkipped}};
     return j;
 }
 

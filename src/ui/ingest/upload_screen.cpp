@@ -7,6 +7,7 @@
 #include "core/store/store.h"
 #include "host/ingest/input_file.h"
 #include "host/ingest/xls_reader.h"
+#include "ui/ingest/azure_connection_tab.h"
 #include "ui/ingest/drop_zone.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/badges.h"
@@ -67,8 +68,11 @@ UploadScreen::UploadScreen(AppContext& context, QString project_id, QWidget* par
 
     tabs_ = new QTabWidget(this);
     tabs_->addTab(make_file_tab(), "File Upload");
-    auto* azure = new EmptyState("Azure Connection",
-                                 "Live discovery from Azure is not available in this build yet.");
+    auto* azure = new AzureConnectionTab(context_, project_id_, this);
+    connect(azure, &AzureConnectionTab::discovery_running, this, [this](bool running) {
+        rediscover_->setEnabled(!running);
+        if (!running) loader_->reload();
+    });
     tabs_->addTab(azure, "Azure Connection");
     tabs_->addTab(make_manual_tab(), "Manual Entry");
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { refill_type_choices(); });

@@ -16,9 +16,9 @@ namespace vantrel::testing {
 
 // A listed resource and its full document, in one subscription and resource group.
 inline nlohmann::ordered_json listed_resource(const std::string& sub, const std::string& group,
-                                             const std::string& type, const std::string& name) {
-    const std::string id = "/subscriptions/" + sub + "/resourceGroups/" + group + "/providers/" +
-                           type + "/" + name;
+                                              const std::string& type, const std::string& name) {
+    const std::string id =
+        "/subscriptions/" + sub + "/resourceGroups/" + group + "/providers/" + type + "/" + name;
     return {{"id", id},
             {"name", name},
             {"type", type},
@@ -31,20 +31,23 @@ struct ScanFixture {
     FakeAzureEstate estate;
     host::secrets::MemorySecretStore secrets;
     std::ostringstream console;
-    host::NativeHost native{secrets,
-                            {[this] { return settings::CloudEndpoints{estate.login_base(),
-                                                                      estate.arm_base()}; },
-                             db.path().parent_path(),
-                             {},
-                             host::azure::real_sleep,
-                             &console}};
+    host::NativeHost native{
+        secrets,
+        {[this] {
+             return settings::CloudEndpoints{estate.login_base(), estate.arm_base()};
+         },
+         db.path().parent_path(),
+         {},
+         host::azure::real_sleep,
+         &console}};
     settings::SecretVault vault{native, &console};
     settings::ConnectionProfiles profiles{db.db(), native, vault};
     std::string project_id, profile_id;
 
     ScanFixture() {
         project_id = db.store().create_project({"Estate", {}, "azure", "inherited", {}}).id;
-        profile_id = profiles.create({"Production Azure", "tenant-1", "client-1", estate.secret, {}, {}}).id;
+        profile_id =
+            profiles.create({"Production Azure", "tenant-1", "client-1", estate.secret, {}, {}}).id;
     }
 
     // Adds a resource with a document; returns its id.
@@ -62,9 +65,9 @@ struct ScanFixture {
         return id;
     }
 
-    discovery::ScanResult scan(const std::string& mode, int concurrency = 4,
-                               const TaskControl& control = {},
-                               std::function<void(const discovery::DiscoveryProgress&)> progress = {}) {
+    discovery::ScanResult
+    scan(const std::string& mode, int concurrency = 4, const TaskControl& control = {},
+         std::function<void(const discovery::DiscoveryProgress&)> progress = {}) {
         discovery::ScanOptions o;
         o.project_id = project_id;
         o.profile_id = profile_id;
@@ -79,7 +82,8 @@ struct ScanFixture {
         std::string all;
         SQLite::Statement tables(db.db(), "SELECT name FROM sqlite_master WHERE type = 'table'");
         while (tables.executeStep()) {
-            SQLite::Statement rows(db.db(), "SELECT * FROM \"" + tables.getColumn(0).getString() + "\"");
+            SQLite::Statement rows(db.db(),
+                                   "SELECT * FROM \"" + tables.getColumn(0).getString() + "\"");
             while (rows.executeStep())
                 for (int c = 0; c < rows.getColumnCount(); ++c)
                     all += rows.getColumn(c).getString() + "\n";

@@ -45,11 +45,13 @@ TEST(Inspectors, ReadTheirMembersWarningsAndDefaults) {
           {"nicCount", 0},
           {"bootDiagnosticsEnabled", false},
           {"hasAvailabilitySet", false}}},
-        {"VM power state from the first PowerState status", "Microsoft.Compute/virtualMachines",
+        {"VM power state from the first PowerState status",
+         "Microsoft.Compute/virtualMachines",
          R"({"properties":{"networkProfile":{"networkInterfaces":[{"id":"/n1"}]},"instanceView":{"statuses":[{"code":"ProvisioningState/succeeded"},{"code":"PowerState/deallocated"},{"code":"PowerState/running"}]}}})",
          {},
          {{"powerState", "deallocated"}, {"nicCount", 1}}},
-        {"gateway subnet needs no NSG, two others do", "microsoft.network/virtualnetworks",
+        {"gateway subnet needs no NSG, two others do",
+         "microsoft.network/virtualnetworks",
          R"({"properties":{"addressSpace":{"addressPrefixes":["10.0.0.0/16"]},"subnets":[
              {"name":"GatewaySubnet","properties":{"addressPrefix":"10.0.0.0/27"}},
              {"name":"app","properties":{"addressPrefix":"10.0.1.0/24"}},
@@ -60,7 +62,10 @@ TEST(Inspectors, ReadTheirMembersWarningsAndDefaults) {
           {"subnetCount", 4},
           {"peeringCount", 0},
           {"enableDdosProtection", false}}},
-        {"vnet without properties", "microsoft.network/virtualnetworks", R"({"name":"v"})", {},
+        {"vnet without properties",
+         "microsoft.network/virtualnetworks",
+         R"({"name":"v"})",
+         {},
          {{"addressPrefixes", Json::array()}, {"subnetCount", 0}, {"subnets", Json::array()}}},
         {"NSG: Internet to every port is open, to one port is not",
          "microsoft.network/networksecuritygroups",
@@ -73,7 +78,8 @@ TEST(Inspectors, ReadTheirMembersWarningsAndDefaults) {
            "defaultSecurityRules":[{},{},{}]}})",
          {"2 overly permissive inbound rule(s) allowing all traffic: all, star"},
          {{"customRuleCount", 5}, {"defaultRuleCount", 3}, {"associatedSubnetCount", 0}}},
-        {"key vault without purge protection", "microsoft.keyvault/vaults",
+        {"key vault without purge protection",
+         "microsoft.keyvault/vaults",
          R"({"properties":{"sku":{"family":"A","name":"standard"},"enableSoftDelete":true}})",
          {"Key Vault does not have purge protection enabled"},
          {{"skuName", "standard"},
@@ -83,19 +89,23 @@ TEST(Inspectors, ReadTheirMembersWarningsAndDefaults) {
           {"enableRbacAuthorization", false},
           {"networkDefaultAction", "unknown"},
           {"accessPolicyCount", 0}}},
-        {"key vault open, soft delete off", "microsoft.keyvault/vaults",
+        {"key vault open, soft delete off",
+         "microsoft.keyvault/vaults",
          R"({"properties":{"networkAcls":{"defaultAction":"Allow"},"enableSoftDelete":false,"enablePurgeProtection":true}})",
          {"Key Vault allows public network access", "Key Vault does not have soft delete enabled"},
          {{"enablePurgeProtection", true}, {"networkDefaultAction", "Allow"}}},
-        {"function app", "microsoft.web/sites",
+        {"function app",
+         "microsoft.web/sites",
          R"({"kind":"functionapp,linux","properties":{"httpsOnly":false}})",
          {"HTTPS-only is not enabled on this App Service"},
          {{"kind", "functionapp,linux"}, {"isFunction", true}, {"httpsOnly", false}}},
-        {"plan without kind is an app, absent httpsOnly does not warn", "microsoft.web/serverfarms",
+        {"plan without kind is an app, absent httpsOnly does not warn",
+         "microsoft.web/serverfarms",
          R"({"properties":{"numberOfWorkers":2}})",
          {},
          {{"kind", "app"}, {"isFunction", false}, {"httpsOnly", false}, {"numberOfWorkers", 2}}},
-        {"storage defaults and no warnings when silent", "microsoft.storage/storageaccounts",
+        {"storage defaults and no warnings when silent",
+         "microsoft.storage/storageaccounts",
          R"({"sku":{"name":"Standard_LRS","tier":"Standard"},"properties":{}})",
          {},
          {{"kind", "StorageV2"},
@@ -105,24 +115,28 @@ TEST(Inspectors, ReadTheirMembersWarningsAndDefaults) {
           {"networkDefaultAction", "unknown"},
           {"primaryBlobEndpoint", nullptr},
           {"isHnsEnabled", false}}},
-        {"storage with all three warnings", "microsoft.storage/storageaccounts",
+        {"storage with all three warnings",
+         "microsoft.storage/storageaccounts",
          R"({"properties":{"networkAcls":{"defaultAction":"Allow"},"supportsHttpsTrafficOnly":false,"minimumTlsVersion":"TLS1_0"}})",
          {"Storage account allows public network access (default action: Allow)",
           "Storage account does not enforce HTTPS-only traffic",
           "Storage account minimum TLS version is TLS1_0 (recommended: TLS1_2)"},
          {{"minimumTlsVersion", "TLS1_0"}}},
-        {"SQL public with old TLS", "microsoft.sql/servers",
+        {"SQL public with old TLS",
+         "microsoft.sql/servers",
          R"({"properties":{"publicNetworkAccess":"Enabled","minimalTlsVersion":"1.0","version":"12.0"}})",
          {"SQL Server allows public network access",
           "SQL Server minimum TLS version is 1.0 (recommended: 1.2)"},
          {{"publicNetworkAccess", "Enabled"}, {"version", "12.0"}}},
-        {"SQL database defaults", "microsoft.sql/servers/databases",
+        {"SQL database defaults",
+         "microsoft.sql/servers/databases",
          R"({"properties":{"maxSizeBytes":2147483648}})",
          {},
          {{"publicNetworkAccess", "unknown"},
           {"minimalTlsVersion", "unknown"},
           {"maxSizeBytes", 2147483648LL}}},
-        {"unattached disk", "microsoft.compute/disks",
+        {"unattached disk",
+         "microsoft.compute/disks",
          R"({"sku":{"name":"Premium_LRS"},"properties":{"diskSizeGB":128}})",
          {"Unattached managed disk, possibly orphaned"},
          {{"diskSizeGB", 128},
@@ -130,7 +144,8 @@ TEST(Inspectors, ReadTheirMembersWarningsAndDefaults) {
           {"osType", nullptr},
           {"isAttached", false},
           {"encryption", "none"}}},
-        {"public IP without DNS settings", "microsoft.network/publicipaddresses",
+        {"public IP without DNS settings",
+         "microsoft.network/publicipaddresses",
          R"({"sku":{"name":"Standard","tier":"Regional"},"properties":{"ipAddress":"20.1.2.3"}})",
          {},
          {{"ipAddress", "20.1.2.3"},
@@ -139,7 +154,8 @@ TEST(Inspectors, ReadTheirMembersWarningsAndDefaults) {
           {"dnsLabel", nullptr},
           {"fqdn", nullptr},
           {"isAttached", false}}},
-        {"route table defaults", "microsoft.network/routetables",
+        {"route table defaults",
+         "microsoft.network/routetables",
          R"({"properties":{"routes":[{"name":"r","properties":{"addressPrefix":"0.0.0.0/0","nextHopType":"Internet"}}]}})",
          {},
          {{"routeCount", 1},
@@ -169,9 +185,13 @@ TEST(Inspectors, AbsentValuesStayAbsentWithoutADefault) {
 }
 
 TEST(Inspectors, ArbitraryShapesNeverThrow) {
-    const char* documents[] = {"null", "[]", "42", R"({"properties":[]})",
-                               R"({"properties":{"subnets":{},"securityRules":[1,"x",null]}})",
-                               R"({"properties":{"ipConfigurations":[{"properties":7}]},"sku":"x"})"};
+    const char* documents[] = {
+        "null",
+        "[]",
+        "42",
+        R"({"properties":[]})",
+        R"({"properties":{"subnets":{},"securityRules":[1,"x",null]}})",
+        R"({"properties":{"ipConfigurations":[{"properties":7}]},"sku":"x"})"};
     for (const std::string& type : discovery::registered_types())
         for (const char* d : documents)
             EXPECT_NO_THROW(discovery::find_inspector(type)->inspect(Json::parse(d)))
@@ -208,7 +228,9 @@ TEST(Inspectors, NameTheReferencesOfRealisticDocuments) {
           "uses /pip/1 | NIC IP config ipconfig1 has public IP"}},
         {"microsoft.network/publicipaddresses",
          R"({"properties":{"ipConfiguration":{"id":"/subscriptions/s/resourceGroups/rg/providers/Microsoft.Network/loadBalancers/lb1/frontendIPConfigurations/fe"},"natGateway":{"id":"/nat/1"}}})",
-         {"attached_to /subscriptions/s/resourceGroups/rg/providers/Microsoft.Network/loadBalancers/lb1 | Public IP attached to resource",
+         {"attached_to "
+          "/subscriptions/s/resourceGroups/rg/providers/Microsoft.Network/loadBalancers/lb1 | "
+          "Public IP attached to resource",
           "used_by /nat/1 | Public IP used by NAT Gateway"}},
         {"microsoft.network/publicipaddresses",
          R"({"properties":{"ipConfiguration":{"id":"/nics/n1/ipConfigurations/ipconfig1"}}})",
@@ -242,10 +264,13 @@ TEST(Inspectors, NameTheReferencesOfRealisticDocuments) {
          {"hosted_on /plans/p1 | App Service hosted on App Service Plan",
           "connected_to /v/subnets/int | App Service has VNet integration"}},
         {"microsoft.storage/storageaccounts",
-         R"({"kind":"StorageV2","properties":{"primaryEndpoints":{"blob":"https://a.blob.core.windows.net/"}}})", {}},
-        {"microsoft.keyvault/vaults", R"({"properties":{"vaultUri":"https://kv.vault.azure.net/"}})",
+         R"({"kind":"StorageV2","properties":{"primaryEndpoints":{"blob":"https://a.blob.core.windows.net/"}}})",
          {}},
-        {"microsoft.sql/servers", R"({"properties":{"fullyQualifiedDomainName":"s.database.windows.net"}})",
+        {"microsoft.keyvault/vaults",
+         R"({"properties":{"vaultUri":"https://kv.vault.azure.net/"}})",
+         {}},
+        {"microsoft.sql/servers",
+         R"({"properties":{"fullyQualifiedDomainName":"s.database.windows.net"}})",
          {}},
     };
     for (const RelCase& c : cases) {
@@ -276,7 +301,7 @@ TEST(Inspectors, RealisticVirtualMachineNormalisesInOrder) {
 TEST(InspectorRegistry, CoversTheTableAndFindsInAnyCase) {
     const struct {
         const char* type;
-        const char* api;  // nullptr: not in the table
+        const char* api; // nullptr: not in the table
         bool inspector;
     } cases[] = {
         {"Microsoft.Network/virtualNetworks", "2023-09-01", true},
@@ -292,7 +317,9 @@ TEST(InspectorRegistry, CoversTheTableAndFindsInAnyCase) {
         SCOPED_TRACE(c.type);
         const auto api = discovery::api_version_for(c.type);
         EXPECT_EQ(api.has_value(), c.api != nullptr);
-        if (c.api && api) EXPECT_EQ(*api, c.api);
+        if (c.api && api) {
+            EXPECT_EQ(*api, c.api);
+        }
         EXPECT_EQ(discovery::has_inspector(c.type), c.inspector);
         EXPECT_EQ(discovery::is_inspectable(c.type), c.api && c.inspector);
     }
@@ -316,10 +343,17 @@ TEST(EvidenceRules, CategoryAndValueText) {
         EXPECT_EQ(discovery::evidence_category(type), category) << type;
 
     const std::pair<Json, std::optional<std::string>> values[] = {
-        {true, "true"},          {false, "false"},          {30, "30"},
-        {-2, "-2"},              {2.0, "2"},                {0.1, "0.1"},
-        {"Standard", "Standard"}, {"", std::nullopt},        {nullptr, std::nullopt},
-        {Json::array(), std::nullopt}, {Json::object(), std::nullopt},
+        {true, "true"},
+        {false, "false"},
+        {30, "30"},
+        {-2, "-2"},
+        {2.0, "2"},
+        {0.1, "0.1"},
+        {"Standard", "Standard"},
+        {"", std::nullopt},
+        {nullptr, std::nullopt},
+        {Json::array(), std::nullopt},
+        {Json::object(), std::nullopt},
     };
     for (const auto& [value, text] : values)
         EXPECT_EQ(discovery::evidence_value(value), text) << value.dump();
@@ -327,7 +361,9 @@ TEST(EvidenceRules, CategoryAndValueText) {
 
 TEST(EvidenceRules, RelationshipsCarryDirectEvidence) {
     const Json j = discovery::relationships_json({{"/x", "uses", "d"}});
-    EXPECT_EQ(j.dump(), R"([{"targetAzureId":"/x","relationshipType":"uses","evidenceType":"direct","confidence":1,"details":"d"}])");
+    EXPECT_EQ(
+        j.dump(),
+        R"([{"targetAzureId":"/x","relationshipType":"uses","evidenceType":"direct","confidence":1,"details":"d"}])");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and Resource Manager on loopback, stored in a real database.
 #include "core/error.h"
 #include "core/ingest/pipeline.h"
+#include "core/project_lock.h"
 #include "scan_fixture.h"
 
 #include <gmock/gmock.h>
@@ -39,7 +40,8 @@ TEST(QuickScan, ImportsEverySubscriptionPageByPageAndReplacesTheProject) {
         f.add(0, "MyRG", "Microsoft.Compute/virtualMachines", name);
     f.add(1, "rg-dev", "Microsoft.Network/virtualNetworks", "vnet-dev");
     f.estate.subscriptions[1].name = ""; // the subscription is then read from the id
-    ingest::add_manual_resource(f.db.store(), f.project_id, {"old-vm", "virtual-machine", "", "", "", ""});
+    ingest::add_manual_resource(f.db.store(), f.project_id,
+                                {"old-vm", "virtual-machine", "", "", "", ""});
 
     std::vector<std::string> phases;
     const auto r = f.scan("quick", 4, {}, [&](const discovery::DiscoveryProgress& p) {
@@ -50,10 +52,10 @@ TEST(QuickScan, ImportsEverySubscriptionPageByPageAndReplacesTheProject) {
     EXPECT_EQ(r.totalImported, 4);
     EXPECT_EQ(r.totalErrors, 0);
     EXPECT_TRUE(r.inspectedTypes.empty());
-    EXPECT_THAT(phases, ElementsAre("Starting scan...", "Authenticating...",
-                                    "Listing subscriptions...", "Discovering resources in Prod...",
-                                    "Discovering resources in ...", "Importing resources...",
-                                    "Recording evidence...", "Complete"));
+    EXPECT_THAT(phases,
+                ElementsAre("Starting scan...", "Authenticating...", "Listing subscriptions...",
+                            "Discovering resources in Prod...", "Discovering resources in ...",
+                            "Importing resources...", "Recording evidence...", "Complete"));
     const auto rows = f.db.store().list_resources(f.project_id);
     ASSERT_EQ(rows.size(), 4u); // the hand-added row went with the reset
     EXPECT_EQ(rows[0].name, "vm-a");
@@ -93,13 +95,30 @@ TEST(QuickScan, OutcomesOfSubscriptionsAndFilters) {
         const char* source_status;
     };
     const Case cases[] = {
-        {"one failing subscription of three", std::nullopt, true, 2, 1, "completed_with_errors",
+        {"one failing subscription of three",
+         std::nullopt,
+         true,
+         2,
+         1,
+         "completed_with_errors",
          {R"(Failed to list resources in Test: List resources failed (500 Internal Server Error): {"error":{"code":"InternalServerError","message":"boom"}})"},
          "parsed"},
-        {"filter keeps one", std::vector<std::string>{"sub-3"}, false, 1, 0, "completed", {},
+        {"filter keeps one",
+         std::vector<std::string>{"sub-3"},
+         false,
+         1,
+         0,
+         "completed",
+         {},
          "parsed"},
-        {"filter matching nothing", std::vector<std::string>{"SUB-1"}, false, 0, 0, "completed",
-         {"No subscriptions found or all filtered out"}, "pending"},
+        {"filter matching nothing",
+         std::vector<std::string>{"SUB-1"},
+         false,
+         0,
+         0,
+         "completed",
+         {"No subscriptions found or all filtered out"},
+         "pending"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -110,7 +129,8 @@ TEST(QuickScan, OutcomesOfSubscriptionsAndFilters) {
         for (std::size_t s = 0; s < 3; ++s)
             f.add(s, "rg", "Microsoft.Storage/storageAccounts", "st" + std::to_string(s));
         if (c.filter)
-            f.profile_id = f.profiles.create({"Filtered", "t", "c", f.estate.secret, c.filter, {}}).id;
+            f.profile_id =
+                f.profiles.create({"Filtered", "t", "c", f.estate.secret, c.filter, {}}).id;
         const auto r = f.scan("quick");
         EXPECT_EQ(r.totalImported, c.imported);
         EXPECT_EQ(r.totalErrors, c.errors);
@@ -128,7 +148,8 @@ TEST(QuickScan, AFailureBeforeTheImportKeepsTheProjectAsItWas) {
     ScanFixture f;
     two_subscriptions(f);
     f.add(0, "rg", "Microsoft.Compute/virtualMachines", "vm-new");
-    ingest::add_manual_resource(f.db.store(), f.project_id, {"kept-vm", "virtual-machine", "", "", "", ""});
+    ingest::add_manual_resource(f.db.store(), f.project_id,
+                                {"kept-vm", "virtual-machine", "", "", "", ""});
     f.estate.login_fails = true;
 
     EXPECT_EQ(error_of([&] { f.scan("deep"); }),
@@ -162,8 +183,7 @@ void small_estate(ScanFixture& f) {
     f.add(0, "rg", "Microsoft.Network/virtualNetworks", "a-vnet",
           {{"properties",
             {{"subnets",
-              {{{"name", "app"},
-                {"properties", {{"networkSecurityGroup", {{"id", "/nsg/app"}}}}}},
+              {{{"name", "app"}, {"properties", {{"networkSecurityGroup", {{"id", "/nsg/app"}}}}}},
                {{"name", "data"}, {"properties", Json::object()}}}}}}});
     f.add(0, "rg", "Microsoft.KeyVault/vaults", "b-kv",
           {{"properties", {{"enableSoftDelete", true}, {"sku", {{"name", "standard"}}}}}});
@@ -257,8 +277,10 @@ TEST(DeepScan, ATokenThatCannotBeRenewedKeepsTheInventory) {
     });
     EXPECT_EQ(r.totalImported, 6);
     EXPECT_EQ(r.totalInspected, 0);
-    EXPECT_THAT(r.warnings,
-                ElementsAre(R"(Could not refresh token for deep inspection: Authentication failed (401 Unauthorized): {"error":"invalid_client"})"));
+    EXPECT_THAT(
+        r.warnings,
+        ElementsAre(
+            R"(Could not refresh token for deep inspection: Authentication failed (401 Unauthorized): {"error":"invalid_client"})"));
     EXPECT_EQ(f.db.store().list_resources(f.project_id).size(), 6u);
     EXPECT_EQ(f.estate.details_requests(), 0);
 }
@@ -280,16 +302,18 @@ Json observable(ScanFixture& f, const discovery::ScanResult& r) {
                                       i.discovered_relationships.value_or(""),
                                       i.warnings.value_or(""), i.error_message.value_or("")});
     for (const auto& e : f.db.store().list_evidence(f.project_id))
-        out["evidence"].push_back({names[*e.resource_id], *e.category, e.key, e.value.value_or("")});
-    out["session_warnings"] = f.db.store().get_ingestion_session(r.sessionId)->warnings.value_or("");
+        out["evidence"].push_back(
+            {names[*e.resource_id], *e.category, e.key, e.value.value_or("")});
+    out["session_warnings"] =
+        f.db.store().get_ingestion_session(r.sessionId)->warnings.value_or("");
     return out;
 }
 
 // A fake peer answering in random order: 60 resources of several kinds, some refused, one
 // throttled, a subscription failing.
 void busy_estate(ScanFixture& f) {
-    f.estate.subscriptions = {{"sub-1", "Prod", {}, false}, {"sub-2", "Broken", {}, true},
-                              {"sub-3", "Dev", {}, false}};
+    f.estate.subscriptions = {
+        {"sub-1", "Prod", {}, false}, {"sub-2", "Broken", {}, true}, {"sub-3", "Dev", {}, false}};
     f.estate.page_size = 7;
     f.estate.details_latency = std::chrono::milliseconds(30);
     f.estate.random_latency = true;
@@ -353,7 +377,8 @@ TEST(ScanStop, WhileListingImportsNothingAndFailsTheSession) {
     ScanFixture f;
     two_subscriptions(f);
     f.add(0, "rg", "Microsoft.Compute/disks", "d1");
-    ingest::add_manual_resource(f.db.store(), f.project_id, {"kept-vm", "virtual-machine", "", "", "", ""});
+    ingest::add_manual_resource(f.db.store(), f.project_id,
+                                {"kept-vm", "virtual-machine", "", "", "", ""});
     std::stop_source stop;
     TaskControl control{stop.get_token(), {}};
     EXPECT_EQ(error_of([&] {

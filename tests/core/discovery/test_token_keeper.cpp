@@ -35,8 +35,11 @@ struct FakeClock {
 TEST(TokenKeeper, RenewsAheadOfExpiry) {
     FakeClock clock;
     int grants = 0;
-    TokenKeeper keeper([&] { return host::TokenResponse{"t" + std::to_string(++grants), 3600}; },
-                       [&] { return clock.now; });
+    TokenKeeper keeper(
+        [&] {
+            return host::TokenResponse{"t" + std::to_string(++grants), 3600};
+        },
+        [&] { return clock.now; });
     EXPECT_EQ(keeper.current(), "t1");
     clock.now += std::chrono::seconds(3000);
     EXPECT_EQ(keeper.current(), "t1");
@@ -45,7 +48,9 @@ TEST(TokenKeeper, RenewsAheadOfExpiry) {
 
     int short_grants = 0;
     TokenKeeper short_lived(
-        [&] { return host::TokenResponse{"s" + std::to_string(++short_grants), 60}; },
+        [&] {
+            return host::TokenResponse{"s" + std::to_string(++short_grants), 60};
+        },
         [&] { return clock.now; });
     EXPECT_EQ(short_lived.current(), "s1");
     clock.now += std::chrono::seconds(31); // half of a short lifetime
