@@ -1,7 +1,7 @@
 // Relationship mapping and findings at inventory scale: the full run over the database
 // (load, infer, store, findings), inference alone, and the nested-loop reference.
 #include "core/analysis/analysis_run.h"
-#include "core/analysis/analysis_writer.h"
+#include "core/store/analysis_write.h"
 #include "core/analysis/findings_rules.h"
 #include "core/analysis/relationship_inference.h"
 #include "core/store/store.h"
@@ -118,7 +118,7 @@ void BM_StoreRelationships(benchmark::State& state) {
     Prepared& p = prepared(static_cast<int>(state.range(0)));
     const auto links = analysis::infer_relationships(p.resources, p.inspections);
     for (auto _ : state)
-        analysis::replace_relationships(*p.db, p.project_id, p.resources, links);
+        store::replace_relationships(*p.db, p.project_id, p.resources, links);
     state.counters["relationships"] = static_cast<double>(links.size());
 }
 

@@ -2,6 +2,8 @@
 // a worker's connection, as the screen runs it), the dashboard read, and opening screens
 // in the window (UI-thread work per navigation).
 #include "fixtures/test_db.h"
+#include "host/native_host.h"
+#include "host/secrets/secret_store.h"
 #include "ui/route_list.h"
 #include "ui/shell/assets.h"
 #include "ui/shell/main_window.h"
@@ -58,10 +60,12 @@ void BM_OpenScreen(benchmark::State& state, const char* address, int projects) {
     StaticScheme scheme;
     ui::Theme theme(settings, scheme);
     theme.apply();
-    ui::Worker worker(db.path());
+    ui::Worker worker(host::db::connection_factory(db.path()));
+    host::secrets::MemorySecretStore secrets;
+    host::NativeHost native(secrets, {});
     ui::RouteTable routes;
     ui::add_all_routes(routes);
-    ui::MainWindow window(db.store(), worker, theme, std::move(routes));
+    ui::MainWindow window(db.store(), worker, native, theme, std::move(routes));
     window.show();
     for (auto _ : state) {
         window.navigate(address);

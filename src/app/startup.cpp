@@ -1,8 +1,7 @@
 #include "app/startup.h"
 
 #include "core/store/store.h"
-#include "host/build_config.h"
-#include "host/app_host.h"
+#include "core/build_config.h"
 #include "host/db/database.h"
 #include "host/native_host.h"
 #include "host/secrets/keychain_secret_store.h"
@@ -35,12 +34,11 @@ int run(int argc, char** argv, const std::function<void(QWidget&)>& on_window) {
     }
     store::Store store(*db);
     store.purge_plaintext_api_key();
-    ui::Worker worker(db->getFilename());
+    ui::Worker worker(host::db::connection_factory(db->getFilename()));
 
     // Secrets live in the keychain; Azure calls follow the cloud chosen in the settings.
     host::secrets::KeychainSecretStore keychain(build::kAppIdentifier);
     host::NativeHost native_host(keychain, host::options_for_database(db->getFilename()));
-    host::AppHostScope app_host(native_host);
 
     ui::load_assets();
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, build::kAppIdentifier,
@@ -54,7 +52,7 @@ int run(int argc, char** argv, const std::function<void(QWidget&)>& on_window) {
 
     ui::RouteTable routes;
     ui::add_all_routes(routes);
-    ui::MainWindow window(store, worker, theme, std::move(routes));
+    ui::MainWindow window(store, worker, native_host, theme, std::move(routes));
     window.navigate("/");
     window.show();
     if (on_window) on_window(window);

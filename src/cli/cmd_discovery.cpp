@@ -1,7 +1,6 @@
 // profiles: Azure connection profiles (the client secret is read from standard input and
 // kept in the keychain); discover: a live quick or deep scan of a project.
 #include "cli/command.h"
-#include "cli/native.h"
 #include "core/discovery/scan.h"
 #include "core/error.h"
 #include "core/settings/connection_profiles.h"
@@ -21,12 +20,10 @@ namespace vantrel::cli {
 namespace {
 
 struct Profiles {
-    CliHost native;
     settings::SecretVault vault;
     settings::ConnectionProfiles profiles;
     explicit Profiles(Context& c)
-        : native(c.args), vault(native.host()), profiles(c.store.database(), native.host(), vault) {
-    }
+        : vault(c.host()), profiles(c.store.database(), c.host(), vault) {}
 };
 
 settings::ConnectionProfile find_profile(settings::ConnectionProfiles& profiles,
@@ -152,10 +149,9 @@ int discover(Context& c) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
-    CliHost native(c.args);
     discovery::ScanResult result;
     try {
-        result = discovery::run_scan(c.store, native.host(), options, {stop.get_token(), {}});
+        result = discovery::run_scan(c.store, c.host(), options, {stop.get_token(), {}});
     } catch (...) {
         if (terminal) std::cerr << '\n';
         std::signal(SIGINT, previous);

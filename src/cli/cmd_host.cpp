@@ -1,12 +1,11 @@
 // invoke: runs one host command with JSON arguments read from standard input, so every
 // command can be scripted; settings: reads and writes the `settings` table.
 #include "cli/command.h"
-#include "cli/native.h"
+#include "core/discovery/scan.h"
 #include "core/error.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
 #include "core/store/store.h"
-#include "core/discovery/scan.h"
 #include "host/command_table.h"
 
 #include <iostream>
@@ -29,8 +28,7 @@ int invoke(Context& c) {
             throw Error("The arguments on standard input are not JSON: " + std::string(e.what()));
         }
     }
-    CliHost native(c.args);
-    c.out << host::invoke(native.host(), name, arguments).dump(2) << '\n';
+    c.out << host::invoke(c.host(), name, arguments).dump(2) << '\n';
     return 0;
 }
 

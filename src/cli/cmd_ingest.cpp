@@ -2,15 +2,11 @@
 // inventory it produces, with the same texts the upload screen shows.
 #include "cli/command.h"
 #include "core/error.h"
-#include "core/ingest/file_import.h"
-#include "core/ingest/pipeline.h"
+#include "core/ingest/import_inventory.h"
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/records_json.h"
 #include "core/store/store.h"
-#include "host/ingest/input_file.h"
-#include "host/ingest/xls_reader.h"
 
-#include <filesystem>
 #include <iostream>
 
 namespace vantrel::cli {
@@ -19,32 +15,20 @@ namespace {
 
 int import_command(Context& c) {
     const auto project = c.store.get_project(c.args.word(1, "project id"));
-    const std::filesystem::path path = c.args.word(2, "file");
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) throw Error("No such file: " + path.string());
-    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path, ec));
-    if (ec) throw Error("Cannot read " + path.string());
-    const std::string name = path.filename().string();
-
-    const auto picked = ingest::check_offered_files({{name, size}});
-    for (const std::string& rejection : picked.rejections)
-        std::cerr << rejection << '\n';
-    if (!picked.accepted) return 1;
-
-    const std::string bytes = host::ingest::read_input_file(path, ingest::kMaxFileBytes);
+    const std::string path = c.args.word(2, "file");
     const auto notify = [&](ingest::NoticeKind kind, const std::string& text) {
-        (kind == ingest::NoticeKind::Warning ? std::cerr : c.out) << text << '\n';
+        (kind == ingest::NoticeKind::Info ? c.out : std::cerr) << text << '\n';
     };
-    const auto report =
-        ingest::import_file(c.store, project.id, name, bytes, host::ingest::read_xls, notify);
+    const auto report = ingest::import_offered_files(c.store, c.host(), project.id, {path}, notify);
+    if (!report) return 1;
     if (c.json) {
         store::Json out;
-        out["imported"] = report.imported;
-        out["message"] = report.message;
-        out["data_source"] = store::to_json(report.data_source);
+        out["imported"] = report->imported;
+        out["message"] = report->message;
+        out["data_source"] = store::to_json(report->data_source);
         c.out << out.dump(2) << '\n';
     } else {
-        c.out << report.message << '\n';
+        c.out << report->message << '\n';
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // projects list|show|create|delete|reset|duplicate and demo load.
 #include "cli/command.h"
 #include "core/error.h"
+#include "core/ingest/pipeline.h"
 #include "core/store/demo_seed.h"
 #include "core/store/records_json.h"
 #include "core/store/store.h"
@@ -92,7 +93,7 @@ int remove(Context& c) {
 
 int reset(Context& c) {
     const auto p = c.store.get_project(c.args.word(2, "project id"));
-    c.store.reset_project_data(p.id);
+    ingest::clear_project_data(c.store, p.id);
     c.out << "Project data cleared: " << p.name << '\n';
     return 0;
 }

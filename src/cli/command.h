@@ -11,6 +11,9 @@
 namespace vantrel::store {
 class Store;
 }
+namespace vantrel::host {
+class Host;
+}
 
 namespace vantrel::cli {
 
@@ -19,6 +22,9 @@ struct Context {
     const Args& args;
     bool json;
     std::ostream& out;
+    // The program's host (keychain, network, the user's files), made on first use so that
+    // commands which need none never touch the keychain.
+    std::function<host::Host&()> host;
 };
 
 struct Command {
@@ -34,6 +40,10 @@ void add_analysis_commands(std::vector<Command>& table);
 void add_host_commands(std::vector<Command>& table);
 void add_ingest_commands(std::vector<Command>& table);
 void add_discovery_commands(std::vector<Command>& table);
+
+// Runs one command line as vantrel-cli does and returns its exit code; `host`, when set,
+// stands in for the program's own host (keychain, network, the user's files).
+int run(int argc, char** argv, const std::function<host::Host&()>& host = {});
 
 // Prints rows as aligned columns under a header line.
 void print_table(std::ostream& out, const std::vector<std::string>& header,

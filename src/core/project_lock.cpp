@@ -2,8 +2,17 @@
 
 #include "core/error.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <unordered_set>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#define VANTREL_LOCK_FILES 1
+#endif
 
 namespace vantrel {
 
@@ -15,14 +24,64 @@ std::unordered_set<std::string>& held() {
     return projects;
 }
 
+#ifdef VANTREL_LOCK_FILES
+// The file's name is a digest of the id, so no id can reach outside the lock folder.
+std::string lock_file_name(const std::string& project_id) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : project_id) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    static const char* kHex = "0123456789abcdef";
+    std::string name(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4)
+        name[static_cast<std::size_t>(i)] = kHex[h & 0xF];
+    return name + ".lock";
+}
+
+// An flock() lock belongs to the open file, so it is released when the process ends,
+// however it ends: a crashed run never leaves its project held.
+int lock_across_processes(const std::string& project_id, const std::string& database_file) {
+    if (database_file.empty() || database_file == ":memory:") return -1;
+    const std::filesystem::path folder = database_file + "-locks";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string path = (folder / lock_file_name(project_id)).string();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return -1; // a read-only location: the in-process lock still holds
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        throw Refusal(kProjectBusy);
+    }
+    return fd;
+}
+#endif
+
 } // namespace
 
-ProjectLock::ProjectLock(std::string project_id) : project_id_(std::move(project_id)) {
-    std::lock_guard lock(g_mutex);
-    if (!held().insert(project_id_).second) throw Error(kProjectBusy);
+ProjectLock::ProjectLock(std::string project_id, const std::string& database_file)
+    : project_id_(std::move(project_id)) {
+    {
+        std::lock_guard lock(g_mutex);
+        if (!held().insert(project_id_).second) throw Refusal(kProjectBusy);
+    }
+#ifdef VANTREL_LOCK_FILES
+    try {
+        file_ = lock_across_processes(project_id_, database_file);
+    } catch (...) {
+        std::lock_guard lock(g_mutex);
+        held().erase(project_id_);
+        throw;
+    }
+#else
+    (void)database_file;
+#endif
 }
 
 ProjectLock::~ProjectLock() {
+#ifdef VANTREL_LOCK_FILES
+    if (file_ >= 0) ::close(file_);
+#endif
     std::lock_guard lock(g_mutex);
     held().erase(project_id_);
 }

@@ -1,6 +1,8 @@
 // One long write at a time per project: file import, manual entry, relationship mapping
 // and discovery all hold this lock while they work, so none interleaves its delete and
-// inserts with another's. A second action on the same project is refused with kProjectBusy.
+// inserts with another's. A second action on the same project is refused with kProjectBusy,
+// also when it runs in another process on the same database (the desktop program and the
+// CLI side by side).
 #pragma once
 
 #include <string>
@@ -12,16 +14,21 @@ inline constexpr const char* kProjectBusy =
 
 class ProjectLock {
 public:
-    // Throws vantrel::Error(kProjectBusy) when the project is already held.
-    explicit ProjectLock(std::string project_id);
+    // `database_file` names the database the project lives in; when given (and not an
+    // in-memory database) other processes on it are held off too, through a lock file in
+    // "<database file>-locks". Throws vantrel::Refusal(kProjectBusy) when the project is
+    // already held.
+    explicit ProjectLock(std::string project_id, const std::string& database_file = {});
     ~ProjectLock();
     ProjectLock(const ProjectLock&) = delete;
     ProjectLock& operator=(const ProjectLock&) = delete;
 
+    // Within this process.
     static bool is_held(const std::string& project_id);
 
 private:
     std::string project_id_;
+    int file_ = -1; // the lock file, held while open
 };
 
 } // namespace vantrel

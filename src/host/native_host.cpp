@@ -1,11 +1,15 @@
 #include "host/native_host.h"
 
+#include "core/error.h"
 #include "core/store/store.h"
 #include "host/db/database.h"
+#include "host/ingest/input_file.h"
+#include "host/ingest/xls_reader.h"
 #include "host/secrets/legacy_migration.h"
 
 #include <SQLiteCpp/Database.h>
 
+#include <filesystem>
 #include <iostream>
 
 namespace vantrel::host {
@@ -91,6 +95,23 @@ Json NativeHost::azure_get_resource_details(const std::string& token,
                gate.wait_open();
            })
         .get_resource_details(token, resource_id, api_version);
+}
+
+std::int64_t NativeHost::input_file_size(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::is_regular_file(path, ec)
+                          ? std::filesystem::file_size(path, ec)
+                          : static_cast<std::uintmax_t>(-1);
+    if (ec || size == static_cast<std::uintmax_t>(-1)) throw Error("No such file: " + path);
+    return static_cast<std::int64_t>(size);
+}
+
+std::string NativeHost::read_input_file(const std::string& path, std::int64_t max_bytes) {
+    return ingest::read_input_file(path, max_bytes);
+}
+
+std::vector<vantrel::ingest::Sheet> NativeHost::read_xls(std::string_view bytes) {
+    return ingest::read_xls(bytes);
 }
 
 } // namespace vantrel::host

@@ -53,6 +53,10 @@ public:
     Json azure_get_resource_details(const std::string& token, const std::string& resource_id,
                                     const std::string& api_version, ThrottleGate& gate) override;
 
+    std::int64_t input_file_size(const std::string& path) override;
+    std::string read_input_file(const std::string& path, std::int64_t max_bytes) override;
+    std::vector<vantrel::ingest::Sheet> read_xls(std::string_view bytes) override;
+
 private:
     azure::AzureClient azure(azure::Sleeper sleeper = {}) const;
 

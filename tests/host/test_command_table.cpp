@@ -63,6 +63,14 @@ public:
         calls.push_back("azure_get_resource_details " + id);
         return Json::parse(R"({"z":1,"a":2})");
     }
+    // The user's files are read by screens and the CLI directly, never through the table.
+    std::int64_t input_file_size(const std::string&) override { throw Error("not a command"); }
+    std::string read_input_file(const std::string&, std::int64_t) override {
+        throw Error("not a command");
+    }
+    std::vector<vantrel::ingest::Sheet> read_xls(std::string_view) override {
+        throw Error("not a command");
+    }
 };
 
 std::string error_of(RecordingHost& h, const std::string& name, const Json& args) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "fixtures/test_db.h"
+#include "host/native_host.h"
+#include "host/secrets/secret_store.h"
 #include "ui/route_list.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/sidebar.h"
@@ -73,17 +75,20 @@ inline void save_screenshot(QWidget* w, const QString& name) {
 
 class UiHarness {
 public:
-    explicit UiHarness(ui::ThemePreference preference = ui::ThemePreference::Light)
+    // `host` stands in for the program's host; a host over an in-memory keychain by default.
+    explicit UiHarness(ui::ThemePreference preference = ui::ThemePreference::Light,
+                       host::Host* host = nullptr)
         : settings_(QString::fromStdString((settings_dir_ / "vantrel.ini").string()),
                     QSettings::IniFormat),
-          worker_(db_.path()) {
+          native_(secrets_, {}), worker_(host::db::connection_factory(db_.path())) {
         settings_.setValue("theme", ui::theme_name(preference));
         theme_ = std::make_unique<ui::Theme>(settings_, scheme_);
         theme_->apply();
         ui::RouteTable routes;
         ui::add_all_routes(routes);
         window_ =
-            std::make_unique<ui::MainWindow>(db_.store(), worker_, *theme_, std::move(routes));
+            std::make_unique<ui::MainWindow>(db_.store(), worker_, host ? *host : native_, *theme_,
+                                             std::move(routes));
         window_->show();
     }
     ~UiHarness() {
@@ -129,12 +134,17 @@ public:
     FakeScheme& scheme() { return scheme_; }
     ui::Worker& worker() { return worker_; }
     QSettings& settings() { return settings_; }
+    // The keychain stand-in behind the window's host.
+    host::secrets::MemorySecretStore& secrets() { return secrets_; }
+    host::NativeHost& host() { return native_; }
 
 private:
     TestDb db_;
     TempDir settings_dir_;
     QSettings settings_;
     FakeScheme scheme_;
+    host::secrets::MemorySecretStore secrets_;
+    host::NativeHost native_;
     ui::Worker worker_;
     std::unique_ptr<ui::Theme> theme_;
     std::unique_ptr<ui::MainWindow> window_;

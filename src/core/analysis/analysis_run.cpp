@@ -1,12 +1,15 @@
 #include "core/analysis/analysis_run.h"
 
-#include "core/analysis/analysis_writer.h"
 #include "core/analysis/cancelled.h"
 #include "core/analysis/findings_rules.h"
 #include "core/project_lock.h"
+#include "core/store/analysis_write.h"
+#include "core/store/busy.h"
 #include "core/store/page_cache.h"
 #include "core/store/savepoint.h"
 #include "core/store/store.h"
+
+#include <SQLiteCpp/Database.h>
 
 #include <functional>
 #include <future>
@@ -34,7 +37,7 @@ struct Inventory {
 Inventory load(store::Store& store, const std::string& project_id) {
     store::Savepoint snapshot(store.database());
     Inventory inv;
-    inv.read_at_version = data_version(store.database());
+    inv.read_at_version = store::data_version(store.database());
     inv.resources = store.list_resource_outlines(project_id);
     inv.inspections = store.list_project_inspections(project_id);
     snapshot.commit();
@@ -49,92 +52,107 @@ std::vector<double> confidences_of(const std::vector<InferredLink>& links) {
     return out;
 }
 
-// Work that needs the new links but not the database, run beside their write.
-using BesideWrite = std::function<void(const std::vector<InferredLink>&)>;
-
+// Infers and stores the project's relationships and, when `findings` is given, evaluates
+// the findings over the new links and stores them in the same transaction: either both
+// replace their previous rows or neither does, and both are checked against the inventory
+// they were computed from.
 MappingStatistics map_inventory(store::Store& store, const std::string& project_id,
                                 const Inventory& inv, const RunControl& control,
-                                const BesideWrite& beside = {}) {
+                                std::vector<store::Finding>* findings = nullptr) {
     check(control);
     // Removing the previous rows takes as long as a good part of the inference, and the
-    // two share nothing, so the removal runs beside it. The connection is handed to the
-    // removal's thread and not touched here until removing.get(); inference reads only
-    // memory. The write is declared first: the removal's future waits for it to finish
-    // before an uncommitted write rolls back.
-    std::optional<RelationshipWrite> write;
-    auto removing =
-        std::async(std::launch::async, [&] { write.emplace(store.database(), project_id); });
+    // two share nothing, so the inference (memory only) runs on a side thread while this
+    // thread, which owns the connection, begins the write and removes them.
     report(control, Stage::Inferring, 0, inv.resources.size());
-    const auto links = infer_relationships(inv.resources, inv.inspections, control.stop,
-                                           [&](std::size_t done, std::size_t total) {
-                                               report(control, Stage::Inferring, done, total);
-                                           });
+    auto inferring = std::async(std::launch::async, [&] {
+        return infer_relationships(inv.resources, inv.inspections, control.stop,
+                                   [&](std::size_t done, std::size_t total) {
+                                       report(control, Stage::Inferring, done, total);
+                                   });
+    });
+    std::optional<store::RelationshipWrite> write;
+    try {
+        write.emplace(store.database(), project_id);
+    } catch (...) {
+        inferring.wait(); // the inference reads `inv`, which the caller owns
+        throw;
+    }
+    const auto links = inferring.get();
     check(control);
     report(control, Stage::StoringRelationships);
+    std::vector<store::NewFinding> evaluated;
     std::future<void> side;
-    if (beside) side = std::async(std::launch::async, [&] { beside(links); });
-    removing.get();
-    write->insert(inv.resources, links, inv.read_at_version);
+    if (findings) {
+        // The findings read the relationships just written; their confidences are taken
+        // from the links instead of being read back, which is the same list in the same
+        // order, and they are evaluated while the relationships are being written.
+        side = std::async(std::launch::async, [&] {
+            evaluated = evaluate_findings(project_id, inv.resources, confidences_of(links),
+                                          inv.inspections);
+        });
+    }
+    try {
+        write->insert(inv.resources, links, inv.read_at_version);
+    } catch (...) {
+        if (side.valid()) side.wait();
+        throw;
+    }
+    if (findings) {
+        side.get();
+        check(control);
+        report(control, Stage::GeneratingFindings);
+        *findings = write->replace_findings(evaluated);
+    }
     write->commit();
-    if (side.valid()) side.get();
     return statistics_of(links);
-}
-
-std::vector<store::Finding> store_findings(store::Store& store, const std::string& project_id,
-                                           const std::vector<store::NewFinding>& findings,
-                                           const RunControl& control) {
-    check(control);
-    return replace_findings(store.database(), project_id, findings);
 }
 
 } // namespace
 
 MappingStatistics map_relationships(store::Store& store, const std::string& project_id,
                                     const RunControl& control) {
-    ProjectLock guard(project_id);
-    store::ScopedPageCache cache(store.database());
-    report(control, Stage::Loading);
-    auto statistics = map_inventory(store, project_id, load(store, project_id), control);
-    report(control, Stage::Done);
-    return statistics;
+    return store::refuse_when_busy([&] {
+        ProjectLock guard(project_id, store.database().getFilename());
+        store::ScopedPageCache cache(store.database());
+        report(control, Stage::Loading);
+        auto statistics = map_inventory(store, project_id, load(store, project_id), control);
+        report(control, Stage::Done);
+        return statistics;
+    });
 }
 
 std::vector<store::Finding> generate_findings(store::Store& store, const std::string& project_id,
                                               const RunControl& control) {
-    ProjectLock guard(project_id);
-    store::ScopedPageCache cache(store.database());
-    report(control, Stage::GeneratingFindings);
-    const Inventory inv = load(store, project_id);
-    std::vector<double> confidences;
-    for (const store::Relationship& r : store.list_project_relationships(project_id))
-        confidences.push_back(r.confidence);
-    auto findings = store_findings(
-        store, project_id,
-        evaluate_findings(project_id, inv.resources, confidences, inv.inspections), control);
-    report(control, Stage::Done);
-    return findings;
+    return store::refuse_when_busy([&] {
+        ProjectLock guard(project_id, store.database().getFilename());
+        store::ScopedPageCache cache(store.database());
+        report(control, Stage::GeneratingFindings);
+        const Inventory inv = load(store, project_id);
+        std::vector<double> confidences;
+        for (const store::Relationship& r : store.list_project_relationships(project_id))
+            confidences.push_back(r.confidence);
+        const auto evaluated =
+            evaluate_findings(project_id, inv.resources, confidences, inv.inspections);
+        check(control);
+        auto findings = store::replace_findings(store.database(), project_id, evaluated);
+        report(control, Stage::Done);
+        return findings;
+    });
 }
 
-// The findings read the relationships just written; their confidences are taken from the
-// links instead of being read back, which is the same list in the same order, and they
-// are evaluated while the relationships are being written.
+// Mapping, then findings over the new relationships, stored together.
 AnalysisOutcome map_and_generate(store::Store& store, const std::string& project_id,
                                  const RunControl& control) {
-    ProjectLock guard(project_id);
-    store::ScopedPageCache cache(store.database());
-    report(control, Stage::Loading);
-    const Inventory inv = load(store, project_id);
-    std::vector<store::NewFinding> findings;
-    AnalysisOutcome outcome;
-    outcome.statistics =
-        map_inventory(store, project_id, inv, control, [&](const std::vector<InferredLink>& links) {
-            findings = evaluate_findings(project_id, inv.resources, confidences_of(links),
-                                         inv.inspections);
-        });
-    report(control, Stage::GeneratingFindings);
-    outcome.findings = store_findings(store, project_id, findings, control);
-    report(control, Stage::Done);
-    return outcome;
+    return store::refuse_when_busy([&] {
+        ProjectLock guard(project_id, store.database().getFilename());
+        store::ScopedPageCache cache(store.database());
+        report(control, Stage::Loading);
+        const Inventory inv = load(store, project_id);
+        AnalysisOutcome outcome;
+        outcome.statistics = map_inventory(store, project_id, inv, control, &outcome.findings);
+        report(control, Stage::Done);
+        return outcome;
+    });
 }
 
 } // namespace vantrel::analysis

@@ -13,12 +13,7 @@
 namespace vantrel::analysis {
 
 // One merged link, its ends given as positions in the resource list it was inferred from.
-struct InferredLink {
-    std::size_t source = 0, target = 0;
-    std::string relationship_type, direction, evidence_type;
-    double confidence = 1.0;
-    std::string details; // "[inspection] ..." or "[rule:<name>] ..."
-};
+using InferredLink = store::PositionalLink;
 
 struct MappingStatistics {
     std::size_t total_relationships = 0;

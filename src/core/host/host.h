@@ -4,10 +4,13 @@
 #pragma once
 
 #include "core/host/models.h"
+#include "core/ingest/sheet.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantrel::host {
@@ -60,6 +63,15 @@ public:
         gate.wait_open();
         return azure_get_resource_details(access_token, resource_id, api_version);
     }
+
+    // Inventory files the user picked or dropped: the host is the only code that opens the
+    // user's files. The size throws "No such file: <path>" for anything but a readable
+    // file; the read takes at most `max_bytes` and throws a text naming the file.
+    virtual std::int64_t input_file_size(const std::string& path) = 0;
+    virtual std::string read_input_file(const std::string& path, std::int64_t max_bytes) = 0;
+    // Legacy .xls workbooks, read in a separate program so a hostile file cannot take the
+    // application down. Throws "Excel file could not be read: ...".
+    virtual std::vector<ingest::Sheet> read_xls(std::string_view bytes) = 0;
 
     // Self-update (restart_app), export files (register_export_path,
     // write_registered_export, write_registered_text_export) and the AI gateway

@@ -3,8 +3,11 @@
 #include "core/error.h"
 #include "core/project_lock.h"
 #include "core/ingest/text.h"
+#include "core/store/busy.h"
 #include "core/store/savepoint.h"
 #include "core/store/store.h"
+
+#include <SQLiteCpp/Database.h>
 
 namespace vantrel::ingest {
 
@@ -56,18 +59,18 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
                          const std::string& file_name, std::string_view bytes,
                          const XlsReader& read_xls, const Notify& notify) {
     if (!store.find_project(project_id)) throw Error("Project not found");
-    ProjectLock lock(project_id);
+    ProjectLock lock(project_id, store.database().getFilename());
 
     ParseResult parsed;
     try {
         parsed = parse_inventory_file(file_name, bytes, read_xls);
     } catch (const Error& e) {
-        throw Error(std::string(e.what()) + std::string(kNotModified));
+        throw Refusal(std::string(e.what()) + std::string(kNotModified));
     }
     if (parsed.skipped_rows_warning && notify)
         notify(NoticeKind::Warning, *parsed.skipped_rows_warning);
     if (parsed.resources.empty()) {
-        throw Error("No resources found in " + file_name +
+        throw Refusal("No resources found in " + file_name +
                     ". Check that the file has a header row plus at least one data row." +
                     std::string(kNotModified));
     }
@@ -92,6 +95,7 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
         // The whole replacement is rolled back; the attempt is still on record.
         const std::string message = e.what();
         record_failed_source(store, project_id, kind, file_name, size, message);
+        if (store::is_busy(e)) throw Refusal(kProjectBusy);
         throw Error(message);
     }
     report.data_source.status = "parsed";
@@ -106,7 +110,7 @@ store::Resource add_manual_resource(store::Store& store, const std::string& proj
     const auto type = nonempty(input.type);
     if (!name) throw Error("Resource name is required");
     if (!type) throw Error("Resource type is required");
-    ProjectLock lock(project_id);
+    ProjectLock lock(project_id, store.database().getFilename());
     store::NewResource row;
     row.project_id = project_id;
     row.name = *name;
@@ -116,6 +120,11 @@ store::Resource add_manual_resource(store::Store& store, const std::string& proj
     row.location = nonempty(input.location);
     row.sku = nonempty(input.sku);
     return store.add_resource(row);
+}
+
+void clear_project_data(store::Store& store, const std::string& project_id) {
+    ProjectLock lock(project_id, store.database().getFilename());
+    store.reset_project_data(project_id);
 }
 
 } // namespace vantrel::ingest

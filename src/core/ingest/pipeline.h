@@ -17,7 +17,7 @@ namespace vantrel::ingest {
 
 inline constexpr std::string_view kNotModified = " Existing project data was not modified.";
 
-enum class NoticeKind { Warning, Info };
+enum class NoticeKind { Error, Warning, Info };
 using Notify = std::function<void(NoticeKind, const std::string&)>;
 
 struct ImportReport {
@@ -34,7 +34,7 @@ store::NewResource to_new_resource(ParsedResource&& r, const std::string& projec
 
 // Imports one file into a project, replacing its data. Notices (the skipped-rows warning,
 // the duplicates information) go to `notify` as they arise. Parse failures and files
-// without rows throw vantrel::Error with the user-facing text ending in kNotModified; a
+// without rows throw vantrel::Refusal with the user-facing text ending in kNotModified; a
 // storage failure throws the database's text after the data source is recorded "failed".
 ImportReport import_file(store::Store& store, const std::string& project_id,
                          const std::string& file_name, std::string_view bytes,
@@ -49,5 +49,8 @@ struct ManualResource {
 // Appends one resource by hand (no data source); refused while an import runs.
 store::Resource add_manual_resource(store::Store& store, const std::string& project_id,
                                     const ManualResource& input);
+
+// Removes the project's data ("Clear & Re-discover"); refused while an import runs.
+void clear_project_data(store::Store& store, const std::string& project_id);
 
 } // namespace vantrel::ingest

@@ -2,6 +2,7 @@
 
 #include "core/ingest/text.h"
 #include "core/ingest/type_vocabulary.h"
+#include "core/store/store.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -54,6 +55,35 @@ bool matches(const store::Resource& r, const ResourceFilter& filter) {
            contains_folded(type_display_or_other(r.type).label, needle) ||
            contains_folded(r.resource_group, needle) || contains_folded(r.location, needle) ||
            contains_folded(r.sku, needle);
+}
+
+ResourcesView read_resources_view(store::Store& s, const std::string& project) {
+    s.get_project(project); // "Project not found" for a deleted project
+    auto index = std::make_shared<ResourcesIndex>();
+    auto resources = std::make_shared<std::vector<store::Resource>>(s.list_resources(project));
+    index->by_id.reserve(resources->size());
+    for (std::size_t i = 0; i < resources->size(); ++i)
+        index->by_id.emplace((*resources)[i].id, i);
+    index->findings = s.list_findings(project);
+    ResourcesView d;
+    d.overview = overview_of(*resources);
+    std::unordered_set<std::string> seen;
+    for (const auto& r : *resources)
+        if (r.resource_group && !r.resource_group->empty() &&
+            seen.insert(ascii_lower(*r.resource_group)).second)
+            d.groups.push_back(*r.resource_group);
+    std::sort(d.groups.begin(), d.groups.end());
+    index->resources = std::move(resources);
+    d.index = std::move(index);
+    d.relationships = s.list_project_relationships(project);
+    return d;
+}
+
+ResourceDetail read_resource_detail(store::Store& s, const std::string& resource_id) {
+    ResourceDetail d;
+    d.relationships = s.list_resource_relationships(resource_id);
+    d.inspection = s.latest_inspection(resource_id);
+    return d;
 }
 
 } // namespace vantrel::ingest

@@ -1,12 +1,20 @@
-// What the resources screen shows above and around its table, computed without Qt: the
-// figures, the type distribution bars, and the search / filter rule of the table.
+// What the resources screen shows, read and computed without Qt, for the screen and the
+// CLI's listings alike: the figures, the type distribution bars, the groups, the search /
+// filter rule of the table, and one resource's details.
 #pragma once
 
 #include "core/store/records.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+namespace vantrel::store {
+class Store;
+}
 
 namespace vantrel::ingest {
 
@@ -31,5 +39,30 @@ struct ResourceFilter {
 };
 
 bool matches(const store::Resource& r, const ResourceFilter& filter);
+
+// The inventory as the table and the detail panel look things up in it.
+struct ResourcesIndex {
+    std::shared_ptr<const std::vector<store::Resource>> resources;
+    std::unordered_map<std::string, std::size_t> by_id;
+    std::vector<store::Finding> findings;
+};
+
+struct ResourcesView {
+    std::shared_ptr<const ResourcesIndex> index;
+    ResourceOverview overview;
+    std::vector<store::Relationship> relationships;
+    std::vector<std::string> groups; // for the filter, first-seen spelling, sorted
+};
+
+// Throws "Project not found" for a project that is gone.
+ResourcesView read_resources_view(store::Store& store, const std::string& project_id);
+
+// What the detail panel reads when a resource is selected.
+struct ResourceDetail {
+    std::vector<store::Relationship> relationships;
+    std::optional<store::Inspection> inspection;
+};
+
+ResourceDetail read_resource_detail(store::Store& store, const std::string& resource_id);
 
 } // namespace vantrel::ingest

@@ -78,6 +78,15 @@ struct NewRelationship {
     OptText evidence_details;
 };
 
+// A relationship about to be stored, its ends given as positions in the resource list it
+// was inferred from.
+struct PositionalLink {
+    std::size_t source = 0, target = 0;
+    std::string relationship_type, direction, evidence_type;
+    double confidence = 1.0;
+    std::string details; // "[inspection] ..." or "[rule:<name>] ..."
+};
+
 struct Relationship {
     std::string id, project_id, source_resource_id, target_resource_id, relationship_type,
         direction, evidence_type;

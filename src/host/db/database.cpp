@@ -1,7 +1,7 @@
 #include "host/db/database.h"
 
 #include "core/error.h"
-#include "host/build_config.h"
+#include "core/build_config.h"
 #include "host/db/migrations.h"
 
 #include <QStandardPaths>
@@ -58,6 +58,10 @@ std::unique_ptr<SQLite::Database> connect(const std::filesystem::path& file) {
     } catch (const std::exception& e) {
         throw Error("Could not open the database " + file.string() + ": " + e.what());
     }
+}
+
+store::ConnectionFactory connection_factory(const std::filesystem::path& file) {
+    return [file] { return connect(file); };
 }
 
 } // namespace vantrel::host::db

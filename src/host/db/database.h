@@ -1,6 +1,8 @@
 // Where the database file lives and how a connection to it is opened.
 #pragma once
 
+#include "core/store/connection.h"
+
 #include <filesystem>
 #include <memory>
 
@@ -20,5 +22,8 @@ std::unique_ptr<SQLite::Database> open_database(const std::filesystem::path& fil
 
 // A further connection for another thread, to a database already opened and migrated.
 std::unique_ptr<SQLite::Database> connect(const std::filesystem::path& file);
+
+// Makes further connections to that file, for worker threads.
+store::ConnectionFactory connection_factory(const std::filesystem::path& file);
 
 } // namespace vantrel::host::db

@@ -80,6 +80,8 @@ DashboardScreen::DashboardScreen(AppContext& context, QWidget* parent)
     loader_ = context_.make_loader<store::DashboardStats>(
         this, [](store::Store& s) { return s.dashboard_stats(); });
     connect(loader_, &LoaderBase::changed, this, &DashboardScreen::show_state);
+    // Counts and statuses of every project show here.
+    connect(&context_, &AppContext::project_changed, this, [this] { loader_->reload(); });
     loader_->reload();
 }
 

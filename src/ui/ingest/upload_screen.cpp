@@ -1,12 +1,9 @@
 #include "ui/ingest/upload_screen.h"
 
-#include "core/ingest/file_import.h"
-#include "core/project_lock.h"
+#include "core/ingest/import_inventory.h"
 #include "core/ingest/pipeline.h"
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/store.h"
-#include "host/ingest/input_file.h"
-#include "host/ingest/xls_reader.h"
 #include "ui/ingest/azure_connection_tab.h"
 #include "ui/ingest/drop_zone.h"
 #include "ui/shell/app_context.h"
@@ -18,7 +15,6 @@
 #include "ui/shell/toast_host.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,22 +29,13 @@ namespace {
 
 struct ImportRun {
     std::vector<std::pair<ingest::NoticeKind, std::string>> notices;
+    std::optional<ingest::ImportReport> report;
     std::optional<std::string> error;
-    std::string message;
+    bool refusal = false; // the error's text is shown as it stands
 };
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-// Parse failures, files without rows, busy projects and unreadable files carry their own
-// complete text; anything later (storage) goes through the classifier.
-QString import_failure_text(const std::string& error) {
-    const std::string_view kept = ingest::kNotModified;
-    const bool own = (error.size() >= kept.size() &&
-                      error.compare(error.size() - kept.size(), kept.size(), kept) == 0) ||
-                     error == kProjectBusy || (!error.empty() && error.front() == '"');
-    return own ? q(error) : classify_error(q(error), ErrorContext::FileUpload);
 }
 
 } // namespace
@@ -95,6 +82,9 @@ UploadScreen::UploadScreen(AppContext& context, QString project_id, QWidget* par
         return d;
     });
     connect(loader_, &LoaderBase::changed, this, &UploadScreen::show_data);
+    connect(&context_, &AppContext::project_changed, this, [this](const QString& changed) {
+        if (changed == project_id_) loader_->reload();
+    });
     loader_->reload();
 }
 
@@ -194,40 +184,46 @@ void UploadScreen::show_data() {
 
 void UploadScreen::offer_files(const QStringList& paths) {
     if (busy_) return;
-    std::vector<ingest::OfferedFile> offered;
-    for (const QString& path : paths) {
-        const QFileInfo info(path);
-        offered.push_back({info.fileName().toStdString(), info.size()});
+    std::vector<std::string> files;
+    for (const QString& path : paths)
+        files.push_back(path.toStdString());
+    // The picker's rules need only the files' sizes: checked at once, before going busy.
+    ingest::Pick pick;
+    try {
+        pick = ingest::pick_offered_files(context_.host(), files);
+    } catch (const std::exception& e) {
+        context_.toasts().error(QString::fromUtf8(e.what()));
+        return;
     }
-    const auto outcome = ingest::check_offered_files(offered);
-    for (const std::string& rejection : outcome.rejections)
+    for (const std::string& rejection : pick.rejections)
         context_.toasts().error(q(rejection));
-    if (!outcome.accepted) return;
+    if (!pick.accepted) return;
 
     busy_ = true;
     drop_zone_->set_busy(true);
     const std::string project = project_id_.toStdString();
-    const std::string name = outcome.accepted->name;
-    const std::filesystem::path path = paths.front().toStdString();
+    const ingest::PickedFile file = *pick.accepted;
+    host::Host* host = &context_.host();
     context_.run<ImportRun>(
         this,
-        [project, name, path](store::Store& s) {
+        [project, file, host](store::Store& s) {
+            // The notices are kept even when the import then fails: a user reads both.
             ImportRun run;
             try {
-                const std::string bytes =
-                    host::ingest::read_input_file(path, ingest::kMaxFileBytes);
-                const auto report =
-                    ingest::import_file(s, project, name, bytes, host::ingest::read_xls,
-                                        [&](ingest::NoticeKind kind, const std::string& text) {
-                                            run.notices.emplace_back(kind, text);
-                                        });
-                run.message = report.message;
+                run.report = ingest::import_picked_file(
+                    s, *host, project, file,
+                    [&](ingest::NoticeKind kind, const std::string& text) {
+                        run.notices.emplace_back(kind, text);
+                    });
+            } catch (const Refusal& e) {
+                run.error = e.what();
+                run.refusal = true;
             } catch (const std::exception& e) {
                 run.error = e.what();
             }
             return run;
         },
-        [this, name](Outcome<ImportRun> outcome) {
+        [this](Outcome<ImportRun> outcome) {
             busy_ = false;
             drop_zone_->set_busy(false);
             if (!outcome.ok()) {
@@ -236,19 +232,23 @@ void UploadScreen::offer_files(const QStringList& paths) {
             }
             const ImportRun& run = *outcome.value;
             for (const auto& [kind, text] : run.notices) {
-                if (kind == ingest::NoticeKind::Warning)
+                if (kind == ingest::NoticeKind::Error)
+                    context_.toasts().error(q(text));
+                else if (kind == ingest::NoticeKind::Warning)
                     context_.toasts().warning(q(text));
                 else
                     context_.toasts().info(q(text));
             }
             if (run.error) {
-                context_.toasts().error(import_failure_text(*run.error));
+                context_.toasts().error(run.refusal
+                                            ? q(*run.error)
+                                            : classify_error(q(*run.error), ErrorContext::FileUpload));
                 return;
             }
-            context_.toasts().success(q(run.message));
-            drop_zone_->set_uploaded(q(name));
+            context_.toasts().success(q(run.report->message));
+            drop_zone_->set_uploaded(q(run.report->data_source.file_name.value_or("")));
             refill_type_choices();
-            loader_->reload();
+            context_.announce_project_changed(project_id_);
         });
 }
 
@@ -277,7 +277,7 @@ void UploadScreen::add_resource() {
                 for (QLineEdit* e : {name_, group_, subscription_, location_, sku_})
                     e->clear();
                 type_->setCurrentIndex(-1);
-                loader_->reload();
+                context_.announce_project_changed(project_id_);
             } else {
                 ToastOptions o;
                 o.description = outcome.error;
@@ -306,8 +306,7 @@ void UploadScreen::clear_project_data() {
     context_.run<bool>(
         this,
         [project](store::Store& s) {
-            ProjectLock lock(project);
-            s.reset_project_data(project);
+            ingest::clear_project_data(s, project);
             return true;
         },
         [this](Outcome<bool> outcome) {
@@ -316,7 +315,7 @@ void UploadScreen::clear_project_data() {
                 return;
             }
             context_.toasts().success("Project data cleared. Upload a new source to re-discover.");
-            loader_->reload();
+            context_.announce_project_changed(project_id_);
         });
 }
 

@@ -53,6 +53,9 @@ ProjectHomeScreen::ProjectHomeScreen(AppContext& context, QString project_id, QW
     loader_ = context_.make_loader<store::ProjectDetail>(
         this, [id = project_id_.toStdString()](store::Store& s) { return s.get_project(id); });
     connect(loader_, &LoaderBase::changed, this, &ProjectHomeScreen::show_state);
+    connect(&context_, &AppContext::project_changed, this, [this](const QString& changed) {
+        if (changed == project_id_) loader_->reload();
+    });
     loader_->reload();
 }
 

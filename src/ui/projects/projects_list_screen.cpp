@@ -76,6 +76,8 @@ ProjectsListScreen::ProjectsListScreen(AppContext& context, QWidget* parent)
     loader_ = context_.make_loader<std::vector<store::ProjectListEntry>>(
         this, [](store::Store& s) { return s.list_projects(); });
     connect(loader_, &LoaderBase::changed, this, &ProjectsListScreen::show_state);
+    // Counts and statuses of every project show here.
+    connect(&context_, &AppContext::project_changed, this, [this] { loader_->reload(); });
     loader_->reload();
 }
 

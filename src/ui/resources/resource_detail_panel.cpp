@@ -70,12 +70,7 @@ void ResourceDetailPanel::show_resource(const store::Resource& resource,
     store::Resource copy = resource;
     context_.run<Details>(
         this,
-        [id](store::Store& s) {
-            Details d;
-            d.relationships = s.list_resource_relationships(id);
-            d.inspection = s.latest_inspection(id);
-            return d;
-        },
+        [id](store::Store& s) { return ingest::read_resource_detail(s, id); },
         [this, sequence, copy](Outcome<Details> outcome) {
             if (sequence != sequence_) return;
             clear_content();

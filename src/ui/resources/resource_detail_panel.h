@@ -3,6 +3,7 @@
 // off the UI thread each time a resource is selected; only the latest read is shown.
 #pragma once
 
+#include "core/ingest/resource_overview.h"
 #include "core/store/records.h"
 
 #include <QFrame>
@@ -19,11 +20,7 @@ namespace vantrel::ui {
 
 class AppContext;
 
-struct ResourcesIndex {
-    std::shared_ptr<const std::vector<store::Resource>> resources;
-    std::unordered_map<std::string, std::size_t> by_id;
-    std::vector<store::Finding> findings;
-};
+using ingest::ResourcesIndex;
 
 class ResourceDetailPanel : public QFrame {
     Q_OBJECT
@@ -35,10 +32,7 @@ public:
     const std::string& resource_id() const { return resource_id_; }
 
 private:
-    struct Details {
-        std::vector<store::Relationship> relationships;
-        std::optional<store::Inspection> inspection;
-    };
+    using Details = ingest::ResourceDetail;
     void clear_content();
     void fill(const store::Resource& r, const Details& d);
 

@@ -50,28 +50,6 @@ void clear_layout(QVBoxLayout* layout) {
     }
 }
 
-ResourcesData read_resources(store::Store& s, const std::string& project) {
-    s.get_project(project); // "Project not found" for a deleted project
-    auto index = std::make_shared<ResourcesIndex>();
-    auto resources = std::make_shared<std::vector<store::Resource>>(s.list_resources(project));
-    index->by_id.reserve(resources->size());
-    for (std::size_t i = 0; i < resources->size(); ++i)
-        index->by_id.emplace((*resources)[i].id, i);
-    index->findings = s.list_findings(project);
-    ResourcesData d;
-    d.overview = ingest::overview_of(*resources);
-    std::unordered_set<std::string> seen;
-    for (const auto& r : *resources)
-        if (r.resource_group && !r.resource_group->empty() &&
-            seen.insert(ingest::ascii_lower(*r.resource_group)).second)
-            d.groups.push_back(*r.resource_group);
-    std::sort(d.groups.begin(), d.groups.end());
-    index->resources = std::move(resources);
-    d.index = std::move(index);
-    d.relationships = s.list_project_relationships(project);
-    return d;
-}
-
 } // namespace
 
 ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidget* parent)
@@ -191,8 +169,11 @@ ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidge
 
     const std::string id = project_id_.toStdString();
     loader_ = context_.make_loader<ResourcesData>(
-        this, [id](store::Store& s) { return read_resources(s, id); });
+        this, [id](store::Store& s) { return ingest::read_resources_view(s, id); });
     connect(loader_, &LoaderBase::changed, this, &ResourcesScreen::show_data);
+    connect(&context_, &AppContext::project_changed, this, [this](const QString& changed) {
+        if (changed == project_id_) loader_->reload();
+    });
     loader_->reload();
 }
 
@@ -269,7 +250,8 @@ void ResourcesScreen::map_relationships() {
                 toasts->error(classify_error(outcome.error), replace);
             }
             update_map_button();
-            loader_->reload();
+            if (outcome.ok()) context_.announce_project_changed(project_id_);
+            else loader_->reload();
         });
 }
 

@@ -25,12 +25,7 @@ class PageHeader;
 class ResourceTableModel;
 template <class T> class DataLoader;
 
-struct ResourcesData {
-    std::shared_ptr<const ResourcesIndex> index;
-    ingest::ResourceOverview overview;
-    std::vector<store::Relationship> relationships;
-    std::vector<std::string> groups; // for the filter, first-seen spelling, sorted
-};
+using ResourcesData = ingest::ResourcesView;
 
 class ResourcesScreen : public QWidget {
     Q_OBJECT

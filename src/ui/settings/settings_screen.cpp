@@ -5,8 +5,7 @@
 #include "core/settings/cloud.h"
 #include "core/settings/secret_vault.h"
 #include "core/store/demo_seed.h"
-#include "host/app_host.h"
-#include "host/build_config.h"
+#include "core/build_config.h"
 #include "ui/shell/page_header.h"
 #include "ui/shell/style.h"
 #include "ui/shell/toast_host.h"
@@ -249,19 +248,40 @@ void SettingsScreen::load() {
     }
     fill_models(q(settings::model_for_page(stored)));
 
-    std::optional<std::string> key;
-    try {
-        key = host::app_vault().api_key();
-    } catch (const std::exception& e) {
-        // The page carries on as if no key were stored.
-        std::cerr << "Couldn't read the stored API key from secure storage: " << e.what() << '\n';
-    }
-    has_key_ = key.has_value();
-    if (key) {
-        key_last4_ = q(*key).right(4);
-        const auto detected = settings::detect_key_provider(*key);
-        key_provider_ = detected ? q(*detected) : selected_provider();
-    }
+    // A keychain read can wait on the user's permission prompt: never on the UI thread. The
+    // key itself stays on the worker; only its last four characters and provider come back.
+    struct KeyFacts {
+        bool stored = false;
+        QString last4, provider;
+    };
+    settings::SecretVault* vault = &context_.vault();
+    context_.run<KeyFacts>(
+        this,
+        [vault](store::Store&) {
+            KeyFacts facts;
+            try {
+                if (const auto key = vault->api_key()) {
+                    facts.stored = true;
+                    facts.last4 = q(*key).right(4);
+                    if (const auto detected = settings::detect_key_provider(*key))
+                        facts.provider = q(*detected);
+                }
+            } catch (const std::exception& e) {
+                // The page carries on as if no key were stored.
+                std::cerr << "Couldn't read the stored API key from secure storage: " << e.what()
+                          << '\n';
+            }
+            return facts;
+        },
+        [this](Outcome<KeyFacts> outcome) {
+            if (!outcome.ok()) return;
+            has_key_ = outcome.value->stored;
+            key_last4_ = outcome.value->last4;
+            key_provider_ = outcome.value->provider.isEmpty() && has_key_
+                                ? selected_provider()
+                                : outcome.value->provider;
+            refresh_key_display();
+        });
     refresh_key_display();
 
     auto value = [&](const char* k) {
@@ -325,7 +345,7 @@ void SettingsScreen::save_settings() {
                                      model_->currentData().toString().toStdString());
         const QString key = key_field_->text().trimmed();
         if (!key.isEmpty()) {
-            host::app_vault().set_api_key(key.toStdString());
+            context_.vault().set_api_key(key.toStdString());
             has_key_ = true;
             key_last4_ = key.right(4);
             const auto detected = settings::detect_key_provider(key.toStdString());
@@ -382,7 +402,7 @@ void SettingsScreen::ask_remove_key() {
 
 void SettingsScreen::remove_key() {
     try {
-        host::app_vault().remove_api_key();
+        context_.vault().remove_api_key();
         has_key_ = false;
         key_last4_.clear();
         key_provider_.clear();
@@ -419,18 +439,18 @@ void SettingsScreen::save_cloud() {
 }
 
 void SettingsScreen::show_usage() {
-    const auto& data = usage_loader_->data();
-    if (!data) {
+    const auto& usage = usage_loader_->data();
+    if (!usage) {
         usage_text_->setText(usage_loader_->failed() ? usage_loader_->error() : QString());
         return;
     }
-    if (data->empty()) {
+    if (usage->empty()) {
         usage_text_->setText(tr("No AI usage recorded yet. Tokens from summaries, documentation, "
                                 "migration analysis, the AI Analyst, and the topology architect "
                                 "will appear here."));
         return;
     }
-    const store::UsageByMonth& month = data->front();
+    const store::UsageByMonth& month = usage->front();
     usage_text_->setText(
         tr("This month (%1): %2 tokens across %3 %4.")
             .arg(q(month.month), QLocale().toString(static_cast<qlonglong>(month.total_tokens)),

@@ -1,32 +1,43 @@
-// What every screen is given: the UI thread's store, the database file for worker
-// connections, toasts, navigation by address, and work off the UI thread.
+// What every screen is given: the UI thread's store, the host (keychain, network, the
+// user's files) for work on worker threads, toasts, navigation by address, work off the UI
+// thread, and the news that a project's data changed.
 #pragma once
 
+#include "core/settings/secret_vault.h"
 #include "core/store/store.h"
 #include "ui/shell/data_loader.h"
 #include "ui/shell/worker.h"
 
+#include <QObject>
 #include <QString>
 
-#include <filesystem>
 #include <functional>
+
+namespace vantrel::host {
+class Host;
+}
 
 namespace vantrel::ui {
 
 class ToastHost;
 
-class AppContext {
+class AppContext : public QObject {
+    Q_OBJECT
 public:
     using Navigate = std::function<void(const QString& address)>;
 
-    AppContext(store::Store& store, Worker& worker, ToastHost& toasts, Navigate navigate)
-        : store_(store), worker_(worker), toasts_(toasts), navigate_(std::move(navigate)) {}
+    AppContext(store::Store& store, Worker& worker, host::Host& host, ToastHost& toasts,
+               Navigate navigate)
+        : store_(store), worker_(worker), host_(host), vault_(host), toasts_(toasts),
+          navigate_(std::move(navigate)) {}
 
     // The UI thread's store: for short reads and single-row writes only.
     store::Store& store() { return store_; }
 
-    // Worker threads open their own connection to this file (host::db::connect).
-    const std::filesystem::path& database_path() const { return worker_.database_path(); }
+    // Thread-safe; its calls wait on the network or the keychain, so make them on a worker.
+    host::Host& host() { return host_; }
+    // The secret operations over the host (the legacy secret move runs once first).
+    settings::SecretVault& vault() { return vault_; }
 
     ToastHost& toasts() { return toasts_; }
 
@@ -54,9 +65,18 @@ public:
 
     Worker& worker() { return worker_; }
 
+    // Every action that changes a project's data (import, manual entry, reset, mapping,
+    // discovery, ...) announces it here once it has finished, so open screens reload.
+    void announce_project_changed(const QString& project_id) { emit project_changed(project_id); }
+
+signals:
+    void project_changed(const QString& project_id);
+
 private:
     store::Store& store_;
     Worker& worker_;
+    host::Host& host_;
+    settings::SecretVault vault_;
     ToastHost& toasts_;
     Navigate navigate_;
 };

@@ -1,6 +1,6 @@
 #include "ui/shell/main_window.h"
 
-#include "host/build_config.h"
+#include "core/build_config.h"
 #include "ui/shell/screens.h"
 #include "ui/shell/sidebar.h"
 #include "ui/shell/theme.h"
@@ -20,8 +20,8 @@ namespace {
 constexpr int kMaxContentWidth = 1400;
 }
 
-MainWindow::MainWindow(store::Store& store, Worker& worker, Theme& theme, RouteTable routes,
-                       QWidget* parent)
+MainWindow::MainWindow(store::Store& store, Worker& worker, host::Host& host, Theme& theme,
+                       RouteTable routes, QWidget* parent)
     : QMainWindow(parent), routes_(std::move(routes)), theme_(theme) {
     setObjectName("main");
     setWindowTitle(build::kProductName);
@@ -32,7 +32,7 @@ MainWindow::MainWindow(store::Store& store, Worker& worker, Theme& theme, RouteT
     central->setObjectName("screenArea");
     setCentralWidget(central);
     toasts_ = new ToastHost(central);
-    context_ = std::make_unique<AppContext>(store, worker, *toasts_,
+    context_ = std::make_unique<AppContext>(store, worker, host, *toasts_,
                                             [this](const QString& a) { navigate(a); });
 
     auto* row = new QHBoxLayout(central);

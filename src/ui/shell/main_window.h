@@ -24,8 +24,8 @@ class ToastHost;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(store::Store& store, Worker& worker, Theme& theme, RouteTable routes,
-               QWidget* parent = nullptr);
+    MainWindow(store::Store& store, Worker& worker, host::Host& host, Theme& theme,
+               RouteTable routes, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Opens an address as a new history entry; "/" becomes "/dashboard" in place.

@@ -1,12 +1,10 @@
 #include "ui/shell/worker.h"
 
-#include "host/db/database.h"
-
 #include <SQLiteCpp/Database.h>
 
 namespace vantrel::ui {
 
-Worker::Worker(std::filesystem::path database_path, int threads) : path_(std::move(database_path)) {
+Worker::Worker(store::ConnectionFactory connect, int threads) : connect_(std::move(connect)) {
     pool_.setMaxThreadCount(threads);
     pool_.setExpiryTimeout(30000);
 }
@@ -26,13 +24,13 @@ void Worker::post_to_ui(std::function<void()> fn) {
 }
 
 void Worker::submit(Task task) {
-    pool_.start([path = path_, task = std::move(task)] {
+    pool_.start([connect = connect_, task = std::move(task)] {
         // One connection per task keeps the one-connection-per-thread rule without any
         // state that outlives the pool; opening an already migrated file is cheap.
         std::unique_ptr<SQLite::Database> db;
         QString open_error;
         try {
-            db = host::db::connect(path);
+            db = connect();
         } catch (const std::exception& e) {
             open_error = QString::fromUtf8(e.what());
         }

@@ -2,6 +2,8 @@
 // the outcome back to the UI thread, where it is dropped when its owner is already gone.
 #pragma once
 
+#include "core/error.h"
+#include "core/store/connection.h"
 #include "core/store/store.h"
 
 #include <QCoreApplication>
@@ -12,28 +14,27 @@
 #include <QThreadPool>
 
 #include <exception>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace vantrel::ui {
 
-// A finished piece of work: a value, or the failure's message text.
+// A finished piece of work: a value, or the failure's message text. `refusal` marks a
+// vantrel::Refusal, whose text is shown as it stands.
 template <class T> struct Outcome {
     std::optional<T> value;
     QString error;
+    bool refusal = false;
     bool ok() const { return value.has_value(); }
 };
 
 class Worker {
 public:
-    explicit Worker(std::filesystem::path database_path, int threads = 2);
+    explicit Worker(store::ConnectionFactory connect, int threads = 2);
     ~Worker(); // waits for running work; results still queued for the UI are dropped
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
-
-    const std::filesystem::path& database_path() const { return path_; }
 
     // `work` runs on a worker thread with a Store over that thread's own connection; it
     // must capture only values, never widgets. `done` runs later on the UI thread, and
@@ -50,6 +51,9 @@ public:
             } else {
                 try {
                     outcome->value.emplace(work(*store));
+                } catch (const Refusal& e) {
+                    outcome->error = QString::fromUtf8(e.what());
+                    outcome->refusal = true;
                 } catch (const std::exception& e) {
                     outcome->error = QString::fromUtf8(e.what());
                 } catch (...) {
@@ -73,7 +77,7 @@ private:
     using Task = std::function<void(store::Store*, const QString&)>;
     void submit(Task task);
 
-    std::filesystem::path path_;
+    store::ConnectionFactory connect_;
     QThreadPool pool_;
 };
 

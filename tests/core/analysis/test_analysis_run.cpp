@@ -1,7 +1,7 @@
 // Runs as a whole: a failure while storing keeps the previous rows, one run at a time per
 // project, stopping on request, progress reports.
 #include "analysis_fixture.h"
-#include "core/analysis/analysis_writer.h"
+#include "core/store/analysis_write.h"
 #include "core/analysis/cancelled.h"
 #include "core/project_lock.h"
 #include "core/store/savepoint.h"
@@ -153,7 +153,7 @@ TEST_F(AnalysisRunTest, WriteRefusesLinksToResourcesRemovedSinceTheInventoryWasR
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto version = analysis::data_version(db.db());
+        const auto version = store::data_version(db.db());
         const auto resources = db.store().list_resources(project);
         const auto links = analysis::infer_relationships(resources, {});
         ASSERT_FALSE(links.empty());
@@ -167,7 +167,7 @@ TEST_F(AnalysisRunTest, WriteRefusesLinksToResourcesRemovedSinceTheInventoryWasR
         }
         const auto before = ids("resource_relationships");
         auto write = [&] {
-            analysis::RelationshipWrite w(db.db(), project);
+            store::RelationshipWrite w(db.db(), project);
             w.insert(resources, links, c.pass_version ? std::optional(version) : std::nullopt);
             w.commit();
         };
@@ -200,17 +200,23 @@ TEST_F(AnalysisRunTest, WriteInsideACallersTransactionKeepsPerRowChecks) {
     SQLite::Statement del(db.db(), "DELETE FROM resources WHERE id = ?");
     del.bind(1, resources.at(links.front().source).id);
     del.exec();
-    EXPECT_THROW(analysis::replace_relationships(db.db(), project, resources, links),
+    EXPECT_THROW(store::replace_relationships(db.db(), project, resources, links),
                  SQLite::Exception);
 }
 
 // The previous rows are removed beside the inference; when that removal cannot get the
-// database, the run fails once the inference is done and nothing changes.
+// database within the busy timeout, the run fails saying what is in the way (not SQLite's
+// "database is locked") once the inference is done, and nothing changes.
 TEST_F(AnalysisRunTest, LockedDatabaseFailsTheRunAndKeepsPreviousRows) {
     db.db().exec("PRAGMA busy_timeout = 50");
     auto other = host::db::connect(db.path());
     other->exec("BEGIN IMMEDIATE");
-    EXPECT_THROW(analysis::map_and_generate(db.store(), project), SQLite::Exception);
+    try {
+        analysis::map_and_generate(db.store(), project);
+        ADD_FAILURE() << "the run ignored the other writer";
+    } catch (const Refusal& e) {
+        EXPECT_STREQ(e.what(), kProjectBusy);
+    }
     other->exec("ROLLBACK");
     expect_unchanged();
     EXPECT_EQ(db.count("PRAGMA foreign_keys"), 1);

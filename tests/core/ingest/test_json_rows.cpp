@@ -34,7 +34,9 @@ TEST(JsonRows, WhereTheRowsComeFrom) {
     for (const auto& c : cases) {
         const RowSet set = read_json_rows(c.text);
         ASSERT_EQ(set.rows.size(), c.rows) << c.text;
-        if (c.rows) EXPECT_EQ(columns_of(set, 0).front(), c.first_column) << c.text;
+        if (c.rows) {
+            EXPECT_EQ(columns_of(set, 0).front(), c.first_column) << c.text;
+        }
     }
 }
 

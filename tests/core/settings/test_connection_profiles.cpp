@@ -241,8 +241,8 @@ TEST(SecretHygiene, NoSecretOrTokenReachesTheDatabaseItsLogOrTheConfigDirectory)
         if (entry.is_regular_file())
             files.emplace_back(entry.path().filename(), slurp(entry.path()));
     ASSERT_TRUE(std::any_of(files.begin(), files.end(),
-                            [](const auto& f) { return f.first == "vantrel.db-wal"; }));
-    for (const std::string needle :
+                            [](const auto& file) { return file.first == "vantrel.db-wal"; }));
+    for (const std::string& needle :
          {std::string(kSecret), std::string(kAccessToken), std::string("LEAKCHECK")}) {
         for (const auto& [name, content] : files)
             EXPECT_EQ(content.find(needle), std::string::npos) << needle << " found in " << name;

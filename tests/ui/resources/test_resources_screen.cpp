@@ -2,6 +2,7 @@
 #include "core/store/store.h"
 #include "ui/resources/resource_detail_panel.h"
 #include "ui/resources/resource_table_model.h"
+#include "ui/ingest/upload_screen.h"
 #include "ui/resources/resources_screen.h"
 #include "ui/shell/empty_state.h"
 #include "ui/ui_harness.h"
@@ -136,6 +137,25 @@ TEST(ResourcesScreen, BrowsesOneHundredThousandResourcesSmoothly) {
     EXPECT_LT(paint_ms, 5000);
     EXPECT_LT(filter_ms, 3000);
     save_screenshot(&ui.window(), "resources_100k");
+}
+
+// An open screen learns of an import made elsewhere in the program (here an upload screen
+// that is not on show) and shows the new inventory without being reopened.
+TEST(ResourcesScreen, ReloadsAfterAnImportMadeElsewhere) {
+    UiHarness ui;
+    const std::string project = make_project(ui);
+    ui::ResourcesScreen* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(label_texts(screen).contains("No resources yet"));
+
+    ui::UploadScreen elsewhere(ui.window().context(), QString::fromStdString(project));
+    ui.settle();
+    elsewhere.offer_files({QString(VANTREL_INGEST_FIXTURES) + "/portal_export.csv"});
+    ASSERT_TRUE(wait_until([&] { return !elsewhere.busy(); }, 20000));
+    ui.settle();
+    ASSERT_EQ(ui.screen(), screen); // still the same screen, never reopened
+    EXPECT_EQ(screen->tile_value("Resources"), "12");
+    EXPECT_EQ(screen->model()->rowCount(), 12);
 }
 
 } // namespace

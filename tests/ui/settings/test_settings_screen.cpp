@@ -1,7 +1,6 @@
 // The settings page as a user sees it: AI provider, model and key with their toasts, the
 // key mismatch warning, removing the key, the cloud card, usage and demo data.
 #include "core/settings/secret_vault.h"
-#include "host/app_host.h"
 #include "host/native_host.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/ui_harness.h"
@@ -22,10 +21,8 @@ namespace {
 
 class SettingsPage : public ::testing::Test {
 protected:
-    host::secrets::MemorySecretStore secrets;
-    host::NativeHost native{secrets, {}};
-    host::AppHostScope installed{native};
     UiHarness ui;
+    host::secrets::MemorySecretStore& secrets = ui.secrets();
 
     void open() { ui.open("/settings"); }
     QComboBox* combo(const char* name) {

@@ -37,7 +37,7 @@ struct Release {
 
 TEST(DataLoader, DropsAResultThatArrivesAfterANewerRunStarted) {
     TestDb db;
-    ui::Worker worker(db.path(), 2);
+    ui::Worker worker(host::db::connection_factory(db.path()), 2);
     QObject screen;
     auto slow = std::make_shared<Gate>();
     Release release{slow};
@@ -69,7 +69,7 @@ TEST(DataLoader, DropsAResultThatArrivesAfterANewerRunStarted) {
 
 TEST(DataLoader, AResultAfterTheScreenClosedIsDropped) {
     TestDb db;
-    ui::Worker worker(db.path(), 2);
+    ui::Worker worker(host::db::connection_factory(db.path()), 2);
     auto gate = std::make_shared<Gate>();
     Release release{gate};
     std::atomic<bool> finished = false;
@@ -97,7 +97,7 @@ TEST(DataLoader, AResultAfterTheScreenClosedIsDropped) {
 
 TEST(DataLoader, AFailureKeepsTheMessageAndRetrySucceeds) {
     TestDb db;
-    ui::Worker worker(db.path(), 2);
+    ui::Worker worker(host::db::connection_factory(db.path()), 2);
     QObject screen;
     bool fail = true;
     ui::DataLoader<int> loader(
@@ -121,7 +121,7 @@ TEST(DataLoader, AFailureKeepsTheMessageAndRetrySucceeds) {
 
 TEST(DataLoader, WorkersUseTheirOwnConnectionAndSeeCommittedRows) {
     TestDb db;
-    ui::Worker worker(db.path(), 2);
+    ui::Worker worker(host::db::connection_factory(db.path()), 2);
     QObject screen;
     for (int i = 0; i < 3; ++i)
         db.store().create_project({"P" + std::to_string(i), {}, "azure", "inherited", {}});

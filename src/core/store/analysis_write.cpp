@@ -1,4 +1,4 @@
-#include "core/analysis/analysis_writer.h"
+#include "core/store/analysis_write.h"
 
 #include "core/error.h"
 #include "core/store/clock.h"
@@ -15,11 +15,11 @@
 #include <optional>
 #include <unordered_set>
 
-namespace vantrel::analysis {
+namespace vantrel::store {
 
 namespace {
 
-void bind_optional(SQLite::Statement& st, int index, const store::OptText& value) {
+void bind_optional(SQLite::Statement& st, int index, const OptText& value) {
     if (value)
         st.bind(index, *value);
     else
@@ -44,7 +44,7 @@ void details_json(const std::string& details, std::string& out) {
     out += R"("})";
 }
 
-store::OptText id_list(const std::optional<std::vector<std::string>>& ids) {
+OptText id_list(const std::optional<std::vector<std::string>>& ids) {
     if (!ids) return std::nullopt;
     return nlohmann::json(*ids).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -79,32 +79,24 @@ private:
     bool off_ = false;
 };
 
-// What the foreign keys would have enforced, for all rows at once: the project and every
-// resource a link names still exist. The inventory was read before the transaction
-// began, so a reset or re-import from another connection can have replaced it.
-void verify_references(SQLite::Database& db, const std::string& project_id,
-                       const std::vector<store::Resource>& resources,
-                       const std::vector<InferredLink>& links) {
-    if (links.empty()) return;
-    const char* changed = "The inventory changed while relationships were being mapped. "
-                          "Run the mapping again.";
+// What the foreign keys would have enforced, and more: the project and exactly the
+// resources that were read still exist. The inventory was read before the transaction
+// began, so a reset, re-import or manual entry from another connection can have replaced
+// it; then neither the links nor findings computed from it may be stored.
+void verify_inventory(SQLite::Database& db, const std::string& project_id,
+                      const std::vector<Resource>& resources) {
     SQLite::Statement project(db, "SELECT 1 FROM projects WHERE id = $1");
     project.bind(1, project_id);
-    if (!project.executeStep()) throw Error(changed);
+    if (!project.executeStep()) throw Refusal(kInventoryChanged);
     std::unordered_set<std::string> stored;
     stored.reserve(resources.size());
-    store::sql::RowReader ids(db, "SELECT id FROM resources WHERE project_id = $1");
+    sql::RowReader ids(db, "SELECT id FROM resources WHERE project_id = $1");
     ids.bind(1, project_id);
     while (ids.next())
         stored.insert(ids.text(0));
-    std::vector<char> checked(resources.size(), 0);
-    for (const InferredLink& link : links) {
-        for (std::size_t end : {link.source, link.target}) {
-            if (checked.at(end)) continue;
-            if (!stored.count(resources[end].id)) throw Error(changed);
-            checked[end] = 1;
-        }
-    }
+    if (stored.size() != resources.size()) throw Refusal(kInventoryChanged);
+    for (const Resource& r : resources)
+        if (!stored.count(r.id)) throw Refusal(kInventoryChanged);
 }
 
 } // namespace
@@ -123,9 +115,9 @@ struct RelationshipWrite::State {
 
     SQLite::Database& db;
     const std::string project_id;
-    store::ScopedPageCache cache;
+    ScopedPageCache cache;
     ForeignKeysCheckedInBulk references;
-    store::Savepoint tx;
+    Savepoint tx;
 };
 
 RelationshipWrite::RelationshipWrite(SQLite::Database& db, const std::string& project_id)
@@ -133,8 +125,8 @@ RelationshipWrite::RelationshipWrite(SQLite::Database& db, const std::string& pr
 
 RelationshipWrite::~RelationshipWrite() = default;
 
-void RelationshipWrite::insert(const std::vector<store::Resource>& resources,
-                               const std::vector<InferredLink>& links,
+void RelationshipWrite::insert(const std::vector<Resource>& resources,
+                               const std::vector<PositionalLink>& links,
                                std::optional<std::int64_t> read_at_version) {
     SQLite::Database& db = state_->db;
     const std::string& project_id = state_->project_id;
@@ -142,9 +134,9 @@ void RelationshipWrite::insert(const std::vector<store::Resource>& resources,
     // connection has touched the inventory since it was read.
     if (state_->references.checked_in_bulk() &&
         (!read_at_version || *read_at_version != data_version(db)))
-        verify_references(db, project_id, resources, links);
-    const std::string now = store::now_timestamp();
-    const std::vector<std::string> ids = store::new_ids_ascending(links.size());
+        verify_inventory(db, project_id, resources);
+    const std::string now = now_timestamp();
+    const std::vector<std::string> ids = new_ids_ascending(links.size());
     SQLite::Statement insert(
         db, "INSERT INTO resource_relationships (id, project_id, source_resource_id, "
             "target_resource_id, relationship_type, direction, evidence_type, confidence, "
@@ -152,7 +144,7 @@ void RelationshipWrite::insert(const std::vector<store::Resource>& resources,
     std::string details;
     // Every bound text outlives the statement's use of it, so none is copied.
     for (std::size_t i = 0; i < links.size(); ++i) {
-        const InferredLink& link = links[i];
+        const PositionalLink& link = links[i];
         insert.reset();
         insert.bindNoCopy(1, ids[i]);
         insert.bindNoCopy(2, project_id);
@@ -169,36 +161,40 @@ void RelationshipWrite::insert(const std::vector<store::Resource>& resources,
     }
 }
 
+std::vector<Finding> RelationshipWrite::replace_findings(const std::vector<NewFinding>& findings) {
+    return store::replace_findings(state_->db, state_->project_id, findings);
+}
+
 void RelationshipWrite::commit() {
     state_->tx.commit();
 }
 
 void replace_relationships(SQLite::Database& db, const std::string& project_id,
-                           const std::vector<store::Resource>& resources,
-                           const std::vector<InferredLink>& links) {
+                           const std::vector<Resource>& resources,
+                           const std::vector<PositionalLink>& links) {
     RelationshipWrite write(db, project_id);
     write.insert(resources, links);
     write.commit();
 }
 
-std::vector<store::Finding> replace_findings(SQLite::Database& db, const std::string& project_id,
-                                             const std::vector<store::NewFinding>& findings) {
-    const std::string now = store::now_timestamp();
-    std::vector<store::Finding> rows;
+std::vector<Finding> replace_findings(SQLite::Database& db, const std::string& project_id,
+                                             const std::vector<NewFinding>& findings) {
+    const std::string now = now_timestamp();
+    std::vector<Finding> rows;
     rows.reserve(findings.size());
-    for (const store::NewFinding& in : findings) {
-        rows.push_back({store::new_id(), project_id, in.finding_type, in.severity, in.title,
+    for (const NewFinding& in : findings) {
+        rows.push_back({new_id(), project_id, in.finding_type, in.severity, in.title,
                         in.description, in.category, id_list(in.evidence_ids),
                         id_list(in.resource_ids), now});
     }
-    store::Savepoint tx(db);
+    Savepoint tx(db);
     SQLite::Statement erase(db, "DELETE FROM findings WHERE project_id = $1");
     erase.bind(1, project_id);
     erase.exec();
     SQLite::Statement st(db, "INSERT INTO findings (id, project_id, finding_type, severity, "
                              "title, description, category, evidence_ids, resource_ids, "
                              "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    for (const store::Finding& f : rows) {
+    for (const Finding& f : rows) {
         st.reset();
         st.bind(1, f.id);
         st.bind(2, f.project_id);
@@ -216,4 +212,4 @@ std::vector<store::Finding> replace_findings(SQLite::Database& db, const std::st
     return rows;
 }
 
-} // namespace vantrel::analysis
+} // namespace vantrel::store

@@ -1,0 +1,31 @@
+// When another writer holds the database past the busy timeout, the user reads what is in
+// the way instead of SQLite's "database is locked".
+#pragma once
+
+#include "core/error.h"
+#include "core/project_lock.h"
+
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
+#include <exception>
+
+namespace vantrel::store {
+
+inline bool is_busy(const std::exception& e) {
+    const auto* sql = dynamic_cast<const SQLite::Exception*>(&e);
+    return sql && ((sql->getErrorCode() & 0xff) == SQLITE_BUSY ||
+                   (sql->getErrorCode() & 0xff) == SQLITE_LOCKED);
+}
+
+// Runs `write`; a busy database becomes vantrel::Refusal(kProjectBusy).
+template <class F> decltype(auto) refuse_when_busy(F&& write) {
+    try {
+        return write();
+    } catch (const std::exception& e) {
+        if (is_busy(e)) throw Refusal(kProjectBusy);
+        throw;
+    }
+}
+
+} // namespace vantrel::store
