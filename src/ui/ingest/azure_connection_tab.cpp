@@ -4,7 +4,6 @@
 #include "core/ingest/type_vocabulary.h"
 #include "core/project_lock.h"
 #include "core/store/store.h"
-#include "host/app_host.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/badges.h"
 #include "ui/shell/error_classifier.h"
@@ -196,8 +195,8 @@ QWidget* AzureConnectionTab::make_mode_card() {
 }
 
 void AzureConnectionTab::reload_profiles() {
-    host::Host* h = &host::app_host();
-    settings::SecretVault* vault = &host::app_vault();
+    host::Host* h = &context_.host();
+    settings::SecretVault* vault = &context_.vault();
     context_.run<std::vector<settings::ConnectionProfile>>(
         this,
         [h, vault](store::Store& s) {
@@ -268,7 +267,7 @@ void AzureConnectionTab::test_form() {
         return;
     }
     test_->setEnabled(false);
-    host::Host* h = &host::app_host();
+    host::Host* h = &context_.host();
     context_.run<host::AzureTestResult>(
         this,
         [h, tenant, client, secret](store::Store&) {
@@ -307,8 +306,8 @@ void AzureConnectionTab::save_profile() {
     saving_ = true;
     save_->setEnabled(false);
     save_->setText("Saving...");
-    host::Host* h = &host::app_host();
-    settings::SecretVault* vault = &host::app_vault();
+    host::Host* h = &context_.host();
+    settings::SecretVault* vault = &context_.vault();
     context_.run<settings::ConnectionProfile>(
         this,
         [h, vault, input](store::Store& s) {
@@ -333,8 +332,8 @@ void AzureConnectionTab::save_profile() {
 }
 
 void AzureConnectionTab::test_profile(const QString& profile_id) {
-    host::Host* h = &host::app_host();
-    settings::SecretVault* vault = &host::app_vault();
+    host::Host* h = &context_.host();
+    settings::SecretVault* vault = &context_.vault();
     const std::string id = profile_id.toStdString();
     context_.run<host::AzureTestResult>(
         this,
@@ -367,8 +366,8 @@ void AzureConnectionTab::ask_delete(const settings::ConnectionProfile& profile) 
     const std::string id = profile.id;
     connect(box, &QMessageBox::buttonClicked, this, [this, confirm, id](QAbstractButton* b) {
         if (b != confirm) return;
-        host::Host* h = &host::app_host();
-        settings::SecretVault* vault = &host::app_vault();
+        host::Host* h = &context_.host();
+        settings::SecretVault* vault = &context_.vault();
         context_.run<bool>(
             this,
             [h, vault, id](store::Store& s) {
@@ -407,7 +406,7 @@ void AzureConnectionTab::discover(const QString& profile_id) {
     show_profiles();
     emit discovery_running(true);
 
-    host::Host* h = &host::app_host();
+    host::Host* h = &context_.host();
     QPointer<AzureConnectionTab> guard(this);
     auto stop = stop_source_;
     context_.run<discovery::ScanResult>(
@@ -428,6 +427,7 @@ void AzureConnectionTab::discover(const QString& profile_id) {
                 result_ = *o.value;
                 context_.toasts().success(q(discovery::scan_summary(*result_)));
                 show_result();
+                context_.announce_project_changed(project_id_);
             } else {
                 context_.toasts().error(discovery_failure_text(o.error));
             }
