@@ -34,7 +34,10 @@ const char* kGuidPlaceholder = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
 
 void clear_layout(QVBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide(); // gone from sight at once, deleted when control returns to the loop
+            w->deleteLater();
+        }
         if (QLayout* l = item->layout()) {
             while (QLayoutItem* inner = l->takeAt(0)) {
                 if (inner->widget()) inner->widget()->deleteLater();

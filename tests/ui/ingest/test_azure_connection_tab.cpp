@@ -111,6 +111,8 @@ TEST(AzureConnectionTab, ShowsProgressAndStopsAScan) {
     ASSERT_TRUE(id.executeStep());
     // Started directly: the harness's click would wait for the whole scan.
     t.tab->discover(QString::fromStdString(id.getColumn(0).getString()));
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents(); // the rebuilt profile rows show, the old ones go
     EXPECT_TRUE(t.tab->progress_card()->isVisibleTo(t.tab));
     EXPECT_TRUE(label_texts(t.tab).contains("Discovering…"));
     auto* discover = find_by_text<QPushButton>(t.tab, "Discover");
