@@ -450,7 +450,8 @@ void AzureConnectionTab::show_progress(const discovery::DiscoveryProgress& p) {
     if (!discovering()) return;
     const bool deep = p.scanMode == "deep";
     const bool inspecting = p.inspectionPhase;
-    phase_->setText((p.phase == "Complete" ? "✓ " : inspecting ? "🔍 " : "⟳ ") + q(p.phase));
+    // A check mark once complete; the running states read from the phase text itself.
+    phase_->setText((p.phase == "Complete" ? "✓ " : "") + q(p.phase));
     deep_badge_->setVisible(deep);
     subscription_->setVisible(!p.subscription.empty() && p.phase != "Complete" && !inspecting);
     subscription_->setText("Subscription: " + q(p.subscription));
