@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <sys/wait.h>
@@ -73,16 +74,16 @@ struct Harness : Cli {
     }
 
     State state() {
-        SQLite::Database db(this->db, SQLite::OPEN_READONLY);
-        db.exec("PRAGMA busy_timeout = 5000");
+        SQLite::Database conn(db, SQLite::OPEN_READONLY);
+        conn.exec("PRAGMA busy_timeout = 5000");
         State s;
-        SQLite::Statement names(db, "SELECT name FROM resources WHERE project_id = ? ORDER BY name");
+        SQLite::Statement names(conn, "SELECT name FROM resources WHERE project_id = ? ORDER BY name");
         names.bind(1, project);
         while (names.executeStep())
             s.names.push_back(names.getColumn(0).getString());
         for (auto [table, out] : {std::pair{"resource_relationships", &s.relationships},
                                   std::pair{"findings", &s.findings}}) {
-            SQLite::Statement count(db, std::string("SELECT count(*) FROM ") + table +
+            SQLite::Statement count(conn, std::string("SELECT count(*) FROM ") + table +
                                             " WHERE project_id = ?");
             count.bind(1, project);
             count.executeStep();
@@ -92,8 +93,8 @@ struct Harness : Cli {
     }
 
     std::string integrity() {
-        SQLite::Database db(this->db, SQLite::OPEN_READWRITE);
-        return db.execAndGet("PRAGMA integrity_check").getString();
+        SQLite::Database conn(db, SQLite::OPEN_READWRITE);
+        return conn.execAndGet("PRAGMA integrity_check").getString();
     }
 
     // Starts the CLI and kills it with SIGKILL after `delay`.
@@ -148,7 +149,9 @@ TEST(CrashHarness, KilledImportsAndMappingsLeaveTheOldOrTheNewState) {
         EXPECT_TRUE(after == before || after == finished) << "import trial " << trial << ": "
                                                           << after;
         // Bring the project back to a mapped inventory for the next trial.
-        if (after != before) ASSERT_EQ(h.run({"analyze", h.project}).exit_code, 0);
+        if (after != before) {
+            ASSERT_EQ(h.run({"analyze", h.project}).exit_code, 0);
+        }
     }
     for (int trial = 0; trial < kTrials; ++trial) {
         // Mappings over an inventory whose previous mapping was removed by a fresh import.
@@ -179,12 +182,17 @@ TEST(RaceHarness, ImportAndMappingTogetherNeverMixTheirResults) {
         const State after = h.state();
         SCOPED_TRACE("trial " + std::to_string(trial) + ": " + imported.err + mapped.err);
         ASSERT_EQ(h.integrity(), "ok");
-        for (const ProcessResult* r : {&imported, &mapped})
-            if (r->exit_code != 0) EXPECT_NE(r->err.find(vantrel::kProjectBusy), std::string::npos);
+        for (const ProcessResult* r : {&imported, &mapped}) {
+            if (r->exit_code != 0) {
+                EXPECT_NE(r->err.find(vantrel::kProjectBusy), std::string::npos);
+            }
+        }
         // Every state a sequence of finished runs can leave, and nothing else.
         EXPECT_TRUE(after == h.mapped_a || after == h.after_import_b || after == h.mapped_b)
             << after;
-        if (imported.exit_code == 0) EXPECT_EQ(after.names, h.after_import_b.names);
+        if (imported.exit_code == 0) {
+            EXPECT_EQ(after.names, h.after_import_b.names);
+        }
         if (mapped.exit_code == 0) {
             const auto total = json::parse(mapped.out)["statistics"]["totalRelationships"];
             const bool reported_a = total == h.mapped_a.relationships;
@@ -192,8 +200,12 @@ TEST(RaceHarness, ImportAndMappingTogetherNeverMixTheirResults) {
             EXPECT_TRUE(reported_a || reported_b) << total;
             // A mapping of B must be what is stored; one of A must have been replaced by
             // the import that followed it, or still be stored.
-            if (reported_b) EXPECT_EQ(after, h.mapped_b);
-            if (reported_a) EXPECT_TRUE(after == h.mapped_a || after == h.after_import_b);
+            if (reported_b) {
+                EXPECT_EQ(after, h.mapped_b);
+            }
+            if (reported_a) {
+                EXPECT_TRUE(after == h.mapped_a || after == h.after_import_b);
+            }
         }
     }
 }
