@@ -8,7 +8,7 @@
 #include "ui/shell/assets.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/theme.h"
-#include "ui/shell/worker.h"
+#include "ui/async/worker.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
+#include "core/settings/move_support_docs.h"
 #include "core/store/store.h"
 #include "host/command_table.h"
 
@@ -52,10 +53,14 @@ void check_setting(const std::string& key, const std::string& value) {
         }
         if (used != value.size() || n < 1 || n > discovery::kMaxConcurrency)
             throw Error("discovery_concurrency must be a whole number from 1 to 16");
+    } else if (key == kMoveSupportDocsUrlKey) {
+        if (!is_docs_address(value))
+            throw Error("move_support_docs_url must be an http:// or https:// address");
     } else if (key != kAiModelKey && key != kAzureLoginBaseKey && key != kAzureArmBaseKey) {
         throw Error("Unknown setting " + key +
                     " (known: ai_provider, ai_model, azure_cloud, azure_login_base, "
-                    "azure_arm_base, discovery_concurrency; API keys are kept in the keychain)");
+                    "azure_arm_base, move_support_docs_url, discovery_concurrency; API keys are "
+                    "kept in the keychain)");
     }
 }
 

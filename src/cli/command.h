@@ -40,6 +40,8 @@ void add_analysis_commands(std::vector<Command>& table);
 void add_host_commands(std::vector<Command>& table);
 void add_ingest_commands(std::vector<Command>& table);
 void add_discovery_commands(std::vector<Command>& table);
+void add_migration_commands(std::vector<Command>& table);
+void add_topology_commands(std::vector<Command>& table);
 
 // Runs one command line as vantrel-cli does and returns its exit code; `host`, when set,
 // stands in for the program's own host (keychain, network, the user's files).

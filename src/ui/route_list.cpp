@@ -11,6 +11,8 @@ void add_all_routes(RouteTable& table) {
     add_settings_routes(table);
     add_ingest_routes(table);
     add_resources_routes(table);
+    add_migration_routes(table);
+    add_topology_routes(table);
 }
 
 } // namespace vantrel::ui

@@ -26,5 +26,7 @@ void add_dashboard_routes(RouteTable& table);
 void add_settings_routes(RouteTable& table);
 void add_ingest_routes(RouteTable& table);
 void add_resources_routes(RouteTable& table);
+void add_migration_routes(RouteTable& table);
+void add_topology_routes(RouteTable& table);
 
 } // namespace vantrel::ui

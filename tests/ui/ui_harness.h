@@ -10,7 +10,7 @@
 #include "ui/shell/sidebar.h"
 #include "ui/shell/theme.h"
 #include "ui/shell/toast_host.h"
-#include "ui/shell/worker.h"
+#include "ui/async/worker.h"
 
 #include <QAbstractButton>
 #include <QApplication>

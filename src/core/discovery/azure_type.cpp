@@ -1,33 +1,42 @@
 #include "core/discovery/azure_type.h"
 
+#include "core/discovery/json_scan.h"
 #include "core/ingest/text.h"
 #include "core/store/records.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace vantrel::discovery {
 
 namespace {
 
-using Json = nlohmann::ordered_json; // document order decides which clashing member wins
+constexpr std::string_view kTypeNames[] = {"type", "resource_type", "resourcetype"};
+constexpr std::string_view kIdNames[] = {"id", "azure_resource_id", "resourceid", "resource_id",
+                                         "resource id"};
 
-// Member names compared lower-cased and trimmed; on a clash the first member wins.
-std::unordered_map<std::string, const Json*> members_by_loose_name(const Json& object) {
-    std::unordered_map<std::string, const Json*> members;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        members.emplace(ingest::ascii_lower(ingest::trim(it.key())), &it.value());
-    return members;
+bool is_wanted(std::string_view loose) {
+    for (auto n : kTypeNames)
+        if (n == loose) return true;
+    for (auto n : kIdNames)
+        if (n == loose) return true;
+    return false;
 }
 
-const std::string* text_member(const std::unordered_map<std::string, const Json*>& members,
-                               std::string_view name) {
-    const auto it = members.find(std::string(name));
-    if (it == members.end() || !it->second->is_string()) return nullptr;
-    return it->second->get_ptr<const std::string*>();
+// The members looked at, compared by their lower-cased, trimmed names. A name repeated
+// exactly keeps its first place and its last value; among names equal only loosely the
+// first wins, so "Type" before "type " decides.
+struct Member {
+    std::string exact, loose;
+    bool is_text = false;
+    std::string value;
+};
+
+const std::string* text_member(const std::vector<Member>& members, std::string_view name) {
+    for (const auto& m : members)
+        if (m.loose == name) return m.is_text ? &m.value : nullptr;
+    return nullptr;
 }
 
 // "/subscriptions/s/resourceGroups/g/providers/Microsoft.Sql/servers/s1/databases/d1"
@@ -57,16 +66,28 @@ std::optional<std::string> type_of_id(const std::string& id) {
 
 std::optional<std::string> type_in(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    const Json parsed = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (!parsed.is_object()) return std::nullopt;
-    const auto members = members_by_loose_name(parsed);
-    for (std::string_view name : {"type", "resource_type", "resourcetype"}) {
+    // Scanned rather than parsed into a document: a run reads every row of an inventory.
+    std::vector<Member> members;
+    const bool valid =
+        scan_object_members(*text, [&](std::string_view key, const std::string* value) {
+            std::string loose = ingest::ascii_lower(ingest::trim(key));
+            if (!is_wanted(loose)) return;
+            for (auto& m : members) {
+                if (m.exact != key) continue;
+                m.is_text = value != nullptr;
+                m.value = value ? *value : std::string();
+                return;
+            }
+            members.push_back(
+                {std::string(key), std::move(loose), value != nullptr, value ? *value : ""});
+        });
+    if (!valid) return std::nullopt;
+    for (std::string_view name : kTypeNames) {
         const auto* value = text_member(members, name);
         if (value && value->find('/') != std::string::npos)
             return ingest::ascii_lower(ingest::trim(*value));
     }
-    for (std::string_view name :
-         {"id", "azure_resource_id", "resourceid", "resource_id", "resource id"}) {
+    for (std::string_view name : kIdNames) {
         const auto* value = text_member(members, name);
         if (!value) continue;
         if (auto type = type_of_id(*value)) return type;

@@ -1,6 +1,6 @@
 #include "ui/ingest/drop_zone.h"
 
-#include "ui/shell/style.h"
+#include "ui/widgets/style.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,3 +1,5 @@
+#include "ui/widgets/layouts.h"
+#include "ui/widgets/format.h"
 #include "ui/ingest/upload_screen.h"
 
 #include "core/ingest/import_inventory.h"
@@ -7,11 +9,11 @@
 #include "ui/ingest/azure_connection_tab.h"
 #include "ui/ingest/drop_zone.h"
 #include "ui/shell/app_context.h"
-#include "ui/shell/badges.h"
-#include "ui/shell/empty_state.h"
+#include "ui/widgets/badges.h"
+#include "ui/widgets/empty_state.h"
 #include "ui/shell/error_classifier.h"
-#include "ui/shell/page_header.h"
-#include "ui/shell/style.h"
+#include "ui/widgets/page_header.h"
+#include "ui/widgets/style.h"
 #include "ui/shell/toast_host.h"
 
 #include <QComboBox>
@@ -34,9 +36,6 @@ struct ImportRun {
     bool refusal = false; // the error's text is shown as it stands
 };
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 } // namespace
 
@@ -141,7 +140,7 @@ void UploadScreen::refill_type_choices() {
     const QSignalBlocker block(type_);
     type_->clear();
     for (const auto& choice : ingest::type_choices())
-        type_->addItem(q(choice.label), q(choice.key));
+        type_->addItem(qs(choice.label), qs(choice.key));
     type_->setCurrentIndex(current.isEmpty() ? -1 : type_->findData(current));
 }
 
@@ -160,23 +159,20 @@ void UploadScreen::show_data() {
     if (!loader_->data()) return;
     const UploadData& d = *loader_->data();
     rediscover_->setVisible(d.project.resource_count > 0);
-    while (QLayoutItem* item = sources_list_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clear_layout(sources_list_);
     for (const store::DataSource& s : d.sources) {
         auto* row = new QWidget(sources_card_);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 4, 0, 4);
         auto* text = new QVBoxLayout;
-        text->addWidget(new QLabel(q(s.file_name.value_or("")), row));
-        text->addWidget(style::make_label(q(s.source_type).toUpper() + " · " +
+        text->addWidget(new QLabel(qs(s.file_name.value_or("")), row));
+        text->addWidget(style::make_label(qs(s.source_type).toUpper() + " · " +
                                               QString::number(s.record_count.value_or(0)) +
                                               " resources parsed",
                                           "muted", row));
         line->addLayout(text, 1);
         line->addWidget(new Badge(
-            q(s.status), s.status == "parsed" ? BadgeLook::Success : BadgeLook::Outline, row));
+            qs(s.status), s.status == "parsed" ? BadgeLook::Success : BadgeLook::Outline, row));
         sources_list_->addWidget(row);
     }
     sources_card_->setVisible(!d.sources.empty());
@@ -196,7 +192,7 @@ void UploadScreen::offer_files(const QStringList& paths) {
         return;
     }
     for (const std::string& rejection : pick.rejections)
-        context_.toasts().error(q(rejection));
+        context_.toasts().error(qs(rejection));
     if (!pick.accepted) return;
 
     busy_ = true;
@@ -233,20 +229,20 @@ void UploadScreen::offer_files(const QStringList& paths) {
             const ImportRun& run = *outcome.value;
             for (const auto& [kind, text] : run.notices) {
                 if (kind == ingest::NoticeKind::Error)
-                    context_.toasts().error(q(text));
+                    context_.toasts().error(qs(text));
                 else if (kind == ingest::NoticeKind::Warning)
-                    context_.toasts().warning(q(text));
+                    context_.toasts().warning(qs(text));
                 else
-                    context_.toasts().info(q(text));
+                    context_.toasts().info(qs(text));
             }
             if (run.error) {
                 context_.toasts().error(run.refusal
-                                            ? q(*run.error)
-                                            : classify_error(q(*run.error), ErrorContext::FileUpload));
+                                            ? qs(*run.error)
+                                            : classify_error(qs(*run.error), ErrorContext::FileUpload));
                 return;
             }
-            context_.toasts().success(q(run.report->message));
-            drop_zone_->set_uploaded(q(run.report->data_source.file_name.value_or("")));
+            context_.toasts().success(qs(run.report->message));
+            drop_zone_->set_uploaded(qs(run.report->data_source.file_name.value_or("")));
             refill_type_choices();
             context_.announce_project_changed(project_id_);
         });

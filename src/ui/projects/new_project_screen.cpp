@@ -2,8 +2,8 @@
 
 #include "ui/projects/project_vocabulary.h"
 #include "ui/shell/app_context.h"
-#include "ui/shell/page_header.h"
-#include "ui/shell/style.h"
+#include "ui/widgets/page_header.h"
+#include "ui/widgets/style.h"
 #include "ui/shell/toast_host.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "ui/projects/project_vocabulary.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/error_classifier.h"
-#include "ui/shell/style.h"
+#include "ui/widgets/style.h"
 #include "ui/shell/toast_host.h"
 
 #include <QButtonGroup>

@@ -3,14 +3,14 @@
 #include "ui/projects/project_dialogs.h"
 #include "ui/projects/project_vocabulary.h"
 #include "ui/shell/app_context.h"
-#include "ui/shell/badges.h"
-#include "ui/shell/empty_state.h"
+#include "ui/widgets/badges.h"
+#include "ui/widgets/empty_state.h"
 #include "ui/shell/error_classifier.h"
-#include "ui/shell/format.h"
-#include "ui/shell/loading_indicator.h"
-#include "ui/shell/page_header.h"
-#include "ui/shell/state_stack.h"
-#include "ui/shell/style.h"
+#include "ui/widgets/format.h"
+#include "ui/widgets/loading_indicator.h"
+#include "ui/widgets/page_header.h"
+#include "ui/widgets/state_stack.h"
+#include "ui/widgets/style.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/store/records.h"
-#include "ui/shell/data_loader.h"
+#include "ui/async/data_loader.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,17 +1,18 @@
+#include "ui/widgets/layouts.h"
 #include "ui/projects/projects_list_screen.h"
 
 #include "ui/projects/project_dialogs.h"
 #include "ui/projects/project_vocabulary.h"
 #include "ui/shell/app_context.h"
-#include "ui/shell/badges.h"
-#include "ui/shell/clickable_frame.h"
-#include "ui/shell/empty_state.h"
+#include "ui/widgets/badges.h"
+#include "ui/widgets/clickable_frame.h"
+#include "ui/widgets/empty_state.h"
 #include "ui/shell/error_classifier.h"
-#include "ui/shell/format.h"
-#include "ui/shell/loading_indicator.h"
-#include "ui/shell/page_header.h"
-#include "ui/shell/state_stack.h"
-#include "ui/shell/style.h"
+#include "ui/widgets/format.h"
+#include "ui/widgets/loading_indicator.h"
+#include "ui/widgets/page_header.h"
+#include "ui/widgets/state_stack.h"
+#include "ui/widgets/style.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -97,13 +98,7 @@ void ProjectsListScreen::show_state() {
         states_->setCurrentWidget(empty_);
         return;
     }
-    while (auto* item = grid_->takeAt(0)) {
-        if (auto* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clear_layout(grid_);
     cards_built_ = 0;
     batch_timer_.stop();
     states_->setCurrentWidget(grid_host_);

@@ -1,9 +1,11 @@
+#include "ui/widgets/layouts.h"
+#include "ui/widgets/format.h"
 #include "ui/resources/resource_detail_panel.h"
 
 #include "core/store/store.h"
 #include "ui/shell/app_context.h"
-#include "ui/shell/badges.h"
-#include "ui/shell/style.h"
+#include "ui/widgets/badges.h"
+#include "ui/widgets/style.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -18,9 +20,6 @@ namespace vantrel::ui {
 
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QString confidence_label(double c) {
     return c >= 0.8 ? "High" : c >= 0.5 ? "Medium" : "Low";
@@ -47,16 +46,7 @@ ResourceDetailPanel::ResourceDetailPanel(AppContext& context, QWidget* parent)
 }
 
 void ResourceDetailPanel::clear_content() {
-    while (QLayoutItem* item = content_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        if (QLayout* l = item->layout()) {
-            while (QLayoutItem* inner = l->takeAt(0)) {
-                if (inner->widget()) inner->widget()->deleteLater();
-                delete inner;
-            }
-        }
-        delete item;
-    }
+    clear_layout(content_);
 }
 
 void ResourceDetailPanel::show_resource(const store::Resource& resource,
@@ -86,10 +76,10 @@ void ResourceDetailPanel::show_resource(const store::Resource& resource,
 void ResourceDetailPanel::fill(const store::Resource& r, const Details& d) {
     auto add = [&](QWidget* w) { content_->addWidget(w); };
     auto section = [&](const QString& title) { add(style::make_label(title, "eyebrow", this)); };
-    auto* name = style::make_label(q(r.name), "title", this);
+    auto* name = style::make_label(qs(r.name), "title", this);
     name->setWordWrap(true);
     add(name);
-    add(style::make_label(q(r.type), "muted", this));
+    add(style::make_label(qs(r.type), "muted", this));
     const std::pair<const char*, const store::OptText*> rows[] = {
         {"Resource Group", &r.resource_group},
         {"Location", &r.location},
@@ -98,7 +88,7 @@ void ResourceDetailPanel::fill(const store::Resource& r, const Details& d) {
     for (const auto& [label, value] : rows) {
         if (!*value || (*value)->empty()) continue;
         auto* line =
-            new QLabel(QString("<b>%1</b>  %2").arg(label, q(**value).toHtmlEscaped()), this);
+            new QLabel(QString("<b>%1</b>  %2").arg(label, qs(**value).toHtmlEscaped()), this);
         line->setWordWrap(true);
         add(line);
     }
@@ -109,8 +99,8 @@ void ResourceDetailPanel::fill(const store::Resource& r, const Details& d) {
     } else {
         const bool done = d.inspection->status == "completed";
         add(new QLabel(
-            (done ? QString("✓ Deeply inspected") : "✗ Inspection " + q(d.inspection->status)) +
-                "  [" + q(d.inspection->azure_resource_type) + "]",
+            (done ? QString("✓ Deeply inspected") : "✗ Inspection " + qs(d.inspection->status)) +
+                "  [" + qs(d.inspection->azure_resource_type) + "]",
             this));
         const QJsonObject props = json_object(d.inspection->normalized_properties);
         if (!props.isEmpty()) {
@@ -148,8 +138,8 @@ void ResourceDetailPanel::fill(const store::Resource& r, const Details& d) {
         auto* line = new QWidget(this);
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(new Badge(q(rel->relationship_type), BadgeLook::Outline, line));
-        h->addWidget(new QLabel("→ " + q(other->name), line), 1);
+        h->addWidget(new Badge(qs(rel->relationship_type), BadgeLook::Outline, line));
+        h->addWidget(new QLabel("→ " + qs(other->name), line), 1);
         h->addWidget(new Badge(confidence_label(rel->confidence), BadgeLook::Neutral, line));
         add(line);
     }
@@ -170,8 +160,8 @@ void ResourceDetailPanel::fill(const store::Resource& r, const Details& d) {
             auto* line = new QWidget(this);
             auto* h = new QHBoxLayout(line);
             h->setContentsMargins(0, 0, 0, 0);
-            h->addWidget(make_severity_badge(q(f->severity), line));
-            auto* title = new QLabel(q(f->title), line);
+            h->addWidget(make_severity_badge(qs(f->severity), line));
+            auto* title = new QLabel(qs(f->title), line);
             title->setWordWrap(true);
             h->addWidget(title, 1);
             add(line);

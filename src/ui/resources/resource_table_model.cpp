@@ -1,3 +1,4 @@
+#include "ui/widgets/format.h"
 #include "ui/resources/resource_table_model.h"
 
 #include "core/ingest/type_vocabulary.h"
@@ -10,11 +11,8 @@ namespace vantrel::ui {
 
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 QString or_dash(const store::OptText& s) {
-    return s && !s->empty() ? q(*s) : "-";
+    return s && !s->empty() ? qs(*s) : "-";
 }
 
 } // namespace
@@ -71,9 +69,9 @@ QVariant ResourceTableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     switch (index.column()) {
     case 0:
-        return q(r->name);
+        return qs(r->name);
     case 1:
-        return q(ingest::type_display_or_other(r->type).label);
+        return qs(ingest::type_display_or_other(r->type).label);
     case 2:
         return or_dash(r->resource_group);
     case 3:

@@ -1,3 +1,5 @@
+#include "ui/widgets/layouts.h"
+#include "ui/widgets/format.h"
 #include "ui/resources/resources_screen.h"
 
 #include "core/analysis/analysis_run.h"
@@ -8,12 +10,12 @@
 #include "ui/resources/distribution_bars.h"
 #include "ui/resources/resource_table_model.h"
 #include "ui/shell/app_context.h"
-#include "ui/shell/badges.h"
-#include "ui/shell/empty_state.h"
+#include "ui/widgets/badges.h"
+#include "ui/widgets/empty_state.h"
 #include "ui/shell/error_classifier.h"
-#include "ui/shell/loading_indicator.h"
-#include "ui/shell/page_header.h"
-#include "ui/shell/style.h"
+#include "ui/widgets/loading_indicator.h"
+#include "ui/widgets/page_header.h"
+#include "ui/widgets/style.h"
 #include "ui/shell/toast_host.h"
 
 #include <QComboBox>
@@ -39,16 +41,7 @@ namespace vantrel::ui {
 
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
-void clear_layout(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
-}
 
 } // namespace
 
@@ -242,9 +235,9 @@ void ResourcesScreen::map_relationships() {
                 const auto toast = analysis::mapping_toast(outcome.value->statistics);
                 if (toasts) {
                     if (toast.information)
-                        toasts->info(q(toast.text), replace);
+                        toasts->info(qs(toast.text), replace);
                     else
-                        toasts->success(q(toast.text), replace);
+                        toasts->success(qs(toast.text), replace);
                 }
             } else if (toasts) {
                 toasts->error(classify_error(outcome.error), replace);
@@ -294,12 +287,12 @@ void ResourcesScreen::show_data() {
         type_filter_->clear();
         type_filter_->addItem("All types", QString());
         for (const auto& bar : d.overview.distribution)
-            type_filter_->addItem(q(bar.label) + QString(" (%1)").arg(bar.count), q(bar.key));
+            type_filter_->addItem(qs(bar.label) + QString(" (%1)").arg(bar.count), qs(bar.key));
         type_filter_->setCurrentIndex(std::max(0, type_filter_->findData(type)));
         group_filter_->clear();
         group_filter_->addItem("All resource groups", QString());
         for (const auto& g : d.groups)
-            group_filter_->addItem(q(g), q(g));
+            group_filter_->addItem(qs(g), qs(g));
         group_filter_->setCurrentIndex(std::max(0, group_filter_->findData(group)));
     }
     model_->set_resources(d.index->resources);
@@ -369,7 +362,7 @@ void ResourcesScreen::fill_relationships(const ResourcesData& d) {
     h->addStretch(1);
     relationships_->addWidget(bands);
     for (const auto& [type, count] : by_type) {
-        QString label = q(type);
+        QString label = qs(type);
         label.replace('_', ' ');
         relationships_->addWidget(
             new Badge(QString("%1: %2").arg(label).arg(count), BadgeLook::Outline, parent));
@@ -393,18 +386,18 @@ void ResourcesScreen::fill_findings(const ResourcesData& d) {
     for (const auto& f : findings)
         sorted.push_back(&f);
     std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) {
-        return severity_of(q(a->severity)).rank < severity_of(q(b->severity)).rank;
+        return severity_of(qs(a->severity)).rank < severity_of(qs(b->severity)).rank;
     });
     for (const auto* f : sorted) {
         auto* item = new QWidget(parent);
         auto* v = new QVBoxLayout(item);
         v->setContentsMargins(0, 4, 0, 4);
         auto* h = new QHBoxLayout;
-        h->addWidget(make_severity_badge(q(f->severity), item));
-        h->addWidget(style::make_label(q(f->title), "heading", item), 1);
+        h->addWidget(make_severity_badge(qs(f->severity), item));
+        h->addWidget(style::make_label(qs(f->title), "heading", item), 1);
         v->addLayout(h);
         if (f->description) {
-            auto* desc = style::make_label(q(*f->description), "muted", item);
+            auto* desc = style::make_label(qs(*f->description), "muted", item);
             desc->setWordWrap(true);
             v->addWidget(desc);
         }

@@ -1,3 +1,4 @@
+#include "ui/widgets/format.h"
 #include "ui/settings/settings_screen.h"
 
 #include "core/error.h"
@@ -6,8 +7,8 @@
 #include "core/settings/secret_vault.h"
 #include "core/store/demo_seed.h"
 #include "core/build_config.h"
-#include "ui/shell/page_header.h"
-#include "ui/shell/style.h"
+#include "ui/widgets/page_header.h"
+#include "ui/widgets/style.h"
 #include "ui/shell/toast_host.h"
 
 #include <QComboBox>
@@ -30,9 +31,6 @@ namespace {
 
 const QString kDots = QStringLiteral("\u2022\u2022\u2022\u2022");
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QString provider_label(const QString& id) {
     const auto* p = settings::find_provider(id.toStdString());
@@ -240,13 +238,13 @@ void SettingsScreen::load() {
     } catch (const std::exception& e) {
         context_.toasts().error(tr("Failed to load settings: %1").arg(QString::fromUtf8(e.what())));
     }
-    const QString provider = q(settings::provider_setting(stored));
+    const QString provider = qs(settings::provider_setting(stored));
     const int index = provider_->findData(provider);
     {
         QSignalBlocker block(provider_);
         provider_->setCurrentIndex(index < 0 ? 0 : index);
     }
-    fill_models(q(settings::model_for_page(stored)));
+    fill_models(qs(settings::model_for_page(stored)));
 
     // A keychain read can wait on the user's permission prompt: never on the UI thread. The
     // key itself stays on the worker; only its last four characters and provider come back.
@@ -262,9 +260,9 @@ void SettingsScreen::load() {
             try {
                 if (const auto key = vault->api_key()) {
                     facts.stored = true;
-                    facts.last4 = q(*key).right(4);
+                    facts.last4 = qs(*key).right(4);
                     if (const auto detected = settings::detect_key_provider(*key))
-                        facts.provider = q(*detected);
+                        facts.provider = qs(*detected);
                 }
             } catch (const std::exception& e) {
                 // The page carries on as if no key were stored.
@@ -286,7 +284,7 @@ void SettingsScreen::load() {
 
     auto value = [&](const char* k) {
         auto it = stored.find(k);
-        return it == stored.end() ? QString() : q(it->second);
+        return it == stored.end() ? QString() : qs(it->second);
     };
     const QString cloud = value(settings::kAzureCloudKey);
     const int cloud_index = cloud_->findData(cloud.isEmpty() ? QStringLiteral("public") : cloud);
@@ -349,7 +347,7 @@ void SettingsScreen::save_settings() {
             has_key_ = true;
             key_last4_ = key.right(4);
             const auto detected = settings::detect_key_provider(key.toStdString());
-            key_provider_ = detected ? q(*detected) : selected_provider();
+            key_provider_ = detected ? qs(*detected) : selected_provider();
             key_field_->clear();
             context_.toasts().success(tr("Settings saved"));
         } else if (has_key_) {
@@ -453,7 +451,7 @@ void SettingsScreen::show_usage() {
     const store::UsageByMonth& month = usage->front();
     usage_text_->setText(
         tr("This month (%1): %2 tokens across %3 %4.")
-            .arg(q(month.month), QLocale().toString(static_cast<qlonglong>(month.total_tokens)),
+            .arg(qs(month.month), QLocale().toString(static_cast<qlonglong>(month.total_tokens)),
                  QString::number(month.calls), month.calls == 1 ? tr("call") : tr("calls")));
 }
 

@@ -5,8 +5,8 @@
 
 #include "core/settings/secret_vault.h"
 #include "core/store/store.h"
-#include "ui/shell/data_loader.h"
-#include "ui/shell/worker.h"
+#include "ui/async/data_loader.h"
+#include "ui/async/worker.h"
 
 #include <QObject>
 #include <QString>

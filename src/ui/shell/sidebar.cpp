@@ -1,7 +1,8 @@
+#include "ui/widgets/layouts.h"
 #include "ui/shell/sidebar.h"
 
 #include "ui/shell/app_context.h"
-#include "ui/shell/style.h"
+#include "ui/widgets/style.h"
 #include "ui/shell/theme.h"
 
 #include <QButtonGroup>
@@ -147,13 +148,7 @@ void Sidebar::set_address(const QString& address) {
 
 void Sidebar::rebuild() {
     items_.clear();
-    while (auto* child = nav_->takeAt(0)) {
-        if (auto* w = child->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete child;
-    }
+    clear_layout(nav_);
     project_box_ = nullptr;
 
     std::vector<NavItem> items;

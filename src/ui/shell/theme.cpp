@@ -28,6 +28,7 @@ constexpr BadgeColours kBadges[] = {
     {"destructive", "#fee2e2", "#b91c1c", "#3b1219", "#f87171"},
     {"critical", "#dc2626", "#ffffff", "#dc2626", "#ffffff"},
     {"info", "#dbeafe", "#1e40af", "#13254a", "#93c5fd"},
+    {"caution", "#ffedd5", "#c2410c", "#3a1d0b", "#fb923c"},
 };
 
 // Halfway between two colours: a disabled primary button over its background.
@@ -197,6 +198,8 @@ QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox::down-arrow { image: url(:/images/chevron-down.svg); width: 14px; height: 14px; }
 QComboBox QAbstractItemView { background: %2; border: 1px solid %6; selection-background-color: %12; selection-color: %4; outline: none; }
+QTableView { background: %2; color: %4; border: 1px solid %6; border-radius: 8px; gridline-color: %6; selection-background-color: %12; selection-color: %4; }
+QHeaderView::section { background: %10; color: %5; border: none; border-bottom: 1px solid %6; padding: 6px 8px; font-weight: 600; }
 QMenu { background: %2; border: 1px solid %6; border-radius: 8px; padding: 4px; }
 QMenu::item { padding: 6px 18px; border-radius: 5px; }
 QMenu::item:selected { background: %12; }

@@ -1,4 +1,5 @@
 // Connection profiles over a real database, an in-memory secret store and fake Azure peers.
+#include "fixtures/error_of.h"
 #include "core/error.h"
 #include "core/settings/connection_profiles.h"
 #include "core/settings/secret_vault.h"
@@ -17,20 +18,13 @@ using namespace vantrel::settings;
 using ::testing::HasSubstr;
 using vantrel::testing::FakeHttpServer;
 using vantrel::testing::TestDb;
+using vantrel::testing::error_of;
 
 namespace {
 
 constexpr const char* kSecret = "cs-9f3b~LEAKCHECK~client-secret";
 constexpr const char* kAccessToken = "eyJ0eXAi.LEAKCHECK.access-token";
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 // The identity platform accepts only kSecret; Resource Manager lists two subscriptions for
 // kAccessToken and refuses everything else.

@@ -4,8 +4,8 @@
 #include "ui/projects/new_project_screen.h"
 #include "ui/projects/project_dialogs.h"
 #include "ui/projects/projects_list_screen.h"
-#include "ui/shell/empty_state.h"
-#include "ui/shell/page_header.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/page_header.h"
 #include "ui/ui_harness.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "ui/resources/resource_table_model.h"
 #include "ui/ingest/upload_screen.h"
 #include "ui/resources/resources_screen.h"
-#include "ui/shell/empty_state.h"
+#include "ui/widgets/empty_state.h"
 #include "ui/ui_harness.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // the screen closed changes nothing and crashes nothing.
 #include "core/error.h"
 #include "fixtures/test_db.h"
-#include "ui/shell/data_loader.h"
+#include "ui/async/data_loader.h"
 #include "ui/ui_harness.h"
 
 #include <QApplication>

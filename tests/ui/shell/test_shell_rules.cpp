@@ -1,6 +1,6 @@
 // Pure rules of the shell: address matching, the error classifier, badge mapping, the
 // sidebar's active-item rule and which links may be opened.
-#include "ui/shell/badges.h"
+#include "ui/widgets/badges.h"
 #include "ui/shell/error_classifier.h"
 #include "ui/shell/external_link.h"
 #include "ui/shell/navigation.h"

@@ -1,4 +1,5 @@
 // The Azure commands against fake identity and Resource Manager peers on 127.0.0.1.
+#include "fixtures/error_of.h"
 #include "core/error.h"
 #include "fakes/fake_http.h"
 #include "host/commands/azure/azure_client.h"
@@ -15,20 +16,13 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using vantrel::testing::ConnectionTrap;
 using vantrel::testing::FakeHttpServer;
+using vantrel::testing::error_of;
 
 namespace {
 
 const char* kTokenReply =
     R"({"token_type":"Bearer","expires_in":3599,"ext_expires_in":3599,"access_token":"eyJ0eXAi.fake.token"})";
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 std::string subscription(const std::string& id, const std::string& name) {
     return R"({"id":"/subscriptions/)" + id +

@@ -1,4 +1,5 @@
 // Reading Azure's replies: lenient about unknown members, strict about required ones.
+#include "fixtures/error_of.h"
 #include "host/commands/azure/azure_parse.h"
 
 #include <gmock/gmock.h>
@@ -6,17 +7,10 @@
 
 using namespace vantrel::host;
 using namespace vantrel::host::azure;
+using vantrel::testing::error_of;
 
 namespace {
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TEST(AzureParse, AcceptsTheSnakeCaseAliasesAndIgnoresUnknownMembers) {
     const auto subs = parse_subscription_page(

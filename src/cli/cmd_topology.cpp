@@ -1,0 +1,78 @@
+// topology build and topology export: the project's diagram from the command line, built by
+// the same use case as the topology screen and rendered headlessly.
+#include "cli/command.h"
+#include "core/error.h"
+#include "core/store/store.h"
+#include "core/topology/draft.h"
+#include "render/diagram_export.h"
+#include "render/write_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
+namespace vantrel::cli {
+
+namespace {
+
+constexpr const char* kFormats = "png, pdf, svg, json or drawio";
+
+int build(Context& c) {
+    const std::string& project_id = c.args.word(2, "project id");
+    const auto outcome = topology::build_draft(c.store, project_id, c.args.flag("rebuild"), {});
+    const auto& t = outcome.topology;
+    if (c.json) {
+        nlohmann::ordered_json out = {{"built", outcome.built},
+                                      {"nodes", t.document.nodes.size()},
+                                      {"edges", t.document.edges.size()},
+                                      {"warnings", t.warnings},
+                                      {"assumptions", topology::notes_to_json(t.assumptions)}};
+        c.out << out.dump(2) << '\n';
+        return 0;
+    }
+    c.out << (outcome.built ? "Built and saved the topology draft: "
+                            : "Kept the saved topology draft (use --rebuild to replace it): ")
+          << t.document.nodes.size() << " nodes, " << t.document.edges.size() << " edges.\n";
+    for (const auto& w : t.warnings)
+        c.out << "Warning: " << w << '\n';
+    for (const auto& n : t.assumptions)
+        c.out << "Note: " << n.message << '\n';
+    return 0;
+}
+
+int export_diagram(Context& c) {
+    const std::string& project_id = c.args.word(2, "project id");
+    const auto format_text = c.args.option("format");
+    if (!format_text) throw Error(std::string("Missing --format (") + kFormats + ")");
+    const auto format = render::parse_export_format(*format_text);
+    if (!format) throw Error("Unknown format: " + *format_text + " (" + kFormats + ")");
+    const auto out = c.args.option("out");
+    if (!out || out->empty()) throw Error("Missing --out FILE");
+    // The saved draft, or the first draft the screen would show, unsaved.
+    const auto opened = topology::open_topology(c.store, project_id, {});
+    const QByteArray bytes =
+        render::export_bytes(*format, opened.topology.document,
+                             {QString::fromStdString(opened.project_name), c.args.flag("dark")});
+    render::write_file_atomically(QString::fromStdString(*out), bytes);
+    if (c.json) {
+        c.out << nlohmann::ordered_json{{"format", *format_text},
+                                        {"path", *out},
+                                        {"bytes", bytes.size()}}
+                     .dump(2)
+              << '\n';
+        return 0;
+    }
+    c.out << "Exported " << *format_text << " to " << *out << '\n';
+    return 0;
+}
+
+} // namespace
+
+void add_topology_commands(std::vector<Command>& table) {
+    table.push_back({"topology", "build", "topology build PROJECT [--rebuild] [--json]", build});
+    table.push_back({"topology", "export",
+                     "topology export PROJECT --format png|pdf|svg|json|drawio --out FILE [--dark]",
+                     export_diagram});
+}
+
+} // namespace vantrel::cli

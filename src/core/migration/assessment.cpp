@@ -1,0 +1,210 @@
+#include "core/migration/assessment.h"
+
+#include "core/discovery/azure_type.h"
+#include "core/ingest/text.h"
+#include "core/ingest/type_vocabulary.h"
+#include "core/migration/catalogue.h"
+#include "core/migration/classification.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
+namespace vantrel::migration {
+
+namespace {
+
+// Normalised type -> the first Azure type the table lists for it.
+const std::unordered_map<std::string_view, std::string_view>& first_azure_type_by_kind() {
+    static const auto table = [] {
+        std::unordered_map<std::string_view, std::string_view> m;
+        for (const auto& [azure, kind] : ingest::normalised_type_table())
+            m.try_emplace(kind, azure);
+        return m;
+    }();
+    return table;
+}
+
+// One bit per strong type, in sorted order, so a group's reason lists them sorted.
+int strong_type_bit(std::string_view type) {
+    for (std::size_t i = 0; i < std::size(kStrongRelationshipTypes); ++i)
+        if (kStrongRelationshipTypes[i] == type) return static_cast<int>(i);
+    return -1;
+}
+
+std::string reason_of(std::uint8_t types) {
+    std::string listed;
+    int count = 0;
+    for (std::size_t i = 0; i < std::size(kStrongRelationshipTypes); ++i) {
+        if (!(types & (1u << i))) continue;
+        if (count++) listed += ", ";
+        listed += kStrongRelationshipTypes[i];
+    }
+    return "Resources linked by " + listed + " relationship" + (count > 1 ? "s" : "");
+}
+
+// Union-find over assessed-resource indices; a node joins on first registration.
+class DisjointSets {
+public:
+    explicit DisjointSets(std::size_t n) : parent_(n, kAbsent) {}
+
+    void add(std::size_t node) {
+        if (parent_[node] != kAbsent) return;
+        parent_[node] = node;
+        registered_.push_back(node);
+    }
+    std::size_t find(std::size_t node) {
+        std::size_t root = node;
+        while (parent_[root] != root)
+            root = parent_[root];
+        while (parent_[node] != root) {
+            const std::size_t next = parent_[node];
+            parent_[node] = root;
+            node = next;
+        }
+        return root;
+    }
+    // The source's root goes under the target's root.
+    void unite(std::size_t source, std::size_t target) {
+        const std::size_t a = find(source), b = find(target);
+        if (a != b) parent_[a] = b;
+    }
+    const std::vector<std::size_t>& registered() const { return registered_; }
+
+private:
+    static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> parent_;
+    std::vector<std::size_t> registered_; // first-registration order
+};
+
+} // namespace
+
+std::optional<std::string> assessment_azure_type(const store::Resource& row) {
+    if (auto type = discovery::extract_azure_type(row)) return type;
+    const auto& kinds = first_azure_type_by_kind();
+    const auto it = kinds.find(row.type);
+    if (it == kinds.end()) return std::nullopt;
+    return std::string(it->second);
+}
+
+std::string complexity_of(const AssessmentSummary& s, std::size_t groups) {
+    const double divisor = static_cast<double>(std::max<std::int64_t>(s.total, 1));
+    const double blocker_ratio =
+        static_cast<double>(s.not_supported + s.requires_recreation) / divisor;
+    const double unknown_ratio = static_cast<double>(s.unknown) / divisor;
+    if (blocker_ratio > 0.3 || groups > 5) return "VERY_HIGH";
+    if (blocker_ratio > 0.1 || unknown_ratio > 0.3 || groups > 3) return "HIGH";
+    if (s.supported_with_prereqs > s.supported || groups > 1) return "MEDIUM";
+    return "LOW";
+}
+
+AssessmentResult assess(const std::vector<store::Resource>& resources,
+                        const std::vector<store::Relationship>& relationships,
+                        const AssessmentInput& input, const Catalogue& catalogue,
+                        std::string_view docs_base) {
+    AssessmentResult result;
+    result.scenario = input.scenario;
+    if (input.scope && !input.scope->empty()) result.scope = input.scope;
+    const bool to_resource_group = input.scenario == kSameSubDifferentRg;
+    const std::string scope = result.scope ? ingest::ascii_lower(*result.scope) : std::string();
+
+    std::unordered_map<std::string_view, std::size_t> index_of; // resource id -> assessed
+    index_of.reserve(resources.size());
+    result.resources.reserve(resources.size());
+    for (const auto& row : resources) {
+        if (result.scope &&
+            (!row.resource_group || ingest::ascii_lower(*row.resource_group) != scope))
+            continue;
+        AssessedResource a;
+        a.resource_id = row.id;
+        a.resource_name = row.name;
+        a.resource_type = row.type;
+        a.azure_type = assessment_azure_type(row);
+        const MoveRule* rule = a.azure_type ? catalogue.find(*a.azure_type) : nullptr;
+        if (rule) {
+            a.classification = to_resource_group ? rule->move_support.resource_group
+                                                 : rule->move_support.subscription;
+            a.prerequisites = rule->prerequisites;
+            a.limitations = rule->limitations;
+            a.manual_review_notes = rule->dependency_notes;
+            a.documentation_url = documentation_url(*rule, docs_base);
+        } else {
+            a.classification = std::string(kUnknownRequiresReview);
+            a.manual_review_notes = {"No migration rule found for " +
+                                     a.azure_type.value_or(row.type) + ". Manual review required."};
+            a.documentation_url = std::string(docs_base);
+        }
+        index_of.emplace(row.id, result.resources.size());
+        result.resources.push_back(std::move(a));
+    }
+
+    const std::size_t n = result.resources.size();
+    DisjointSets sets(n);
+    std::vector<std::uint8_t> types(n, 0);
+    for (const auto& rel : relationships) {
+        const auto source = index_of.find(rel.source_resource_id);
+        const auto target = index_of.find(rel.target_resource_id);
+        if (source == index_of.end() || target == index_of.end()) continue;
+        if (rel.confidence < kGroupingConfidence) continue;
+        const int bit = strong_type_bit(rel.relationship_type);
+        if (bit < 0) continue;
+        sets.add(source->second);
+        sets.add(target->second);
+        sets.unite(source->second, target->second);
+        types[source->second] |= static_cast<std::uint8_t>(1u << bit);
+        types[target->second] |= static_cast<std::uint8_t>(1u << bit);
+    }
+
+    // Member lists in the order their roots were first met.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> list_of_root(n, kNone);
+    std::vector<std::vector<std::size_t>> lists;
+    for (std::size_t node : sets.registered()) {
+        const std::size_t root = sets.find(node);
+        if (list_of_root[root] == kNone) {
+            list_of_root[root] = lists.size();
+            lists.emplace_back();
+        }
+        lists[list_of_root[root]].push_back(node);
+    }
+    for (const auto& members : lists) {
+        if (members.size() < 2) continue;
+        DependencyGroup group;
+        group.id = "dep-group-" + std::to_string(result.dependency_groups.size() + 1);
+        std::uint8_t seen = 0;
+        group.resource_ids.reserve(members.size());
+        group.resource_names.reserve(members.size());
+        for (std::size_t m : members) {
+            AssessedResource& member = result.resources[m];
+            seen |= types[m];
+            group.resource_ids.push_back(member.resource_id);
+            group.resource_names.push_back(member.resource_name);
+            member.dependency_group_id = group.id;
+        }
+        group.reason = reason_of(seen);
+        result.dependency_groups.push_back(std::move(group));
+    }
+
+    AssessmentSummary& s = result.summary;
+    s.total = static_cast<std::int64_t>(n);
+    for (const auto& a : result.resources) {
+        const std::string_view c = a.classification;
+        if (c == kSupported)
+            ++s.supported;
+        else if (c == kSupportedWithPrerequisites)
+            ++s.supported_with_prereqs;
+        else if (c == kConditionallySupported)
+            ++s.conditional;
+        else if (c == kNotSupported)
+            ++s.not_supported;
+        else if (c == kRequiresManualRecreation)
+            ++s.requires_recreation;
+        else if (c == kUnknownRequiresReview)
+            ++s.unknown;
+        if (is_blocker(c)) result.blockers.push_back(a);
+    }
+    result.complexity = complexity_of(s, result.dependency_groups.size());
+    return result;
+}
+
+} // namespace vantrel::migration

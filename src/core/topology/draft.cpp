@@ -1,0 +1,61 @@
+#include "core/topology/draft.h"
+
+#include "core/store/store.h"
+
+namespace vantrel::topology {
+
+Topology build_and_layout(store::Store& store, const std::string& project_id, Direction direction,
+                          const TaskControl& control) {
+    control.report("Loading resources...");
+    const auto resources = store.list_resources(project_id);
+    const auto relationships = store.list_project_relationships(project_id);
+    control.throw_if_stopped();
+    control.report("Building topology...");
+    Topology t = build_deterministic(resources, relationships);
+    layout(t.document.nodes, direction);
+    return t;
+}
+
+std::optional<Topology> load_draft(store::Store& store, const std::string& project_id) {
+    const auto row = store.active_topology_draft(project_id);
+    if (!row) return std::nullopt;
+    return Topology{parse_document(row->topology_data), parse_notes(row->assumptions),
+                    parse_warnings(row->warnings)};
+}
+
+OpenedTopology open_topology(store::Store& store, const std::string& project_id,
+                             const TaskControl& control) {
+    OpenedTopology out;
+    out.project_name = store.get_project(project_id).name;
+    if (auto stored = load_draft(store, project_id)) {
+        out.topology = std::move(*stored);
+        out.saved = true;
+        return out;
+    }
+    out.topology = build_and_layout(store, project_id, Direction::TopBottom, control);
+    return out;
+}
+
+store::TopologyDraft save_draft(store::Store& store, const std::string& project_id,
+                                const Topology& topology) {
+    store::TopologyDraftInput in;
+    in.project_id = project_id;
+    in.name = kDraftName;
+    in.topology_data = to_json(topology.document).dump();
+    in.assumptions = notes_to_json(topology.assumptions).dump();
+    in.warnings = nlohmann::ordered_json(topology.warnings).dump();
+    return store.save_topology_draft(in);
+}
+
+BuildOutcome build_draft(store::Store& store, const std::string& project_id, bool rebuild,
+                         const TaskControl& control) {
+    store.get_project(project_id); // "Project not found"
+    if (!rebuild)
+        if (auto stored = load_draft(store, project_id)) return {std::move(*stored), false};
+    BuildOutcome out{build_and_layout(store, project_id, Direction::TopBottom, control), true};
+    control.throw_if_stopped();
+    save_draft(store, project_id, out.topology);
+    return out;
+}
+
+} // namespace vantrel::topology

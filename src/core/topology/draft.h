@@ -1,0 +1,53 @@
+// The diagram's use cases over the data layer: opening a project's diagram (its saved draft,
+// or a first one built and laid out from the inventory), building a fresh one, saving it.
+// The topology screen and vantrel-cli call these same functions.
+#pragma once
+
+#include "core/task.h"
+#include "core/topology/builder.h"
+#include "core/topology/layout.h"
+
+#include <optional>
+#include <string>
+
+namespace vantrel::store {
+class Store;
+struct TopologyDraft;
+} // namespace vantrel::store
+
+namespace vantrel::topology {
+
+inline constexpr const char* kDraftName = "Default";
+
+// The project's resources (by name) and relationships, built and laid out.
+Topology build_and_layout(store::Store& store, const std::string& project_id, Direction direction,
+                          const TaskControl& control);
+
+// The stored draft's document and notes; nullopt when the project has none. Throws
+// vantrel::Error when the stored texts are not valid.
+std::optional<Topology> load_draft(store::Store& store, const std::string& project_id);
+
+struct OpenedTopology {
+    std::string project_name;
+    Topology topology;
+    bool saved = false; // false: built now and not stored yet
+};
+
+// What the diagram shows on opening. Throws "Project not found" for an unknown project.
+OpenedTopology open_topology(store::Store& store, const std::string& project_id,
+                             const TaskControl& control);
+
+// Stores the draft named "Default": updates the active draft or inserts one.
+store::TopologyDraft save_draft(store::Store& store, const std::string& project_id,
+                                const Topology& topology);
+
+struct BuildOutcome {
+    Topology topology;
+    bool built = false; // false: the stored draft was kept
+};
+
+// Builds, lays out and saves a draft when the project has none, or always with `rebuild`.
+BuildOutcome build_draft(store::Store& store, const std::string& project_id, bool rebuild,
+                         const TaskControl& control);
+
+} // namespace vantrel::topology

@@ -1,0 +1,241 @@
+#include "render/diagram_painter.h"
+
+#include "core/topology/style.h"
+#include "render/icons.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <unordered_map>
+
+namespace vantrel::render {
+
+namespace {
+
+constexpr double kLabelPoint = 11, kCaptionPoint = 8, kIconSize = 32;
+constexpr double kMinDevicePixels = 4; // below this, text and icons are not drawn
+// Below this scale a node is a few pixels across: plain boxes and solid lines without
+// antialiasing look the same there and cost a fraction of curves, dashes and handles.
+constexpr double kCoarseScale = 0.35;
+
+QColor colour(const std::string& text) {
+    return QColor(QString::fromStdString(text));
+}
+
+QFont font_of(double pixel_size, bool bold = false) {
+    QFont f;
+    // Pixel sizes are in the painter's units, i.e. canvas units under its transform.
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixel_size))));
+    f.setBold(bold);
+    return f;
+}
+
+QVector<qreal> dashes(const std::optional<std::string>& text, double width) {
+    QVector<qreal> out;
+    if (!text) return out;
+    for (const auto& part :
+         QString::fromStdString(*text).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double v = part.toDouble(&ok);
+        if (ok && v > 0) out.push_back(v / std::max(width, 0.1));
+    }
+    if (out.size() % 2) out += out; // an odd list repeats, as in SVG
+    return out;
+}
+
+} // namespace
+
+DiagramPalette diagram_palette(bool dark) {
+    if (dark)
+        return {QColor("#0f1217"), QColor("#4b5563"), QColor(255, 255, 255, 10), QColor("#1f2937"),
+                QColor("#e5e7eb"), QColor("#9ca3af"), QColor("#161b22"),         QColor("#f3f4f6"),
+                QColor("#60a5fa"), QColor("#374151")};
+    return {QColor("#ffffff"), QColor("#9ca3af"), QColor(15, 23, 42, 8), QColor("#f3f4f6"),
+            QColor("#111827"), QColor("#6b7280"), QColor("#ffffff"),     QColor("#111827"),
+            QColor("#2563eb"), QColor("#d1d5db")};
+}
+
+QRectF to_qrect(const topology::Rect& r) {
+    return QRectF(r.x, r.y, r.width, r.height);
+}
+
+void paint_container(QPainter& p, const topology::Node& node, const QRectF& box,
+                     const DiagramPalette& colours, double scale, bool selected) {
+    p.save();
+    QPen border(selected ? colours.selection : colours.container_border, selected ? 2.5 : 1.5);
+    if (scale < kCoarseScale) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        border.setCosmetic(true);
+        border.setWidthF(1);
+        p.setPen(border);
+        p.setBrush(colours.container_fill);
+        p.drawRect(box);
+        p.restore();
+        return;
+    }
+    border.setStyle(Qt::DashLine);
+    border.setCosmetic(false);
+    p.setPen(border);
+    p.setBrush(colours.container_fill);
+    p.drawRoundedRect(box, 12, 12);
+    if (kLabelPoint * scale >= kMinDevicePixels) {
+        const QFont label_font = font_of(12, true);
+        QFontMetricsF fm(label_font);
+        const QString label = fm.elidedText(QString::fromStdString(node.data.label), Qt::ElideRight,
+                                            std::max(40.0, box.width() - 40));
+        const QRectF chip(box.x() + 12, box.y() + 8, fm.horizontalAdvance(label) + 16, 22);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colours.chip_fill);
+        p.drawRoundedRect(chip, 6, 6);
+        p.setPen(colours.chip_text);
+        p.setFont(label_font);
+        p.drawText(chip, Qt::AlignCenter, label);
+        QFont caption = font_of(kCaptionPoint);
+        caption.setCapitalization(QFont::SmallCaps);
+        caption.setLetterSpacing(QFont::PercentageSpacing, 108);
+        p.setFont(caption);
+        p.setPen(colours.caption);
+        const QString text = QString::fromStdString(
+            topology::container_caption(node.data.container_type.value_or("resource-group")));
+        p.drawText(QRectF(chip.right() + 8, chip.y(),
+                          std::max(0.0, box.right() - chip.right() - 20), chip.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, text);
+    }
+    p.restore();
+}
+
+void paint_resource_node(QPainter& p, const topology::Node& node, const QRectF& box,
+                         const DiagramPalette& colours, double scale, bool selected,
+                         bool vector_icons) {
+    p.save();
+    const std::string confidence = node.data.confidence.value_or("ambiguous");
+    const QColor edge_colour = colour(topology::confidence_colour(confidence));
+    if (scale < kCoarseScale) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(selected ? colours.selection : edge_colour, 1);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.setBrush(colours.node_fill);
+        p.drawRect(box);
+        p.restore();
+        return;
+    }
+    p.setPen(QPen(edge_colour, selected ? 3 : 1.5));
+    p.setBrush(colours.node_fill);
+    p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
+    if (selected) {
+        p.setPen(QPen(colours.selection, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(-3, -3, 3, 3), 10, 10);
+    }
+    const QRectF icon(box.x() + 12, box.center().y() - kIconSize / 2, kIconSize, kIconSize);
+    const std::string icon_path =
+        node.data.icon_path.value_or(topology::icon_path(node.data.resource_type.value_or("")));
+    if (kIconSize * scale >= kMinDevicePixels) {
+        if (vector_icons) {
+            paint_icon(p, icon_path, icon);
+        } else {
+            const int px = std::clamp(static_cast<int>(std::ceil(kIconSize * scale)), 4, 256);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(icon, icon_image(icon_path, px));
+        }
+    }
+    if (kLabelPoint * scale >= kMinDevicePixels) {
+        const QFont label_font = font_of(kLabelPoint, true);
+        QFontMetricsF fm(label_font);
+        const double left = icon.right() + 10;
+        const double width = std::max(10.0, box.right() - 10 - left);
+        const QString label =
+            fm.elidedText(QString::fromStdString(node.data.label), Qt::ElideRight, width);
+        const bool flagged = confidence != "confirmed";
+        const double text_top = box.center().y() - (flagged ? 15 : 8);
+        p.setFont(label_font);
+        p.setPen(colours.node_text);
+        p.drawText(QRectF(left, text_top, width, 16), Qt::AlignLeft | Qt::AlignVCenter, label);
+        if (flagged) {
+            p.setFont(font_of(9));
+            p.setPen(confidence == "inferred" ? QColor("#d97706") : QColor("#dc2626"));
+            p.drawText(QRectF(left, text_top + 17, width, 13), Qt::AlignLeft | Qt::AlignVCenter,
+                       confidence == "inferred" ? QStringLiteral("inferred")
+                                                : QStringLiteral("ambiguous"));
+        }
+    }
+    // Connection handles: target on top, source at the bottom.
+    p.setPen(QPen(colours.node_fill, 1));
+    p.setBrush(colours.container_border);
+    p.drawEllipse(QPointF(box.center().x(), box.top()), 3.5, 3.5);
+    p.drawEllipse(QPointF(box.center().x(), box.bottom()), 3.5, 3.5);
+    p.restore();
+}
+
+QPainterPath edge_path(const topology::Edge& edge, const QRectF& source, const QRectF& target) {
+    const QPointF from(source.center().x(), source.bottom());
+    const QPointF to(target.center().x(), target.top());
+    QPainterPath path(from);
+    if (edge.type == "smoothstep") {
+        const double mid = (from.y() + to.y()) / 2;
+        path.lineTo(from.x(), mid);
+        path.lineTo(to.x(), mid);
+        path.lineTo(to);
+        return path;
+    }
+    const double dy = to.y() - from.y();
+    // Downwards the handles pull half the distance; upwards they loop out proportionally
+    // to the square root of the distance, so a back edge stays readable.
+    const double pull = dy >= 0 ? dy / 2 : 0.25 * 25 * std::sqrt(-dy);
+    path.cubicTo(QPointF(from.x(), from.y() + pull), QPointF(to.x(), to.y() - pull), to);
+    return path;
+}
+
+void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& path, double scale,
+                bool selected) {
+    p.save();
+    const double width = edge.style.stroke_width > 0 ? edge.style.stroke_width : 1;
+    QPen pen(edge.style.stroke.empty() ? QColor("#94a3b8") : colour(edge.style.stroke),
+             selected ? width + 1.5 : width);
+    if (scale < kCoarseScale) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        pen.setCosmetic(true);
+        pen.setWidthF(selected ? 2 : 1);
+        p.setPen(pen);
+        p.drawLine(path.elementAt(0), path.currentPosition());
+        p.restore();
+        return;
+    }
+    const auto pattern = dashes(edge.style.dasharray, pen.widthF());
+    if (!pattern.isEmpty()) pen.setDashPattern(pattern);
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    p.restore();
+}
+
+void paint_document(QPainter& p, const topology::Document& doc, const DiagramPalette& colours,
+                    double scale, bool vector_icons) {
+    const auto rects = topology::canvas_rects(doc.nodes);
+    std::unordered_map<std::string_view, std::size_t> index;
+    index.reserve(doc.nodes.size());
+    for (std::size_t i = 0; i < doc.nodes.size(); ++i)
+        index.emplace(doc.nodes[i].id, i);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    for (std::size_t i = 0; i < doc.nodes.size(); ++i)
+        if (doc.nodes[i].is_container())
+            paint_container(p, doc.nodes[i], to_qrect(rects[i]), colours, scale);
+    for (const auto& e : doc.edges) {
+        auto s = index.find(e.source), t = index.find(e.target);
+        if (s == index.end() || t == index.end()) continue;
+        paint_edge(p, e, edge_path(e, to_qrect(rects[s->second]), to_qrect(rects[t->second])),
+                   scale);
+    }
+    for (std::size_t i = 0; i < doc.nodes.size(); ++i)
+        if (!doc.nodes[i].is_container())
+            paint_resource_node(p, doc.nodes[i], to_qrect(rects[i]), colours, scale, false,
+                                vector_icons);
+}
+
+} // namespace vantrel::render

@@ -1,0 +1,48 @@
+// Paints the topology diagram with QPainter in canvas units: container boxes, resource
+// nodes and edges, in the look the canvas, the PNG and the PDF share. Labels and icons drop
+// out when they would be only a few device pixels tall.
+#pragma once
+
+#include "core/topology/document.h"
+#include "core/topology/layout.h"
+
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
+
+class QPainter;
+
+namespace vantrel::render {
+
+struct DiagramPalette {
+    QColor background, container_border, container_fill, chip_fill, chip_text, caption, node_fill,
+        node_text, selection, dot;
+};
+
+// The canvas colours of the light or dark theme; the dark background is the theme's canvas
+// colour oklch(0.18 0.012 264) in sRGB.
+DiagramPalette diagram_palette(bool dark);
+
+QRectF to_qrect(const topology::Rect& r);
+
+// `scale` is device pixels per canvas unit, for the level of detail.
+void paint_container(QPainter& p, const topology::Node& node, const QRectF& box,
+                     const DiagramPalette& colours, double scale, bool selected = false);
+
+// `vector_icons`: draw the SVG itself (PDF, print) instead of a cached raster.
+void paint_resource_node(QPainter& p, const topology::Node& node, const QRectF& box,
+                         const DiagramPalette& colours, double scale, bool selected = false,
+                         bool vector_icons = false);
+
+// From the bottom handle of `source` to the top handle of `target`: a bezier for "default"
+// edges, right-angled steps for "smoothstep" ones.
+QPainterPath edge_path(const topology::Edge& edge, const QRectF& source, const QRectF& target);
+
+void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& path, double scale,
+                bool selected = false);
+
+// The whole document, containers first, then edges, then resource nodes, in canvas units.
+void paint_document(QPainter& p, const topology::Document& doc, const DiagramPalette& colours,
+                    double scale, bool vector_icons);
+
+} // namespace vantrel::render

@@ -1,0 +1,398 @@
+#include "ui/migration/migration_screen.h"
+
+#include "core/migration/assessment_json.h"
+#include "core/migration/run_assessment.h"
+#include "core/store/store.h"
+#include "ui/migration/classification_table_model.h"
+#include "ui/migration/migration_badges.h"
+#include "ui/resources/resource_table_model.h"
+#include "ui/shell/app_context.h"
+#include "ui/widgets/badges.h"
+#include "ui/shell/error_classifier.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/loading_indicator.h"
+#include "ui/widgets/page_header.h"
+#include "ui/widgets/style.h"
+#include "ui/shell/toast_host.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <unordered_set>
+
+namespace vantrel::ui {
+
+namespace {
+
+// A 50,000-resource estate can have thousands of blockers and groups; beyond these the
+// cards say how many more there are and the table below lists every resource.
+constexpr std::size_t kBlockersListed = 200;
+constexpr std::size_t kGroupsListed = 100;
+constexpr std::size_t kNamesPerGroup = 60;
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+void clear_layout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QLayout* inner = item->layout()) clear_layout(inner);
+        delete item;
+    }
+}
+
+QWidget* labelled(const QString& caption, QWidget* control, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    auto* label = style::make_label(caption, "fieldLabel", box);
+    label->setBuddy(control);
+    col->addWidget(label);
+    col->addWidget(control);
+    return box;
+}
+
+} // namespace
+
+MigrationData read_migration(store::Store& s, const std::string& project_id) {
+    s.get_project(project_id); // "Project not found"
+    MigrationData d;
+    const auto resources = s.list_resource_outlines(project_id);
+    d.resource_count = resources.size();
+    std::unordered_set<std::string> seen;
+    for (const auto& r : resources)
+        if (r.resource_group && !r.resource_group->empty() && seen.insert(*r.resource_group).second)
+            d.scopes.push_back(*r.resource_group);
+    if (const auto latest = s.latest_assessment(project_id)) {
+        if (auto parsed = migration::parse_assessment(latest->assessment_data))
+            d.result = std::make_shared<const migration::AssessmentResult>(std::move(*parsed));
+        d.report = latest->ai_analysis_report;
+    }
+    return d;
+}
+
+MigrationScreen::MigrationScreen(AppContext& context, QString project_id, QWidget* parent)
+    : QWidget(parent), context_(context), project_id_(std::move(project_id)) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(20);
+    header_ = new PageHeader("Migration Assessment", this);
+    header_->set_description("Assess resource move readiness based on Azure documentation");
+    col->addWidget(header_);
+
+    loading_ = new LoadingIndicator("Loading assessment…", this);
+    col->addWidget(loading_);
+
+    body_ = new QWidget(this);
+    auto* body = new QVBoxLayout(body_);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(20);
+
+    auto* config = style::make_card(body_);
+    auto* config_col = new QVBoxLayout(config);
+    config_col->setContentsMargins(22, 18, 22, 18);
+    config_col->setSpacing(14);
+    config_col->addWidget(style::make_label("Assessment Configuration", "heading", config));
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(16);
+    scenario_ = new QComboBox(config);
+    scenario_->addItem("Move to Different Subscription",
+                       QString::fromLatin1(migration::kDifferentSubscription.data()));
+    scenario_->addItem("Move to Different Resource Group (same sub)",
+                       QString::fromLatin1(migration::kSameSubDifferentRg.data()));
+    controls->addWidget(labelled("Scenario", scenario_, config), 1);
+    scope_ = new QComboBox(config);
+    scope_->addItem("All Resource Groups", QString());
+    controls->addWidget(labelled("Scope (optional)", scope_, config), 1);
+    auto* run_box = new QWidget(config);
+    auto* run_col = new QVBoxLayout(run_box);
+    run_col->setContentsMargins(0, 0, 0, 0);
+    run_col->addStretch(1);
+    auto* run_row = new QHBoxLayout;
+    run_button_ = style::make_button("Run Assessment", "primary", run_box);
+    run_button_->setEnabled(false);
+    connect(run_button_, &QPushButton::clicked, this, &MigrationScreen::run_assessment);
+    spinner_ = new Spinner(run_box);
+    spinner_->hide();
+    run_row->addWidget(spinner_);
+    run_row->addWidget(run_button_);
+    run_col->addLayout(run_row);
+    controls->addWidget(run_box, 0, Qt::AlignBottom);
+    config_col->addLayout(controls);
+    body->addWidget(config);
+
+    results_ = new QWidget(body_);
+    auto* results = new QVBoxLayout(results_);
+    results->setContentsMargins(0, 0, 0, 0);
+    results->setSpacing(20);
+    auto* figures = new QHBoxLayout;
+    figures->setSpacing(16);
+    for (const char* caption :
+         {"Total Resources", "Movable (incl. conditional)", "Blocked / Recreate"}) {
+        auto* card = style::make_card(results_);
+        auto* inner = new QVBoxLayout(card);
+        inner->setContentsMargins(22, 18, 22, 18);
+        auto* value = style::make_label("0", "figure", card);
+        value->setAccessibleName(caption);
+        inner->addWidget(value);
+        inner->addWidget(style::make_label(caption, "muted", card));
+        figures->addWidget(card, 1);
+        figures_.emplace_back(caption, value);
+    }
+    auto* complexity_card = style::make_card(results_);
+    auto* complexity_col = new QVBoxLayout(complexity_card);
+    complexity_col->setContentsMargins(22, 18, 22, 18);
+    complexity_ = new Badge("LOW", BadgeLook::Success, complexity_card);
+    complexity_col->addWidget(complexity_, 0, Qt::AlignLeft);
+    complexity_col->addStretch(1);
+    unknown_ = style::make_label("0 unknown", "muted", complexity_card);
+    complexity_col->addWidget(unknown_);
+    figures->addWidget(complexity_card, 1);
+    results->addLayout(figures);
+
+    // Their actions come with the CSV export and the AI migration analysis.
+    auto* actions = new QHBoxLayout;
+    for (const char* text : {"Export CSV", "AI Migration Analysis"}) {
+        auto* button = style::make_button(text, "outline", results_);
+        button->setEnabled(false);
+        button->setToolTip("Not available in this build yet.");
+        actions->addWidget(button);
+    }
+    actions->addStretch(1);
+    results->addLayout(actions);
+
+    blockers_card_ = style::make_card(results_);
+    auto* blockers_col = new QVBoxLayout(blockers_card_);
+    blockers_col->setContentsMargins(22, 18, 22, 18);
+    blockers_col->setSpacing(12);
+    blockers_title_ = style::make_label("Blockers", "heading", blockers_card_);
+    blockers_col->addWidget(blockers_title_);
+    blockers_ = new QVBoxLayout;
+    blockers_->setSpacing(12);
+    blockers_col->addLayout(blockers_);
+    results->addWidget(blockers_card_);
+
+    groups_card_ = style::make_card(results_);
+    auto* groups_col = new QVBoxLayout(groups_card_);
+    groups_col->setContentsMargins(22, 18, 22, 18);
+    groups_col->setSpacing(10);
+    groups_title_ = style::make_label("Dependency Groups", "heading", groups_card_);
+    groups_col->addWidget(groups_title_);
+    groups_col->addWidget(style::make_label("These resources are linked and should move together.",
+                                            "muted", groups_card_));
+    groups_ = new QVBoxLayout;
+    groups_->setSpacing(12);
+    groups_col->addLayout(groups_);
+    results->addWidget(groups_card_);
+
+    auto* table_card = style::make_card(results_);
+    auto* table_col = new QVBoxLayout(table_card);
+    table_col->setContentsMargins(22, 18, 22, 18);
+    table_col->addWidget(style::make_label("Resource Classification", "heading", table_card));
+    model_ = new ClassificationTableModel(this);
+    table_ = new QTableView(table_card);
+    table_->setModel(model_);
+    table_->setItemDelegateForColumn(ClassificationTableModel::kClassificationColumn,
+                                     new TypeBadgeDelegate(table_));
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(30);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setColumnWidth(0, 240);
+    table_->setColumnWidth(1, 170);
+    table_->setColumnWidth(2, 170);
+    table_->setColumnWidth(3, 90);
+    table_->setWordWrap(false);
+    table_->setMinimumHeight(420);
+    table_col->addWidget(table_);
+    results->addWidget(table_card);
+    results_->hide();
+    body->addWidget(results_);
+    body_->hide();
+    col->addWidget(body_);
+    col->addStretch(1);
+
+    const std::string id = project_id_.toStdString();
+    loader_ = context_.make_loader<MigrationData>(
+        this, [id](store::Store& s) { return read_migration(s, id); });
+    connect(loader_, &LoaderBase::changed, this, &MigrationScreen::show_data);
+    connect(&context_, &AppContext::project_changed, this, [this](const QString& changed) {
+        if (changed == project_id_) loader_->reload(); // new resources, new scopes
+    });
+    loader_->reload();
+}
+
+QString MigrationScreen::figure(const QString& caption) const {
+    for (const auto& [name, label] : figures_)
+        if (name == caption) return label->text();
+    return {};
+}
+
+QString MigrationScreen::complexity() const {
+    return complexity_->text();
+}
+
+QString MigrationScreen::unknown_line() const {
+    return unknown_->text();
+}
+
+void MigrationScreen::update_run_button() {
+    const bool has_resources = loader_->data() && loader_->data()->resource_count > 0;
+    run_button_->setEnabled(has_resources && !running_);
+    spinner_->setVisible(running_);
+}
+
+void MigrationScreen::show_data() {
+    loading_->setVisible(loader_->loading() && !loader_->data());
+    if (loader_->failed()) {
+        context_.toasts().error(classify_error(loader_->error(), ErrorContext::General));
+        body_->hide();
+        return;
+    }
+    if (!loader_->data()) return;
+    const MigrationData& d = *loader_->data();
+    body_->show();
+    {
+        const QSignalBlocker block(scope_);
+        const QString chosen = scope_->currentData().toString();
+        scope_->clear();
+        scope_->addItem("All Resource Groups", QString());
+        for (const auto& g : d.scopes)
+            scope_->addItem(q(g), q(g));
+        scope_->setCurrentIndex(std::max(0, scope_->findData(chosen)));
+    }
+    update_run_button();
+    show_result(d.result);
+}
+
+void MigrationScreen::run_assessment() {
+    if (running_ || !loader_->data() || loader_->data()->resource_count == 0) return;
+    running_ = true;
+    update_run_button();
+    migration::AssessmentInput input;
+    input.scenario = scenario_->currentData().toString().toStdString();
+    const QString scope = scope_->currentData().toString();
+    if (!scope.isEmpty()) input.scope = scope.toStdString();
+    const std::string project = project_id_.toStdString();
+    context_.run<std::shared_ptr<const migration::AssessmentResult>>(
+        this,
+        [project, input](store::Store& s) {
+            auto run = migration::run_assessment(s, project, input);
+            return std::make_shared<const migration::AssessmentResult>(std::move(run.result));
+        },
+        [this](Outcome<std::shared_ptr<const migration::AssessmentResult>> outcome) {
+            running_ = false;
+            update_run_button();
+            if (!outcome.ok()) {
+                context_.toasts().error(
+                    classify_error(outcome.error, ErrorContext::MigrationAssessment));
+                return;
+            }
+            show_result(*outcome.value);
+            context_.toasts().success(QString("Assessment complete: %1 resources evaluated")
+                                          .arg((*outcome.value)->summary.total));
+        });
+}
+
+void MigrationScreen::show_result(std::shared_ptr<const migration::AssessmentResult> result) {
+    if (result == shown_) return;
+    shown_ = std::move(result);
+    if (!shown_) {
+        results_->hide();
+        model_->set_result(nullptr);
+        return;
+    }
+    const auto& r = *shown_;
+    const auto& s = r.summary;
+    figures_[0].second->setText(QString::number(s.total));
+    figures_[1].second->setText(
+        QString::number(s.supported + s.supported_with_prereqs + s.conditional));
+    figures_[2].second->setText(QString::number(s.not_supported + s.requires_recreation));
+    complexity_->set(q(r.complexity), complexity_look(r.complexity));
+    unknown_->setText(QString("%1 unknown").arg(s.unknown));
+    fill_blockers(r);
+    fill_groups(r);
+    model_->set_result(shown_);
+    results_->show();
+}
+
+void MigrationScreen::fill_blockers(const migration::AssessmentResult& r) {
+    clear_layout(blockers_);
+    blockers_card_->setVisible(!r.blockers.empty());
+    blockers_title_->setText(QString("Blockers (%1)").arg(r.blockers.size()));
+    std::size_t listed = 0;
+    for (const auto& b : r.blockers) {
+        if (listed++ == kBlockersListed) break;
+        auto* item = new QWidget(blockers_card_);
+        auto* item_col = new QVBoxLayout(item);
+        item_col->setContentsMargins(0, 0, 0, 0);
+        item_col->setSpacing(4);
+        auto* title = new QHBoxLayout;
+        auto* name = style::make_label(q(b.resource_name), "", item);
+        style::set_role(name, "strong");
+        title->addWidget(name);
+        title->addWidget(make_classification_badge(b.classification, item));
+        title->addStretch(1);
+        item_col->addLayout(title);
+        for (const auto& limitation : b.limitations) {
+            auto* line =
+                style::make_label(QStringLiteral("\u2022 ") + q(limitation), "muted", item);
+            line->setWordWrap(true);
+            item_col->addWidget(line);
+        }
+        auto* url = style::make_label(q(b.documentation_url), "small", item);
+        url->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        item_col->addWidget(url);
+        blockers_->addWidget(item);
+    }
+    if (r.blockers.size() > kBlockersListed)
+        blockers_->addWidget(
+            style::make_label(QString("%1 more blockers are listed in the table below.")
+                                  .arg(r.blockers.size() - kBlockersListed),
+                              "muted", blockers_card_));
+}
+
+void MigrationScreen::fill_groups(const migration::AssessmentResult& r) {
+    clear_layout(groups_);
+    groups_card_->setVisible(!r.dependency_groups.empty());
+    groups_title_->setText(QString("Dependency Groups (%1)").arg(r.dependency_groups.size()));
+    std::size_t listed = 0;
+    for (const auto& g : r.dependency_groups) {
+        if (listed++ == kGroupsListed) break;
+        auto* item = new QWidget(groups_card_);
+        auto* item_col = new QVBoxLayout(item);
+        item_col->setContentsMargins(0, 0, 0, 0);
+        item_col->setSpacing(6);
+        auto* reason = style::make_label(q(g.reason), "", item);
+        style::set_role(reason, "strong");
+        item_col->addWidget(reason);
+        auto* names = new QWidget(item);
+        auto* flow = new FlowLayout(names);
+        std::size_t shown = 0;
+        for (const auto& n : g.resource_names) {
+            if (shown++ == kNamesPerGroup) break;
+            flow->addWidget(new Badge(q(n), BadgeLook::Outline, names));
+        }
+        if (g.resource_names.size() > kNamesPerGroup)
+            flow->addWidget(
+                new Badge(QString("+%1 more").arg(g.resource_names.size() - kNamesPerGroup),
+                          BadgeLook::Neutral, names));
+        item_col->addWidget(names);
+        groups_->addWidget(item);
+    }
+    if (r.dependency_groups.size() > kGroupsListed)
+        groups_->addWidget(style::make_label(QString("%1 more groups are shown in the table below.")
+                                                 .arg(r.dependency_groups.size() - kGroupsListed),
+                                             "muted", groups_card_));
+}
+
+} // namespace vantrel::ui

@@ -1,0 +1,96 @@
+// "/projects/{projectId}/migration": runs a move assessment for a scenario and scope and
+// shows the latest result: figures, blockers, dependency groups and the classification of
+// every resource. Reads and runs happen off the UI thread.
+#pragma once
+
+#include "core/migration/assessment.h"
+#include "core/store/records.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QVBoxLayout;
+
+namespace vantrel::store {
+class Store;
+}
+
+namespace vantrel::ui {
+
+class AppContext;
+class Badge;
+class ClassificationTableModel;
+class PageHeader;
+class Spinner;
+template <class T> class DataLoader;
+
+struct MigrationData {
+    std::size_t resource_count = 0;
+    std::vector<std::string> scopes; // distinct non-empty groups, first seen in name order
+    std::shared_ptr<const migration::AssessmentResult> result; // the latest, when readable
+    std::optional<std::string> report;                         // its AI report
+};
+
+// Reads what the view shows on opening. Throws the store's errors.
+MigrationData read_migration(store::Store& store, const std::string& project_id);
+
+class MigrationScreen : public QWidget {
+    Q_OBJECT
+public:
+    MigrationScreen(AppContext& context, QString project_id, QWidget* parent = nullptr);
+
+    QComboBox* scenario() const { return scenario_; }
+    QComboBox* scope() const { return scope_; }
+    QPushButton* run_button() const { return run_button_; }
+    ClassificationTableModel* table_model() const { return model_; }
+    QWidget* results() const { return results_; }
+    // The figure above a caption: "Total Resources", "Movable (incl. conditional)",
+    // "Blocked / Recreate"; for the complexity card, the badge's text.
+    QString figure(const QString& caption) const;
+    QString complexity() const;
+    QString unknown_line() const;
+
+    void run_assessment();
+
+private:
+    void show_data();
+    void show_result(std::shared_ptr<const migration::AssessmentResult> result);
+    void fill_blockers(const migration::AssessmentResult& result);
+    void fill_groups(const migration::AssessmentResult& result);
+    void update_run_button();
+
+    AppContext& context_;
+    QString project_id_;
+    DataLoader<MigrationData>* loader_;
+    PageHeader* header_;
+    QWidget* loading_;
+    QWidget* body_;
+    QComboBox* scenario_;
+    QComboBox* scope_;
+    QPushButton* run_button_;
+    Spinner* spinner_;
+    QWidget* results_;
+    std::vector<std::pair<QString, QLabel*>> figures_;
+    Badge* complexity_;
+    QLabel* unknown_;
+    QWidget* blockers_card_;
+    QLabel* blockers_title_;
+    QVBoxLayout* blockers_;
+    QWidget* groups_card_;
+    QLabel* groups_title_;
+    QVBoxLayout* groups_;
+    ClassificationTableModel* model_;
+    QTableView* table_;
+    std::shared_ptr<const migration::AssessmentResult> shown_;
+    bool running_ = false;
+};
+
+} // namespace vantrel::ui

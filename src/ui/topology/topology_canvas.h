@@ -1,0 +1,62 @@
+// The diagram canvas: pan by dragging the background, zoom 0.1 to 2 with the wheel or the
+// buttons, Shift to add to the selection or drag a selection rectangle, Delete to delete,
+// fit to content, a dotted background, and a minimap that pans and zooms the canvas.
+#pragma once
+
+#include <QGraphicsView>
+
+namespace vantrel::ui {
+
+class TopologyScene;
+
+class TopologyCanvas : public QGraphicsView {
+    Q_OBJECT
+public:
+    static constexpr double kMinZoom = 0.1, kMaxZoom = 2;
+
+    explicit TopologyCanvas(TopologyScene* scene, QWidget* parent = nullptr);
+
+    double zoom() const;
+    void set_zoom(double zoom, const QPointF& anchor_scene);
+    void zoom_by(double factor);
+    // Fits the content with this share of its size as padding on each side.
+    void fit(double padding = 0.2);
+
+signals:
+    void delete_requested();
+    void viewport_changed();
+
+protected:
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    TopologyScene* topology_;
+};
+
+// The whole diagram in small, with the canvas's visible area marked; a click or drag moves
+// the canvas there, the wheel zooms it.
+class TopologyMinimap : public QGraphicsView {
+    Q_OBJECT
+public:
+    TopologyMinimap(TopologyCanvas* canvas, QWidget* parent = nullptr);
+    void refit();
+
+protected:
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    TopologyCanvas* canvas_;
+};
+
+} // namespace vantrel::ui

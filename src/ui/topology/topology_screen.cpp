@@ -1,0 +1,631 @@
+#include "ui/topology/topology_screen.h"
+
+#include "core/ingest/type_vocabulary.h"
+#include "core/store/store.h"
+#include "core/topology/draft.h"
+#include "core/topology/style.h"
+#include "ui/resources/type_colours.h"
+#include "ui/shell/app_context.h"
+#include "ui/widgets/badges.h"
+#include "ui/shell/error_classifier.h"
+#include "ui/widgets/loading_indicator.h"
+#include "ui/widgets/page_header.h"
+#include "ui/shell/save_file.h"
+#include "ui/widgets/style.h"
+#include "ui/shell/toast_host.h"
+#include "ui/topology/topology_canvas.h"
+#include "ui/topology/topology_scene.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace vantrel::ui {
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+struct TopologyData {
+    topology::OpenedTopology opened;
+    std::vector<store::Resource> resources;
+};
+
+QPushButton* tool(const QString& text, const QString& tip, QWidget* parent) {
+    auto* b = style::make_button(text, "secondary", parent);
+    b->setToolTip(tip);
+    return b;
+}
+
+QLabel* wrapped(const QString& text, const char* role, QWidget* parent) {
+    auto* l = style::make_label(text, role, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+void clear_layout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout* l = item->layout()) clear_layout(l);
+        delete item;
+    }
+}
+
+constexpr int kActionColumn = 1;
+constexpr int kIdRole = Qt::UserRole + 1;
+
+} // namespace
+
+TopologyScreen::TopologyScreen(AppContext& context, QString project_id, QWidget* parent)
+    : QWidget(parent), context_(context), project_id_(std::move(project_id)) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    header_ = new PageHeader("Topology Draft", this);
+    col->addWidget(header_);
+
+    states_ = new QStackedWidget(this);
+    states_->addWidget(new LoadingIndicator("Loading topology…"));
+
+    auto* content = new QWidget;
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(10);
+
+    scene_ = new TopologyScene(this);
+    scene_->set_dark(dark());
+    canvas_ = new TopologyCanvas(scene_);
+    minimap_ = new TopologyMinimap(canvas_);
+    body->addWidget(make_toolbar());
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    left_ = make_left_panel();
+    row->addWidget(left_);
+
+    auto* canvas_area = new QFrame;
+    canvas_area->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(canvas_area);
+    grid->setContentsMargins(1, 1, 1, 1);
+    grid->addWidget(canvas_, 0, 0);
+    auto* zoom = new QWidget;
+    auto* zoom_row = new QHBoxLayout(zoom);
+    zoom_row->setContentsMargins(8, 8, 8, 8);
+    auto* zoom_in = tool("+", "Zoom in", zoom);
+    auto* zoom_out = tool("−", "Zoom out", zoom);
+    auto* zoom_fit = tool("⤢", "Fit view", zoom);
+    for (auto* b : {zoom_in, zoom_out, zoom_fit}) {
+        b->setFixedSize(30, 30);
+        b->setStyleSheet("QPushButton { padding: 0px; font-size: 16px; }");
+        zoom_row->addWidget(b);
+    }
+    connect(zoom_in, &QPushButton::clicked, this, [this] { canvas_->zoom_by(1.2); });
+    connect(zoom_out, &QPushButton::clicked, this, [this] { canvas_->zoom_by(1 / 1.2); });
+    connect(zoom_fit, &QPushButton::clicked, this, [this] { canvas_->fit(0.2); });
+    grid->addWidget(zoom, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
+    grid->addWidget(minimap_, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+    row->addWidget(canvas_area, 1);
+
+    right_ = new QScrollArea;
+    auto* right_scroll = static_cast<QScrollArea*>(right_);
+    right_scroll->setFixedWidth(300);
+    right_scroll->setWidgetResizable(true);
+    right_scroll->setFrameShape(QFrame::StyledPanel);
+    right_scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: "
+                                "transparent; }");
+    details_ = new QWidget;
+    details_layout_ = new QVBoxLayout(details_);
+    details_layout_->setAlignment(Qt::AlignTop);
+    right_scroll->setWidget(details_);
+    row->addWidget(right_);
+    body->addLayout(row, 1);
+    content->setMinimumHeight(640);
+    states_->addWidget(content);
+    col->addWidget(states_, 1);
+
+    connect(scene_, &TopologyScene::document_changed, this, &TopologyScreen::mark_unsaved);
+    connect(scene_, &QGraphicsScene::selectionChanged, this, &TopologyScreen::show_details);
+    connect(canvas_, &TopologyCanvas::delete_requested, this,
+            [this] { scene_->delete_selection(); });
+    load();
+}
+
+TopologyScreen::~TopologyScreen() {
+    // Tearing down the scene emits selection changes; this screen is no longer there to
+    // show them.
+    scene_->disconnect(this);
+    canvas_->disconnect(this);
+}
+
+void TopologyScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        scene_->set_dark(dark());
+}
+
+// The theme sets its palette on the top-level window; the style sheet may give this
+// screen's own palette other colours.
+bool TopologyScreen::dark() const {
+    return window()->palette().color(QPalette::Window).lightness() < 128;
+}
+
+QWidget* TopologyScreen::make_toolbar() {
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* layout_button = tool("Auto Layout", "Lay out the diagram again", bar);
+    connect(layout_button, &QPushButton::clicked, this, &TopologyScreen::auto_layout);
+    auto* fit = tool("Fit", "Zoom to Fit", bar);
+    connect(fit, &QPushButton::clicked, this, [this] { canvas_->fit(0.2); });
+    expand_button_ = tool("Expand", "Expand canvas (hide side panels)", bar);
+    connect(expand_button_, &QPushButton::clicked, this, [this] {
+        expanded_ = !expanded_;
+        set_panels_visible(!expanded_);
+        expand_button_->setText(expanded_ ? "Collapse" : "Expand");
+        expand_button_->setToolTip(expanded_ ? "Show side panels"
+                                             : "Expand canvas (hide side panels)");
+        fit_later(60);
+    });
+    direction_button_ = tool("TB", "Switch to Left-Right", bar);
+    connect(direction_button_, &QPushButton::clicked, this, &TopologyScreen::toggle_direction);
+    for (auto* b : {layout_button, fit, expand_button_, direction_button_})
+        row->addWidget(b);
+    auto* separator = new QFrame(bar);
+    separator->setFrameShape(QFrame::VLine);
+    row->addWidget(separator);
+    struct Export {
+        const char* text;
+        const char* tip;
+        render::ExportFormat format;
+    };
+    for (const Export& e :
+         {Export{"PNG", "Export PNG", render::ExportFormat::Png},
+          Export{"PDF", "Export PDF", render::ExportFormat::Pdf},
+          Export{"JSON", "Save Architecture JSON", render::ExportFormat::Json},
+          Export{"SVG", "Export SVG", render::ExportFormat::Svg},
+          Export{"draw.io", "Export a draw.io diagram", render::ExportFormat::Drawio}}) {
+        auto* b = tool(e.text, e.tip, bar);
+        const auto format = e.format;
+        connect(b, &QPushButton::clicked, this, [this, format] { export_diagram(format); });
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    save_button_ = style::make_button("Saved", "primary", bar);
+    save_button_->setToolTip(
+        "Saves this diagram locally so it's restored next time you open this project.");
+    connect(save_button_, &QPushButton::clicked, this, &TopologyScreen::save);
+    row->addWidget(save_button_);
+    update_save_button();
+    return bar;
+}
+
+QWidget* TopologyScreen::make_left_panel() {
+    auto* panel = new QFrame;
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFixedWidth(260);
+    auto* col = new QVBoxLayout(panel);
+    col->addWidget(style::make_label("Resources", "heading", panel));
+    palette_caption_ = style::make_label("0 total, 0 on canvas", "small", panel);
+    col->addWidget(palette_caption_);
+    search_ = new QLineEdit(panel);
+    search_->setPlaceholderText("Search resources...");
+    search_->setClearButtonEnabled(true);
+    col->addWidget(search_);
+    palette_ = new QTreeWidget(panel);
+    palette_->setColumnCount(2);
+    palette_->setHeaderHidden(true);
+    palette_->setRootIsDecorated(false);
+    palette_->setIndentation(8);
+    palette_->header()->setStretchLastSection(false);
+    palette_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    palette_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    palette_->setMouseTracking(true);
+    palette_->setStyleSheet("QTreeWidget { background: transparent; border: none; }");
+    col->addWidget(palette_, 1);
+    connect(search_, &QLineEdit::textChanged, this, &TopologyScreen::fill_palette);
+    connect(palette_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
+        const QString id = item->data(0, kIdRole).toString();
+        if (id.isEmpty() || column != kActionColumn) return;
+        if (scene_->node(id.toStdString()))
+            focus_on_canvas(id.toStdString());
+        else
+            add_to_canvas(id.toStdString());
+    });
+    return panel;
+}
+
+void TopologyScreen::load() {
+    const std::string id = project_id_.toStdString();
+    context_.run<TopologyData>(
+        this,
+        [id](store::Store& s) {
+            TopologyData d;
+            d.opened = topology::open_topology(s, id, {});
+            d.resources = s.list_resources(id);
+            return d;
+        },
+        [this](Outcome<TopologyData> outcome) {
+            if (!outcome.ok()) {
+                if (outcome.error == "Project not found") {
+                    context_.navigate("/projects");
+                    return;
+                }
+                context_.toasts().error("Failed to load topology data");
+                states_->setCurrentIndex(1);
+                loaded_ = true;
+                return;
+            }
+            auto& d = *outcome.value;
+            project_name_ = q(d.opened.project_name);
+            resources_ = std::move(d.resources);
+            assumptions_ = std::move(d.opened.topology.assumptions);
+            warnings_ = std::move(d.opened.topology.warnings);
+            scene_->load(d.opened.topology.document);
+            set_unsaved(!d.opened.saved);
+            show_loaded();
+        });
+}
+
+void TopologyScreen::show_loaded() {
+    header_->set_eyebrow(project_name_);
+    scene_->set_dark(dark());
+    states_->setCurrentIndex(1);
+    loaded_ = true;
+    fill_palette();
+    show_details();
+    minimap_->refit();
+    fit_later(0);
+}
+
+void TopologyScreen::fit_later(int ms) {
+    QTimer::singleShot(ms, this, [this] {
+        canvas_->fit(0.2);
+        minimap_->refit();
+    });
+}
+
+void TopologyScreen::mark_unsaved() {
+    set_unsaved(true);
+    fill_palette(); // "on canvas" and the row actions follow adds and deletes
+}
+
+void TopologyScreen::set_unsaved(bool unsaved) {
+    unsaved_ = unsaved;
+    update_save_button();
+}
+
+void TopologyScreen::update_save_button() {
+    if (saving_)
+        save_button_->setText("Saving...");
+    else
+        save_button_->setText(unsaved_ ? "Save changes" : "Saved");
+    save_button_->setEnabled(!saving_ && unsaved_);
+}
+
+void TopologyScreen::save() {
+    if (saving_ || !loaded_) return;
+    saving_ = true;
+    update_save_button();
+    topology::Topology t{scene_->document(), assumptions_, warnings_};
+    const std::string id = project_id_.toStdString();
+    context_.run<int>(
+        this,
+        [id, t = std::move(t)](store::Store& s) {
+            topology::save_draft(s, id, t);
+            return 0;
+        },
+        [this](Outcome<int> outcome) {
+            saving_ = false;
+            if (outcome.ok()) {
+                unsaved_ = false;
+                context_.toasts().success("Topology draft saved");
+            } else {
+                context_.toasts().error("Failed to save topology draft");
+            }
+            update_save_button();
+        });
+}
+
+void TopologyScreen::auto_layout() {
+    auto doc = scene_->document();
+    topology::layout(doc.nodes, direction_);
+    scene_->load(doc);
+    mark_unsaved();
+    show_details();
+    fit_later(50);
+}
+
+void TopologyScreen::toggle_direction() {
+    direction_ = direction_ == topology::Direction::TopBottom ? topology::Direction::LeftRight
+                                                              : topology::Direction::TopBottom;
+    const bool lr = direction_ == topology::Direction::LeftRight;
+    direction_button_->setText(lr ? "LR" : "TB");
+    direction_button_->setToolTip(lr ? "Switch to Top-Bottom" : "Switch to Left-Right");
+    auto_layout();
+}
+
+void TopologyScreen::set_panels_visible(bool visible) {
+    left_->setVisible(visible);
+    right_->setVisible(visible);
+}
+
+void TopologyScreen::add_to_canvas(const std::string& resource_id) {
+    auto it = std::find_if(resources_.begin(), resources_.end(),
+                           [&](const store::Resource& r) { return r.id == resource_id; });
+    if (it == resources_.end() || scene_->node(resource_id)) return;
+    topology::Node n;
+    n.id = it->id;
+    n.x = 200;
+    n.y = 200;
+    n.data.label = it->name;
+    n.data.resource_type = it->type;
+    n.data.resource_id = it->id;
+    n.data.icon_path = topology::icon_path(topology::resource_kind(it->type));
+    n.data.confidence = "ambiguous";
+    auto present = [](const store::OptText& v) -> std::optional<std::string> {
+        if (v && !v->empty()) return v;
+        return std::nullopt;
+    };
+    n.data.location = present(it->location);
+    n.data.sku = present(it->sku);
+    n.data.subscription = present(it->subscription);
+    n.data.resource_group = present(it->resource_group);
+    scene_->add_node(std::move(n));
+}
+
+void TopologyScreen::focus_on_canvas(const std::string& resource_id) {
+    if (auto* item = scene_->node(resource_id)) {
+        scene_->clearSelection();
+        item->setSelected(true);
+        canvas_->centerOn(item);
+    }
+}
+
+void TopologyScreen::dismiss_note(const std::string& note_id) {
+    auto it = std::find_if(assumptions_.begin(), assumptions_.end(),
+                           [&](const topology::Note& n) { return n.id == note_id; });
+    if (it == assumptions_.end()) return;
+    assumptions_.erase(it);
+    set_unsaved(true);
+    show_details();
+}
+
+void TopologyScreen::export_diagram(render::ExportFormat format) {
+    if (exporting_ || !loaded_) return;
+    const auto target = render::export_target(format);
+    const auto path = choose_save_path(this, target.default_name, target.filter);
+    if (!path) return; // cancelled: no message
+    export_to(format, *path);
+}
+
+void TopologyScreen::export_to(render::ExportFormat format, const QString& path) {
+    exporting_ = true;
+    const auto target = render::export_target(format);
+    render::ExportInput input{project_name_, dark()};
+    context_.run<int>(
+        this,
+        [format, path, input, doc = scene_->document()](store::Store&) {
+            save_file(path, render::export_bytes(format, doc, input));
+            return 0;
+        },
+        [this, target](Outcome<int> outcome) {
+            exporting_ = false;
+            if (outcome.ok()) {
+                context_.toasts().success(target.done_toast);
+            } else {
+                qWarning("Topology export failed: %s", qPrintable(outcome.error));
+                context_.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+            }
+        });
+}
+
+void TopologyScreen::fill_palette() {
+    if (!loaded_) return;
+    std::size_t on_canvas = 0;
+    for (const auto& r : resources_)
+        if (scene_->node(r.id)) ++on_canvas;
+    palette_caption_->setText(
+        QStringLiteral("%1 total, %2 on canvas").arg(resources_.size()).arg(on_canvas));
+    const QString needle = search_->text().trimmed().toLower();
+    std::map<std::string, std::vector<const store::Resource*>> groups;
+    for (const auto& r : resources_) {
+        if (!needle.isEmpty() && !q(r.name).toLower().contains(needle) &&
+            !q(r.type).toLower().contains(needle) &&
+            !q(r.resource_group.value_or("")).toLower().contains(needle))
+            continue;
+        groups[r.type].push_back(&r);
+    }
+    std::vector<std::pair<std::string, std::vector<const store::Resource*>>> ordered(groups.begin(),
+                                                                                     groups.end());
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+        return a.second.size() > b.second.size();
+    });
+    palette_->setUpdatesEnabled(false);
+    palette_->clear();
+    for (const auto& [type, rows] : ordered) {
+        const auto display = ingest::type_display_or_other(type);
+        auto* head = new QTreeWidgetItem(palette_);
+        head->setText(0, QStringLiteral("%1 (%2)").arg(q(display.label)).arg(rows.size()));
+        head->setFirstColumnSpanned(true);
+        QFont bold = head->font(0);
+        bold.setBold(true);
+        head->setFont(0, bold);
+        head->setForeground(0, type_colour(display.colour));
+        head->setFlags(Qt::ItemIsEnabled);
+        for (const auto* r : rows) {
+            auto* item = new QTreeWidgetItem(head);
+            item->setText(0, q(r->name));
+            item->setToolTip(0, q(r->name));
+            item->setData(0, kIdRole, q(r->id));
+            const bool placed = scene_->node(r->id) != nullptr;
+            item->setText(kActionColumn, placed ? "Focus on canvas" : "Add to canvas");
+            item->setForeground(kActionColumn, QColor("#3b82f6"));
+        }
+        head->setExpanded(true);
+    }
+    palette_->setUpdatesEnabled(true);
+}
+
+void TopologyScreen::show_details() {
+    clear_layout(details_layout_);
+    selected_node_.reset();
+    selected_edge_.reset();
+    if (!loaded_) return;
+    const auto selected = scene_->selectedItems();
+    for (auto* item : selected)
+        if (item->type() == NodeItem::Type) {
+            selected_node_ = static_cast<NodeItem*>(item)->node().id;
+            break;
+        }
+    if (!selected_node_)
+        for (auto* item : selected)
+            if (item->type() == EdgeItem::Type) {
+                selected_edge_ = static_cast<EdgeItem*>(item)->edge().id;
+                break;
+            }
+
+    auto* d = details_;
+    auto* layout = details_layout_;
+    auto row = [&](const QString& key, const QString& value) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(style::make_label(key, "small", d));
+        line->addStretch(1);
+        auto* v = new QLabel(value, d);
+        v->setWordWrap(true);
+        v->setAlignment(Qt::AlignRight);
+        line->addWidget(v);
+        layout->addLayout(line);
+    };
+    auto label_of = [&](const std::string& id) {
+        auto* n = scene_->node(id);
+        return n ? q(n->node().data.label) : q(id);
+    };
+
+    if (selected_node_) {
+        const auto& node = scene_->node(*selected_node_)->node();
+        layout->addWidget(wrapped(q(node.data.label), "heading", d));
+        if (node.is_container()) {
+            QString type = q(node.data.container_type.value_or("resource-group"));
+            const int dash = type.indexOf('-');
+            if (dash >= 0) type[dash] = ' ';
+            layout->addWidget(style::make_label(type, "muted", d));
+            layout->addWidget(wrapped(
+                "Container node. Child resources are rendered inside this boundary.", "small", d));
+            return;
+        }
+        const auto display = ingest::type_display_or_other(node.data.resource_type.value_or(""));
+        auto* badge = new QLabel(q(display.label), d);
+        const QColor c = type_colour(display.colour);
+        badge->setStyleSheet(
+            QStringLiteral("QLabel { color: %1; border: 1px solid %1; border-radius: "
+                           "8px; padding: 1px 8px; }")
+                .arg(c.name()));
+        auto* badge_row = new QHBoxLayout;
+        badge_row->addWidget(badge);
+        badge_row->addStretch(1);
+        layout->addLayout(badge_row);
+        layout->addWidget(style::make_label("Details", "fieldLabel", d));
+        const std::pair<const char*, const std::optional<std::string>*> fields[] = {
+            {"Location", &node.data.location},
+            {"SKU", &node.data.sku},
+            {"Resource Group", &node.data.resource_group},
+            {"Subscription", &node.data.subscription}};
+        for (const auto& [key, value] : fields)
+            if (*value && !(*value)->empty()) row(key, q(**value));
+        layout->addWidget(style::make_label("Confidence", "fieldLabel", d));
+        auto* confidence = new QComboBox(d);
+        confidence->addItem("Confirmed", "confirmed");
+        confidence->addItem("Inferred", "inferred");
+        confidence->addItem("Ambiguous", "ambiguous");
+        const int at = confidence->findData(q(node.data.confidence.value_or("ambiguous")));
+        confidence->setCurrentIndex(at < 0 ? 2 : at);
+        const std::string id = node.id;
+        connect(confidence, &QComboBox::activated, this, [this, confidence, id](int index) {
+            scene_->set_confidence(id, confidence->itemData(index).toString().toStdString());
+        });
+        layout->addWidget(confidence);
+        const auto& touching = scene_->node(id)->edges;
+        layout->addWidget(style::make_label(
+            QStringLiteral("Relationships (%1)").arg(touching.size()), "fieldLabel", d));
+        for (auto* e : touching) {
+            const bool outgoing = e->edge().source == id;
+            const std::string& other = outgoing ? e->edge().target : e->edge().source;
+            layout->addWidget(
+                wrapped(QStringLiteral("%1 %2 (%3)")
+                            .arg(outgoing ? "→" : "←", label_of(other),
+                                 q(topology::relationship_caption(e->edge().relationship_type))),
+                        "small", d));
+        }
+        return;
+    }
+    if (selected_edge_) {
+        const EdgeItem* edge = nullptr;
+        for (auto* e : scene_->edges())
+            if (e->edge().id == *selected_edge_) edge = e;
+        if (!edge) return;
+        const auto& e = edge->edge();
+        layout->addWidget(style::make_label("Connection", "heading", d));
+        row("From", label_of(e.source));
+        row("To", label_of(e.target));
+        row("Type", q(topology::relationship_caption(e.relationship_type)));
+        row("Evidence", q(e.evidence_type));
+        row("Confidence", QStringLiteral("%1%").arg(std::lround(e.confidence * 100)));
+        return;
+    }
+
+    layout->addWidget(style::make_label("Topology Notes", "heading", d));
+    layout->addWidget(style::make_label("Select a node or edge for details", "small", d));
+    if (warnings_.empty() && assumptions_.empty()) {
+        layout->addWidget(wrapped("No warnings or assumptions to show.", "muted", d));
+        return;
+    }
+    if (!warnings_.empty()) {
+        layout->addWidget(style::make_label(QStringLiteral("Warnings (%1)").arg(warnings_.size()),
+                                            "fieldLabel", d));
+        for (const auto& w : warnings_)
+            layout->addWidget(wrapped("⚠ " + q(w), "small", d));
+    }
+    if (!assumptions_.empty()) {
+        layout->addWidget(style::make_label(
+            QStringLiteral("Assumptions (%1)").arg(assumptions_.size()), "fieldLabel", d));
+        for (const auto& note : assumptions_) {
+            auto* line = new QVBoxLayout;
+            line->setSpacing(2);
+            const QString icon = note.severity == "error"     ? "⛔"
+                                 : note.severity == "warning" ? "⚠"
+                                                              : "•";
+            line->addWidget(wrapped(icon + " " + q(note.message), "small", d));
+            auto* dismiss = style::make_button("Dismiss", "ghost", d);
+            const std::string note_id = note.id;
+            connect(dismiss, &QPushButton::clicked, this, [this, note_id] {
+                // After this slot returns: dismissing rebuilds the panel and its button.
+                QTimer::singleShot(0, this, [this, note_id] { dismiss_note(note_id); });
+            });
+            line->addWidget(dismiss, 0, Qt::AlignRight);
+            layout->addLayout(line);
+        }
+    }
+}
+
+} // namespace vantrel::ui

@@ -1,0 +1,105 @@
+// "/projects/{projectId}/topology": the project's architecture diagram. Opens the saved
+// draft or a first one built from the inventory; the user rearranges, extends, annotates,
+// re-lays out, saves and exports it. Loading, saving and exports run off the UI thread.
+#pragma once
+
+#include "core/store/records.h"
+#include "core/topology/builder.h"
+#include "core/topology/layout.h"
+#include "render/diagram_export.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QVBoxLayout;
+
+namespace vantrel::ui {
+
+class AppContext;
+class PageHeader;
+class TopologyCanvas;
+class TopologyMinimap;
+class TopologyScene;
+
+class TopologyScreen : public QWidget {
+    Q_OBJECT
+public:
+    TopologyScreen(AppContext& context, QString project_id, QWidget* parent = nullptr);
+    ~TopologyScreen() override;
+
+    TopologyScene* scene() const { return scene_; }
+    TopologyCanvas* canvas() const { return canvas_; }
+    QTreeWidget* resource_list() const { return palette_; }
+    QWidget* details() const { return details_; }
+    bool loaded() const { return loaded_; }
+    bool unsaved() const { return unsaved_; }
+    bool busy() const { return saving_ || exporting_; }
+    const std::vector<topology::Note>& assumptions() const { return assumptions_; }
+    const std::vector<std::string>& warnings() const { return warnings_; }
+    topology::Direction direction() const { return direction_; }
+
+    void save();
+    void auto_layout();
+    void toggle_direction();
+    void add_to_canvas(const std::string& resource_id);
+    void focus_on_canvas(const std::string& resource_id);
+    void dismiss_note(const std::string& note_id);
+    // Asks for a path, then writes the file.
+    void export_diagram(render::ExportFormat format);
+    // Writes the file to `path` without asking.
+    void export_to(render::ExportFormat format, const QString& path);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void load();
+    void show_loaded();
+    void mark_unsaved();
+    void set_unsaved(bool unsaved);
+    void update_save_button();
+    void fill_palette();
+    void show_details();
+    void set_panels_visible(bool visible);
+    void fit_later(int ms);
+    bool dark() const;
+    QWidget* make_toolbar();
+    QWidget* make_left_panel();
+
+    AppContext& context_;
+    QString project_id_;
+    QString project_name_;
+    std::vector<store::Resource> resources_;
+    std::vector<topology::Note> assumptions_;
+    std::vector<std::string> warnings_;
+    topology::Direction direction_ = topology::Direction::TopBottom;
+    bool loaded_ = false, unsaved_ = false, saving_ = false, exporting_ = false;
+    bool expanded_ = false;
+    std::optional<std::string> selected_node_, selected_edge_;
+
+    PageHeader* header_;
+    QStackedWidget* states_;
+    TopologyScene* scene_;
+    TopologyCanvas* canvas_;
+    TopologyMinimap* minimap_;
+    QWidget* left_;
+    QWidget* right_;
+    QWidget* details_;
+    QVBoxLayout* details_layout_;
+    QLabel* palette_caption_;
+    QLineEdit* search_;
+    QTreeWidget* palette_;
+    QPushButton* save_button_;
+    QPushButton* expand_button_;
+    QPushButton* direction_button_;
+};
+
+} // namespace vantrel::ui

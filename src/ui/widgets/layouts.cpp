@@ -1,0 +1,19 @@
+#include "ui/widgets/layouts.h"
+
+#include <QLayout>
+#include <QWidget>
+
+namespace vantrel::ui {
+
+void clear_layout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout* inner = item->layout()) clear_layout(inner);
+        delete item;
+    }
+}
+
+} // namespace vantrel::ui

@@ -1,0 +1,116 @@
+// vantrel-cli topology build and topology export, run as a user would on a database of
+// their own.
+#include "fixtures/process.h"
+#include "fixtures/temp_dir.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace vantrel::testing {
+namespace {
+
+class CliTopology : public ::testing::Test {
+protected:
+    TempDir dir;
+    const std::string project = "seed-contoso-001";
+
+    ProcessResult cli(const std::string& words) {
+        std::vector<std::string> args = {"--db", (dir / "vantrel.db").string()};
+        std::istringstream split(words);
+        for (std::string w; split >> w;)
+            args.push_back(w);
+        return run_process(VANTREL_CLI_PATH, args);
+    }
+
+    std::string stored_document() {
+        SQLite::Database db((dir / "vantrel.db").string());
+        SQLite::Statement st(db, "SELECT topology_data FROM topology_drafts");
+        return st.executeStep() ? st.getColumn(0).getString() : std::string();
+    }
+
+    std::string read(const std::string& name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+};
+
+TEST_F(CliTopology, BuildSavesOnceAndRebuildReplaces) {
+    ASSERT_EQ(cli("demo load").exit_code, 0);
+    ASSERT_EQ(cli("analyze " + project).exit_code, 0);
+    const auto first = cli("--json topology build " + project);
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    const auto built = nlohmann::json::parse(first.out);
+    EXPECT_EQ(built["built"], true);
+    EXPECT_EQ(built["nodes"], 27 + 4); // three groups and "Ungrouped"
+    EXPECT_EQ(built["edges"], 11);
+    EXPECT_EQ(built["warnings"][0],
+              "2 resources have no resource group and are shown under \"Ungrouped\"");
+    const std::string saved = stored_document();
+    ASSERT_FALSE(saved.empty());
+
+    const auto again = nlohmann::json::parse(cli("--json topology build " + project).out);
+    EXPECT_EQ(again["built"], false);
+    EXPECT_EQ(stored_document(), saved);
+    const auto rebuilt = cli("topology build " + project + " --rebuild");
+    EXPECT_EQ(rebuilt.exit_code, 0);
+    EXPECT_NE(rebuilt.out.find("Built and saved the topology draft: 31 nodes, 11 edges."),
+              std::string::npos)
+        << rebuilt.out;
+
+    const auto missing = cli("topology build no-such-project");
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_EQ(missing.err, "Project not found\n");
+}
+
+TEST_F(CliTopology, ExportsEveryFormatAndJsonEqualsTheStoredDocument) {
+    ASSERT_EQ(cli("demo load").exit_code, 0);
+    ASSERT_EQ(cli("topology build " + project).exit_code, 0);
+    struct Case {
+        const char* format;
+        std::string starts_with;
+    } cases[] = {
+        {"png", "\x89PNG"}, {"pdf", "%PDF"}, {"svg", "<?xml"}, {"json", "{"}, {"drawio", "<?xml"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string("out.") + c.format;
+        const auto r = cli("topology export " + project + " --format " + c.format + " --out " +
+                           (dir / name).string());
+        ASSERT_EQ(r.exit_code, 0) << c.format << r.err;
+        EXPECT_EQ(read(name).rfind(c.starts_with, 0), 0u) << c.format;
+    }
+    EXPECT_EQ(nlohmann::json::parse(read("out.json")), nlohmann::json::parse(stored_document()));
+    EXPECT_NE(read("out.drawio").find("<mxfile"), std::string::npos);
+}
+
+TEST_F(CliTopology, ExportRefusesBadFormatsAndMissingOptions) {
+    ASSERT_EQ(cli("demo load").exit_code, 0);
+    struct Case {
+        std::string words, error;
+    } cases[] = {
+        {"topology export " + project + " --format gif --out x.gif",
+         "Unknown format: gif (png, pdf, svg, json or drawio)\n"},
+        {"topology export " + project + " --out x.png",
+         "Missing --format (png, pdf, svg, json or drawio)\n"},
+        {"topology export " + project + " --format png", "Missing --out FILE\n"},
+        {"topology export nope --format png --out x.png", "Project not found\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = cli(c.words);
+        EXPECT_EQ(r.exit_code, 1) << c.words;
+        EXPECT_EQ(r.err, c.error) << c.words;
+    }
+    // Without a saved draft the export draws the first draft and stores nothing.
+    const auto r =
+        cli("topology export " + project + " --format json --out " + (dir / "a.json").string());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(read("a.json"))["nodes"].size(), 31u);
+    EXPECT_TRUE(stored_document().empty());
+}
+
+} // namespace
+} // namespace vantrel::testing

@@ -1,0 +1,374 @@
+// The assessment engine: how a row's Azure type is found, scope, dependency groups over
+// strong relationships, the complexity borders, and a run stored through the data layer.
+#include "core/migration/assessment.h"
+#include "core/migration/assessment_json.h"
+#include "core/migration/catalogue.h"
+#include "core/migration/run_assessment.h"
+#include "core/settings/move_support_docs.h"
+#include "fixtures/test_db.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <stop_token>
+
+namespace vantrel::migration {
+namespace {
+
+constexpr const char* kDocs = "https://docs.test/move";
+
+store::Resource row(std::string id, std::string type, store::OptText group = {},
+                    store::OptText raw = {}, store::OptText properties = {}) {
+    store::Resource r;
+    r.id = id;
+    r.name = std::move(id);
+    r.type = std::move(type);
+    r.resource_group = std::move(group);
+    r.raw_data = std::move(raw);
+    r.properties = std::move(properties);
+    return r;
+}
+
+store::Relationship link(std::string source, std::string type, std::string target,
+                         double confidence = 0.9) {
+    store::Relationship r;
+    r.source_resource_id = std::move(source);
+    r.target_resource_id = std::move(target);
+    r.relationship_type = std::move(type);
+    r.confidence = confidence;
+    return r;
+}
+
+AssessmentResult run(const std::vector<store::Resource>& rows,
+                     const std::vector<store::Relationship>& links = {},
+                     std::string scenario = "different_subscription",
+                     std::optional<std::string> scope = {}) {
+    return assess(rows, links, {std::move(scenario), std::move(scope)}, catalogue(), kDocs);
+}
+
+TEST(Assessment, AzureTypeAndClassificationOfARow) {
+    struct Case {
+        const char* name;
+        store::Resource row;
+        const char* scenario;
+        std::optional<std::string> azure_type;
+        std::string_view classification;
+    };
+    const Case cases[] = {
+        {"slot id without a type member",
+         row("a", "app-service", {},
+             R"({"id":"/subscriptions/s/resourceGroups/g/providers/Microsoft.Web/sites/app1/slots/staging"})"),
+         "different_subscription", "microsoft.web/sites/slots", "SUPPORTED"},
+        {"type member in raw data",
+         row("a", "other", {}, R"({"type":"Microsoft.Compute/virtualMachines"})"),
+         "different_subscription", "microsoft.compute/virtualmachines",
+         "SUPPORTED_WITH_PREREQUISITES"},
+        {"invalid raw data, properties next",
+         row("a", "other", {}, "{not json", R"({"type":"Microsoft.Network/privateEndpoints"})"),
+         "same_sub_different_rg", "microsoft.network/privateendpoints", "NOT_SUPPORTED"},
+        {"log-analytics picks the first listed type", row("a", "log-analytics"),
+         "different_subscription", "microsoft.network/networkwatchers", "NOT_SUPPORTED"},
+        {"same row, resource-group move", row("a", "log-analytics"), "same_sub_different_rg",
+         "microsoft.network/networkwatchers", "SUPPORTED"},
+        {"any other scenario is a subscription move", row("a", "log-analytics"), "elsewhere",
+         "microsoft.network/networkwatchers", "NOT_SUPPORTED"},
+        {"disk", row("a", "disk"), "different_subscription", "microsoft.compute/disks",
+         "SUPPORTED"},
+        {"subscription", row("a", "subscription"), "different_subscription",
+         "microsoft.subscription", "UNKNOWN_REQUIRES_REVIEW"},
+        {"a lower-cased Azure type is never looked up itself",
+         row("a", "microsoft.insights/metricalerts"), "different_subscription", std::nullopt,
+         "UNKNOWN_REQUIRES_REVIEW"},
+        {"unknown kind", row("a", "gadget"), "different_subscription", std::nullopt,
+         "UNKNOWN_REQUIRES_REVIEW"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = run({c.row}, {}, c.scenario);
+        ASSERT_EQ(result.resources.size(), 1u);
+        EXPECT_EQ(result.resources[0].azure_type, c.azure_type);
+        EXPECT_EQ(result.resources[0].classification, c.classification);
+    }
+}
+
+TEST(Assessment, RuleTextsOrTheManualReviewNote) {
+    const auto result = run({row("vm", "virtual-machine"),
+                             row("fn", "other", {}, R"({"type":"microsoft.web/sites/functions"})"),
+                             row("gz", "gadget")});
+    const auto& vm = result.resources[0];
+    EXPECT_EQ(vm.prerequisites.size(), 4u);
+    EXPECT_EQ(vm.limitations.size(), 3u);
+    EXPECT_EQ(
+        vm.manual_review_notes,
+        std::vector<std::string>{"Must move NICs, managed disks, and availability set together"});
+    EXPECT_EQ(vm.documentation_url, std::string(kDocs) + "#microsoftcompute");
+    EXPECT_EQ(
+        result.resources[1].manual_review_notes,
+        std::vector<std::string>{
+            "No migration rule found for microsoft.web/sites/functions. Manual review required."});
+    EXPECT_EQ(result.resources[1].documentation_url, kDocs);
+    EXPECT_TRUE(result.resources[1].prerequisites.empty());
+    EXPECT_EQ(
+        result.resources[2].manual_review_notes,
+        std::vector<std::string>{"No migration rule found for gadget. Manual review required."});
+    EXPECT_EQ(result.summary.unknown, 2);
+}
+
+TEST(Assessment, ScopeIsACaseBlindResourceGroup) {
+    const std::vector<store::Resource> rows = {row("a", "disk", "rg-prod"), row("b", "disk"),
+                                               row("c", "disk", "RG-PROD"),
+                                               row("d", "disk", "rg-test")};
+    auto ids = [](const AssessmentResult& r) {
+        std::vector<std::string> out;
+        for (const auto& a : r.resources)
+            out.push_back(a.resource_id);
+        return out;
+    };
+    const auto scoped = run(rows, {}, "different_subscription", "RG-Prod");
+    EXPECT_EQ(ids(scoped), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(scoped.scope, "RG-Prod");
+    EXPECT_EQ(scoped.summary.total, 2);
+    const auto all = run(rows, {}, "different_subscription", std::string());
+    EXPECT_EQ(ids(all).size(), 4u);
+    EXPECT_EQ(all.scope, std::nullopt);
+}
+
+TEST(Assessment, DependencyGroups) {
+    struct Group {
+        std::string reason;
+        std::vector<std::string> ids;
+    };
+    struct Case {
+        const char* name;
+        std::vector<store::Relationship> links;
+        std::vector<Group> groups;
+    };
+    const Case cases[] = {
+        {"0.69 is too weak", {link("a", "contains", "b", 0.69)}, {}},
+        {"0.7 groups",
+         {link("a", "contains", "b", 0.7)},
+         {{"Resources linked by contains relationship", {"a", "b"}}}},
+        {"connects_to never groups", {link("a", "connects_to", "b", 1.0)}, {}},
+        {"target outside the scope", {link("a", "attached_to", "out")}, {}},
+        {"chain",
+         {link("a", "contains", "b"), link("b", "attached_to", "c")},
+         {{"Resources linked by attached_to, contains relationships", {"a", "b", "c"}}}},
+        {"single uses",
+         {link("c", "uses", "d")},
+         {{"Resources linked by uses relationship", {"c", "d"}}}},
+        {"self link alone forms no group", {link("a", "depends_on", "a")}, {}},
+        {"numbered in the order of the store, members in first-registration order",
+         {link("d", "hosted_on", "e"), link("b", "member_of", "a"), link("e", "uses", "c"),
+          link("a", "depends_on", "a")},
+         {{"Resources linked by hosted_on, uses relationships", {"d", "e", "c"}},
+          {"Resources linked by depends_on, member_of relationships", {"b", "a"}}}},
+        {"joining two groups later",
+         {link("a", "contains", "b"), link("c", "contains", "d"), link("d", "uses", "b")},
+         {{"Resources linked by contains, uses relationships", {"a", "b", "c", "d"}}}},
+    };
+    std::vector<store::Resource> rows;
+    for (const char* id : {"a", "b", "c", "d", "e"})
+        rows.push_back(row(id, "virtual-machine", "rg"));
+    rows.push_back(row("out", "disk", "elsewhere"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = run(rows, c.links, "different_subscription", "rg");
+        ASSERT_EQ(result.dependency_groups.size(), c.groups.size());
+        for (std::size_t g = 0; g < c.groups.size(); ++g) {
+            const auto& group = result.dependency_groups[g];
+            EXPECT_EQ(group.id, "dep-group-" + std::to_string(g + 1));
+            EXPECT_EQ(group.reason, c.groups[g].reason);
+            EXPECT_EQ(group.resource_ids, c.groups[g].ids);
+            EXPECT_EQ(group.resource_names, c.groups[g].ids); // names equal ids here
+            for (const auto& a : result.resources) {
+                const bool member = std::count(group.resource_ids.begin(), group.resource_ids.end(),
+                                               a.resource_id) > 0;
+                if (member) {
+                    EXPECT_EQ(a.dependency_group_id, group.id) << a.resource_id;
+                }
+            }
+        }
+        if (c.groups.empty()) {
+            for (const auto& a : result.resources)
+                EXPECT_EQ(a.dependency_group_id, std::nullopt);
+        }
+    }
+}
+
+TEST(Assessment, ComplexityBorders) {
+    struct Case {
+        const char* name;
+        AssessmentSummary summary;
+        std::size_t groups;
+        const char* complexity;
+    };
+    const Case cases[] = {
+        {"nothing at all", {}, 0, "LOW"},
+        {"one blocker in ten is not above 0.1", {10, 9, 0, 0, 1, 0, 0}, 0, "LOW"},
+        {"two in ten", {10, 8, 0, 0, 2, 0, 0}, 0, "HIGH"},
+        {"three in ten is not above 0.3", {10, 7, 0, 0, 3, 0, 0}, 0, "HIGH"},
+        {"four in ten", {10, 6, 0, 0, 0, 4, 0}, 0, "VERY_HIGH"},
+        {"recreation counts as a blocker", {10, 8, 0, 0, 0, 2, 0}, 0, "HIGH"},
+        {"unknown 0.3 is not above it", {10, 7, 0, 0, 0, 0, 3}, 0, "LOW"},
+        {"unknown 0.4", {10, 6, 0, 0, 0, 0, 4}, 0, "HIGH"},
+        {"more prerequisites than supported", {7, 3, 4, 0, 0, 0, 0}, 0, "MEDIUM"},
+        {"as many prerequisites as supported", {6, 3, 3, 0, 0, 0, 0}, 0, "LOW"},
+        {"two groups", {4, 4, 0, 0, 0, 0, 0}, 2, "MEDIUM"},
+        {"four groups", {8, 8, 0, 0, 0, 0, 0}, 4, "HIGH"},
+        {"five groups", {10, 10, 0, 0, 0, 0, 0}, 5, "HIGH"},
+        {"six groups", {12, 12, 0, 0, 0, 0, 0}, 6, "VERY_HIGH"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(complexity_of(c.summary, c.groups), c.complexity) << c.name;
+}
+
+TEST(Assessment, SixGroupsOfSupportedResourcesAreVeryHigh) {
+    std::vector<store::Resource> rows;
+    std::vector<store::Relationship> links;
+    for (int g = 0; g < 6; ++g) {
+        const std::string a = "a" + std::to_string(g), b = "b" + std::to_string(g);
+        rows.push_back(row(a, "storage-account"));
+        rows.push_back(row(b, "storage-account"));
+        links.push_back(link(a, "uses", b));
+    }
+    const auto result = run(rows, links);
+    EXPECT_EQ(result.summary.supported, 12);
+    EXPECT_EQ(result.dependency_groups.size(), 6u);
+    EXPECT_EQ(result.complexity, "VERY_HIGH");
+}
+
+class AssessmentRunTest : public ::testing::Test {
+protected:
+    testing::TestDb db;
+    std::string project =
+        db.store().create_project({.name = "Move", .project_type = "assessment"}).id;
+
+    store::Resource add(const std::string& name, const std::string& type,
+                        store::OptText group = {}) {
+        store::NewResource in;
+        in.project_id = project;
+        in.name = name;
+        in.type = type;
+        in.resource_group = std::move(group);
+        return db.store().add_resource(in);
+    }
+};
+
+TEST_F(AssessmentRunTest, StoresTheRowAndTheDocumentInOrder) {
+    const auto web = add("web-01", "virtual-machine", "rg-app");
+    const auto disk = add("disk-01", "disk", "rg-app");
+    add("agw", "application-gateway", "rg-app");
+    add("gizmo", "gadget");
+    db.store().add_relationship({.project_id = project,
+                                 .source_resource_id = disk.id,
+                                 .target_resource_id = web.id,
+                                 .relationship_type = "attached_to",
+                                 .confidence = 0.9});
+
+    const auto first = run_assessment(db.store(), project, {});
+    const auto& row = first.row;
+    EXPECT_EQ(row.scenario, "different_subscription");
+    EXPECT_EQ(row.scope, std::nullopt);
+    EXPECT_EQ(row.total_resources, 4);
+    EXPECT_EQ(row.supported_count, 2);
+    EXPECT_EQ(row.blocked_count, 1);
+    EXPECT_EQ(row.unknown_count, 1);
+    EXPECT_EQ(row.complexity, "HIGH"); // one blocker in four
+    EXPECT_EQ(row.ai_analysis_report, std::nullopt);
+
+    const auto latest = db.store().latest_assessment(project);
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->id, row.id);
+    EXPECT_EQ(latest->assessment_data, to_json_text(first.result));
+    const auto doc = nlohmann::ordered_json::parse(latest->assessment_data);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : doc.items())
+        keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"scenario", "scope", "resources", "dependencyGroups",
+                                              "blockers", "complexity", "summary"}));
+    keys.clear();
+    for (const auto& [k, v] : doc["resources"][0].items())
+        keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"resourceId", "resourceName", "resourceType",
+                                              "azureType", "classification", "prerequisites",
+                                              "limitations", "dependencyGroupId",
+                                              "manualReviewNotes", "documentationUrl"}));
+    keys.clear();
+    for (const auto& [k, v] : doc["summary"].items())
+        keys.push_back(k);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"total", "supported", "supportedWithPrereqs", "conditional",
+                                        "notSupported", "requiresRecreation", "unknown"}));
+    // Resources in name order; the blocker is a full copy.
+    std::vector<std::string> names;
+    for (const auto& r : doc["resources"])
+        names.push_back(r["resourceName"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"agw", "disk-01", "gizmo", "web-01"}));
+    EXPECT_EQ(doc["blockers"].size(), 1u);
+    EXPECT_EQ(doc["blockers"][0], doc["resources"][0]);
+    EXPECT_TRUE(doc["scope"].is_null());
+    EXPECT_TRUE(doc["resources"][2]["azureType"].is_null());
+    EXPECT_EQ(doc["resources"][1]["dependencyGroupId"], "dep-group-1");
+    EXPECT_EQ(doc["dependencyGroups"][0]["resourceNames"],
+              nlohmann::json::array({"disk-01", "web-01"}));
+    EXPECT_EQ(doc["summary"]["total"], 4);
+
+    const auto parsed = parse_assessment(latest->assessment_data);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(to_json_text(*parsed), latest->assessment_data);
+
+    // A second run adds a row; the newest is the latest even within the same second.
+    const auto second = run_assessment(db.store(), project, {"same_sub_different_rg", "RG-APP"});
+    EXPECT_EQ(db.count("SELECT count(*) FROM migration_assessments"), 2);
+    EXPECT_EQ(db.store().latest_assessment(project)->id, second.row.id);
+    EXPECT_EQ(second.row.scope, "RG-APP");
+    EXPECT_EQ(second.row.total_resources, 3);
+}
+
+TEST_F(AssessmentRunTest, EmptyProjectAndMissingProject) {
+    const auto run = run_assessment(db.store(), project, {});
+    EXPECT_EQ(run.row.total_resources, 0);
+    EXPECT_EQ(run.row.supported_count, 0);
+    EXPECT_EQ(run.row.blocked_count, 0);
+    EXPECT_EQ(run.row.unknown_count, 0);
+    EXPECT_EQ(run.row.complexity, "LOW");
+    EXPECT_EQ(run.result.dependency_groups.size(), 0u);
+
+    try {
+        run_assessment(db.store(), "no-such-project", {});
+        ADD_FAILURE() << "expected an error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Project not found");
+    }
+}
+
+TEST_F(AssessmentRunTest, DocumentationAddressComesFromTheSetting) {
+    add("kv", "key-vault");
+    add("gizmo", "gadget");
+    db.store().set_setting(settings::kMoveSupportDocsUrlKey, "https://mirror.test/moves");
+    auto result = run_assessment(db.store(), project, {}).result;
+    EXPECT_EQ(result.resources[0].documentation_url, "https://mirror.test/moves");
+    EXPECT_EQ(result.resources[1].documentation_url, "https://mirror.test/moves#microsoftkeyvault");
+
+    db.store().set_setting(settings::kMoveSupportDocsUrlKey, "javascript:alert(1)");
+    result = run_assessment(db.store(), project, {}).result;
+    EXPECT_EQ(result.resources[0].documentation_url, settings::kDefaultMoveSupportDocsUrl);
+}
+
+TEST_F(AssessmentRunTest, StoppedRunStoresNothing) {
+    add("kv", "key-vault");
+    std::stop_source stop;
+    stop.request_stop();
+    TaskControl control;
+    control.stop = stop.get_token();
+    EXPECT_THROW(run_assessment(db.store(), project, {}, control), Stopped);
+    EXPECT_EQ(db.count("SELECT count(*) FROM migration_assessments"), 0);
+}
+
+TEST(AssessmentJson, UnreadableDocumentsAreNothing) {
+    for (const char* text : {"", "{", "[]", R"({"scenario":"x"})", R"({"resources":{}})"})
+        EXPECT_FALSE(parse_assessment(text)) << text;
+}
+
+} // namespace
+} // namespace vantrel::migration

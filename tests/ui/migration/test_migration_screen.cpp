@@ -1,0 +1,157 @@
+// The migration view: configuration, a run and what it shows, a stored result on opening,
+// and the states with nothing to show.
+#include "core/store/store.h"
+#include "ui/migration/classification_table_model.h"
+#include "ui/migration/migration_screen.h"
+#include "ui/ui_harness.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+namespace {
+
+std::string make_project(UiHarness& ui) {
+    return ui.store().create_project({.name = "Move", .project_type = "assessment"}).id;
+}
+
+std::string add(UiHarness& ui, const std::string& project, const std::string& name,
+                const std::string& type, store::OptText group) {
+    store::NewResource r;
+    r.project_id = project;
+    r.name = name;
+    r.type = type;
+    r.resource_group = std::move(group);
+    return ui.store().add_resource(r).id;
+}
+
+ui::MigrationScreen* open(UiHarness& ui, const std::string& project) {
+    ui.open(QString::fromStdString("/projects/" + project + "/migration"));
+    return dynamic_cast<ui::MigrationScreen*>(ui.screen());
+}
+
+QStringList combo_texts(QComboBox* combo) {
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+QString cell(ui::MigrationScreen* s, int row, int column) {
+    return s->table_model()->index(row, column).data().toString();
+}
+
+TEST(MigrationScreen, ProjectWithoutResourcesCannotRun) {
+    UiHarness ui;
+    auto* screen = open(ui, make_project(ui));
+    ASSERT_TRUE(screen);
+    const QStringList labels = label_texts(screen);
+    EXPECT_TRUE(labels.contains("Migration Assessment"));
+    EXPECT_TRUE(labels.contains("Assess resource move readiness based on Azure documentation"));
+    EXPECT_TRUE(labels.contains("Assessment Configuration"));
+    EXPECT_FALSE(screen->run_button()->isEnabled());
+    EXPECT_FALSE(screen->results()->isVisibleTo(screen));
+    EXPECT_EQ(combo_texts(screen->scenario()),
+              (QStringList{"Move to Different Subscription",
+                           "Move to Different Resource Group (same sub)"}));
+}
+
+TEST(MigrationScreen, RunShowsFiguresBlockersGroupsAndTable) {
+    UiHarness ui;
+    const auto project = make_project(ui);
+    const auto vm = add(ui, project, "vm-web", "virtual-machine", "rg-b");
+    const auto disk = add(ui, project, "disk-web", "disk", "rg-b");
+    add(ui, project, "agw-edge", "application-gateway", "rg-a");
+    add(ui, project, "fw-edge", "firewall", "rg-a");
+    add(ui, project, "gizmo", "gadget", std::nullopt);
+    add(ui, project, "kv-ops", "key-vault", "RG-B");
+    ui.store().add_relationship({.project_id = project,
+                                 .source_resource_id = disk,
+                                 .target_resource_id = vm,
+                                 .relationship_type = "attached_to",
+                                 .confidence = 0.9});
+
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    // Each distinct group once, first seen in name order (agw, disk, fw, gizmo, kv, vm).
+    EXPECT_EQ(combo_texts(screen->scope()),
+              (QStringList{"All Resource Groups", "rg-a", "rg-b", "RG-B"}));
+    ASSERT_TRUE(screen->run_button()->isEnabled());
+    EXPECT_FALSE(screen->results()->isVisibleTo(screen));
+
+    ASSERT_TRUE(ui.click("Run Assessment"));
+    ASSERT_TRUE(wait_until([&] { return screen->results()->isVisibleTo(screen); }));
+    EXPECT_TRUE(ui.toast_titles().contains("Assessment complete: 6 resources evaluated"));
+    EXPECT_EQ(screen->figure("Total Resources"), "6");
+    EXPECT_EQ(screen->figure("Movable (incl. conditional)"), "3");
+    EXPECT_EQ(screen->figure("Blocked / Recreate"), "2");
+    EXPECT_EQ(screen->complexity(), "VERY_HIGH");
+    EXPECT_EQ(screen->unknown_line(), "1 unknown");
+    const QStringList labels = label_texts(screen);
+    EXPECT_TRUE(labels.contains("Blockers (2)"));
+    EXPECT_TRUE(labels.contains(QStringLiteral("\u2022 Application Gateway does not support move. "
+                                               "Must be recreated.")));
+    EXPECT_TRUE(labels.contains("Dependency Groups (1)"));
+    EXPECT_TRUE(labels.contains("These resources are linked and should move together."));
+    EXPECT_TRUE(labels.contains("Resources linked by attached_to relationship"));
+    EXPECT_TRUE(labels.contains("Resource Classification"));
+    save_screenshot(&ui.window(), "migration-light");
+
+    ASSERT_EQ(screen->table_model()->rowCount(), 6);
+    EXPECT_EQ(cell(screen, 0, 0), "agw-edge");
+    EXPECT_EQ(cell(screen, 0, 2), "Not Supported");
+    EXPECT_EQ(cell(screen, 0, 3), QStringLiteral("\u2014"));
+    EXPECT_EQ(cell(screen, 1, 0), "disk-web");
+    EXPECT_EQ(cell(screen, 1, 3), "Group 1");
+    EXPECT_EQ(cell(screen, 1, 4), "If attached to a VM, the VM must also move");
+    EXPECT_EQ(cell(screen, 3, 0), "gizmo");
+    EXPECT_EQ(cell(screen, 3, 2), "Review Needed");
+    EXPECT_EQ(cell(screen, 3, 4), "No migration rule found for gadget. Manual review required.");
+
+    // A scoped run for a resource-group move replaces what is shown.
+    screen->scenario()->setCurrentIndex(1);
+    screen->scope()->setCurrentIndex(2);
+    ASSERT_TRUE(ui.click("Run Assessment"));
+    ASSERT_TRUE(wait_until([&] { return screen->figure("Total Resources") == "3"; }));
+    EXPECT_EQ(screen->complexity(), "MEDIUM");
+    EXPECT_EQ(ui.store().latest_assessment(project)->scope, "rg-b");
+    EXPECT_EQ(ui.store().latest_assessment(project)->scenario, "same_sub_different_rg");
+
+    ui.theme().set_preference(ui::ThemePreference::Dark);
+    ui.settle();
+    save_screenshot(&ui.window(), "migration-dark");
+}
+
+TEST(MigrationScreen, StoredResultShowsOnOpeningAndUnreadableOneIsIgnored) {
+    UiHarness ui;
+    const auto project = make_project(ui);
+    add(ui, project, "kv-ops", "key-vault", "rg");
+    ui.store().add_assessment({.project_id = project,
+                               .scenario = "different_subscription",
+                               .assessment_data = "{broken"});
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(screen->results()->isVisibleTo(screen));
+    EXPECT_TRUE(ui.toast_titles().isEmpty());
+
+    ASSERT_TRUE(ui.click("Run Assessment"));
+    ASSERT_TRUE(wait_until([&] { return screen->results()->isVisibleTo(screen); }));
+    screen = open(ui, project); // a fresh view reads the new latest row
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->results()->isVisibleTo(screen));
+    EXPECT_EQ(screen->figure("Total Resources"), "1");
+    EXPECT_EQ(screen->complexity(), "MEDIUM");
+}
+
+TEST(MigrationScreen, MissingProjectShowsAnErrorToast) {
+    UiHarness ui;
+    auto* screen = open(ui, "no-such-project");
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(ui.toast_titles().contains("Project not found"));
+    EXPECT_FALSE(screen->run_button()->isVisibleTo(screen));
+}
+
+} // namespace
