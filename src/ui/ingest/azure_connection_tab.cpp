@@ -5,10 +5,12 @@
 #include "core/project_lock.h"
 #include "core/store/store.h"
 #include "ui/shell/app_context.h"
-#include "ui/shell/badges.h"
 #include "ui/shell/error_classifier.h"
-#include "ui/shell/style.h"
 #include "ui/shell/toast_host.h"
+#include "ui/widgets/badges.h"
+#include "ui/widgets/format.h"
+#include "ui/widgets/layouts.h"
+#include "ui/widgets/style.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -26,31 +28,11 @@ namespace vantrel::ui {
 
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 const char* kGuidPlaceholder = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
-
-void clear_layout(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide(); // gone from sight at once, deleted when control returns to the loop
-            w->deleteLater();
-        }
-        if (QLayout* l = item->layout()) {
-            while (QLayoutItem* inner = l->takeAt(0)) {
-                if (inner->widget()) inner->widget()->deleteLater();
-                delete inner;
-            }
-        }
-        delete item;
-    }
-}
 
 // "virtual-machine" -> "Virtual Machine"
 QString chip_type(const std::string& key) {
-    QString text = q(key);
+    QString text = qs(key);
     text.replace('_', ' ').replace('-', ' ');
     QStringList words = text.split(' ', Qt::SkipEmptyParts);
     for (QString& w : words)
@@ -228,18 +210,18 @@ void AzureConnectionTab::show_profiles() {
         line->setContentsMargins(0, 4, 0, 4);
         auto* text = new QVBoxLayout;
         auto* name_row = new QHBoxLayout;
-        name_row->addWidget(new QLabel(q(p.name), row));
+        name_row->addWidget(new QLabel(qs(p.name), row));
         const std::string result = p.last_test_result.value_or("");
         name_row->addWidget(result == "success"  ? new Badge("Connected", BadgeLook::Success, row)
                             : result == "failed" ? new Badge("Failed", BadgeLook::Destructive, row)
                                                  : new Badge("Untested", BadgeLook::Outline, row));
-        if (running_profile_ && *running_profile_ == q(p.id))
+        if (running_profile_ && *running_profile_ == qs(p.id))
             name_row->addWidget(new Badge("Discovering…", BadgeLook::Warning, row));
         name_row->addStretch(1);
         text->addLayout(name_row);
-        text->addWidget(style::make_label("Tenant: " + q(p.tenant_id.value_or("")), "muted", row));
+        text->addWidget(style::make_label("Tenant: " + qs(p.tenant_id.value_or("")), "muted", row));
         line->addLayout(text, 1);
-        const QString id = q(p.id);
+        const QString id = qs(p.id);
         auto* test = style::make_button("Test", "outline", row);
         auto* discover_button = style::make_button("Discover", "primary", row);
         discover_button->setEnabled(!discovering());
@@ -285,11 +267,11 @@ void AzureConnectionTab::test_form() {
                 r.message = o.error.isEmpty() ? "Test failed" : o.error.toStdString();
             }
             memo_.remember(tenant, client, secret, r);
-            set_test_box(r.success, q(r.message));
+            set_test_box(r.success, qs(r.message));
             if (r.success)
-                context_.toasts().success(q(r.message));
+                context_.toasts().success(qs(r.message));
             else
-                context_.toasts().error(q(r.message));
+                context_.toasts().error(qs(r.message));
         });
 }
 
@@ -350,16 +332,16 @@ void AzureConnectionTab::test_profile(const QString& profile_id) {
             if (!o.ok())
                 context_.toasts().error(classify_error(o.error, ErrorContext::AzureAuth));
             else if (o.value->success)
-                context_.toasts().success(q(o.value->message));
+                context_.toasts().success(qs(o.value->message));
             else
-                context_.toasts().error(q(o.value->message));
+                context_.toasts().error(qs(o.value->message));
             reload_profiles();
         });
 }
 
 void AzureConnectionTab::ask_delete(const settings::ConnectionProfile& profile) {
     auto* box = new QMessageBox(QMessageBox::Warning, "Delete Connection Profile",
-                                "Are you sure you want to delete \"" + q(profile.name) +
+                                "Are you sure you want to delete \"" + qs(profile.name) +
                                     "\"? Its stored credentials will no longer be available. "
                                     "This cannot be undone.",
                                 QMessageBox::NoButton, this);
@@ -428,7 +410,7 @@ void AzureConnectionTab::discover(const QString& profile_id) {
             progress_card_->hide();
             if (o.ok()) {
                 result_ = *o.value;
-                context_.toasts().success(q(discovery::scan_summary(*result_)));
+                context_.toasts().success(qs(discovery::scan_summary(*result_)));
                 show_result();
                 context_.announce_project_changed(project_id_);
             } else {
@@ -451,10 +433,10 @@ void AzureConnectionTab::show_progress(const discovery::DiscoveryProgress& p) {
     const bool deep = p.scanMode == "deep";
     const bool inspecting = p.inspectionPhase;
     // A check mark once complete; the running states read from the phase text itself.
-    phase_->setText((p.phase == "Complete" ? "✓ " : "") + q(p.phase));
+    phase_->setText((p.phase == "Complete" ? "✓ " : "") + qs(p.phase));
     deep_badge_->setVisible(deep);
     subscription_->setVisible(!p.subscription.empty() && p.phase != "Complete" && !inspecting);
-    subscription_->setText("Subscription: " + q(p.subscription));
+    subscription_->setText("Subscription: " + qs(p.subscription));
     QString counters = "Discovered: " + QString::number(p.discovered) +
                        "    Imported: " + QString::number(p.imported);
     if (p.skipped > 0) counters += "    Skipped: " + QString::number(p.skipped);
@@ -476,7 +458,7 @@ void AzureConnectionTab::show_progress(const discovery::DiscoveryProgress& p) {
     QStringList shown;
     const std::size_t n = p.warnings.size();
     for (std::size_t i = n > 10 ? n - 10 : 0; i < n; ++i)
-        shown << q(p.warnings[i]);
+        shown << qs(p.warnings[i]);
     if (n > 10) shown << "...and " + QString::number(n - 10) + " more warnings";
     warnings_->setText(shown.join('\n'));
     warnings_->setVisible(n > 0);
