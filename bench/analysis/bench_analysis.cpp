@@ -1,13 +1,16 @@
-// Relationship mapping and findings at inventory scale: the full run over the database
-// (load, infer, store, findings), inference alone, and the nested-loop reference.
+// Relationship mapping and findings at estate scale: the full run over the database
+// (load, infer, store, findings), inference alone, and the nested-loop reference. The
+// inventory is the convention-named estate, imported from its CSV as a user imports it,
+// with deep-scan inspections for a quarter of the VMs.
 #include "core/analysis/analysis_run.h"
-#include "core/store/analysis_write.h"
 #include "core/analysis/findings_rules.h"
 #include "core/analysis/relationship_inference.h"
+#include "core/ingest/pipeline.h"
+#include "core/store/analysis_write.h"
 #include "core/store/store.h"
+#include "estate/estate_generator.h"
 #include "fixtures/temp_dir.h"
 #include "host/db/database.h"
-#include "inventory_generator.h"
 #include "reference_inference.h"
 
 #include <SQLiteCpp/Database.h>
@@ -30,24 +33,32 @@ struct Prepared {
     std::vector<store::Inspection> inspections;
 };
 
-Prepared& prepared(int groups) {
+Prepared& prepared(int resources) {
     static std::map<int, std::unique_ptr<Prepared>> cache;
-    auto& slot = cache[groups];
+    auto& slot = cache[resources];
     if (slot) return *slot;
     slot = std::make_unique<Prepared>();
     Prepared& p = *slot;
     p.db = host::db::open_database(p.dir / "vantrel.db");
     p.store = std::make_unique<store::Store>(*p.db);
+    p.store->set_setting("import_max_mb", "64");
 
     p.project_id = p.store->create_project({.name = "Bench", .project_type = "inherited"}).id;
-    const auto source = p.store->create_data_source(p.project_id, "json", "inventory.json", 0);
-    p.store->import_resources(p.project_id, source.id,
-                              generate_inventory(p.project_id, groups).resources);
+    const Estate estate = generate_estate(static_cast<std::size_t>(resources));
+    ingest::import_file(*p.store, p.project_id, "estate.csv", estate_csv(estate), {});
     p.resources = p.store->list_resources(p.project_id);
-    for (const auto& i : generate_inspections(p.project_id, p.resources))
+    for (const auto& i : estate_inspections(estate, p.project_id, p.resources))
         p.store->add_inspection(i);
     p.inspections = p.store->list_project_inspections(p.project_id);
     return p;
+}
+
+double name_pattern_links(Prepared& p) {
+    SQLite::Statement count(*p.db, "SELECT COUNT(*) FROM resource_relationships WHERE "
+                                   "project_id = ? AND evidence_type = 'name_pattern'");
+    count.bind(1, p.project_id);
+    count.executeStep();
+    return static_cast<double>(count.getColumn(0).getInt64());
 }
 
 void BM_MapAndGenerate(benchmark::State& state) {
@@ -57,6 +68,10 @@ void BM_MapAndGenerate(benchmark::State& state) {
         outcome = analysis::map_and_generate(*p.store, p.project_id);
     state.counters["resources"] = static_cast<double>(p.resources.size());
     state.counters["relationships"] = static_cast<double>(outcome.statistics.total_relationships);
+    state.counters["name_links_per_resource"] =
+        name_pattern_links(p) / static_cast<double>(p.resources.size());
+    state.counters["common_segments"] =
+        static_cast<double>(outcome.statistics.common_name_segments.size());
     state.counters["findings"] = static_cast<double>(outcome.findings.size());
 }
 
@@ -156,57 +171,57 @@ void BM_NestedLoopReference(benchmark::State& state) {
     state.counters["relationships"] = static_cast<double>(links);
 }
 
-// 500 groups make 50,000 resources; 50 groups 5,000.
 BENCHMARK(BM_MapAndGenerate)
-    ->Arg(500)
-    ->Arg(50)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_InferFindingsStore)
-    ->Arg(500)
+    ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_FirstRun)
-    ->Arg(500)
+    ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Stages)->Arg(500)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Stages)->Arg(50000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreRelationships)
-    ->Arg(500)
+    ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadInventory)
-    ->Arg(500)
+    ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadFullResources)
-    ->Arg(500)
+    ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_InferOnly)
-    ->Arg(500)
-    ->Arg(250)
-    ->Arg(100)
-    ->Arg(50)
+    ->Arg(50000)
+    ->Arg(25000)
+    ->Arg(10000)
+    ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_NestedLoopReference)
-    ->Arg(50)
+    ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

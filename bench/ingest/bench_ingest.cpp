@@ -1,59 +1,80 @@
-// Import throughput: parse + map + normalise of a 10 MB CSV, and the whole import with
-// storage into a real database file.
+// Import at estate scale: parse + map + normalise of the convention-named CSV, and the
+// whole re-import of a file (read from disk, parse, replace the previous inventory in one
+// transaction) into a real database file, at 30,000 (about 10 MB), 50,000 and 100,000
+// resources.
 #include "core/ingest/file_import.h"
 #include "core/ingest/pipeline.h"
+#include "core/settings/import_limit.h"
 #include "core/store/store.h"
+#include "estate/estate_generator.h"
+#include "fixtures/temp_dir.h"
 #include "host/db/database.h"
-#include "ingest/inventory_generator.h"
+#include "host/ingest/input_file.h"
 
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <random>
+#include <fstream>
+#include <map>
+#include <memory>
 
+namespace vantrel::bench {
 namespace {
 
-// About 10 MB: 40,000 rows of 12 columns.
-const std::string& inventory() {
-    static const std::string csv = vantrel::bench::make_inventory_csv(40000);
-    return csv;
+const std::string& estate_file_text(std::size_t resources) {
+    static std::map<std::size_t, std::string> cache;
+    auto& text = cache[resources];
+    if (text.empty()) text = estate_csv(generate_estate(resources));
+    return text;
 }
 
 void BM_ParseMapNormalise(benchmark::State& state) {
-    const std::string& csv = inventory();
+    const std::string& csv = estate_file_text(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        auto result = vantrel::ingest::parse_inventory_file("inventory.csv", csv, {});
+        auto result = ingest::parse_inventory_file("estate.csv", csv, {});
         benchmark::DoNotOptimize(result.resources.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * csv.size()));
-    state.counters["rows"] = 40000;
     state.counters["MB"] = static_cast<double>(csv.size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_ParseMapNormalise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseMapNormalise)->Arg(30000)->Unit(benchmark::kMillisecond);
 
-void BM_ImportEndToEnd(benchmark::State& state) {
-    const std::string& csv = inventory();
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("vantrel-bench-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir);
-    {
-        auto db = vantrel::host::db::open_database(dir / "vantrel.db");
-        vantrel::store::Store store(*db);
-        vantrel::store::NewProject p;
-        p.name = "Bench";
-        p.project_type = "inherited";
-        const auto project = store.create_project(p).id;
-        for (auto _ : state) {
-            auto report = vantrel::ingest::import_file(store, project, "inventory.csv", csv, {});
-            benchmark::DoNotOptimize(report.imported);
-        }
+// As the command line and the upload screen run it: the file is read from disk with the
+// configured limit, then imported over the previous import of the same file.
+void BM_ReimportEndToEnd(benchmark::State& state) {
+    const auto resources = static_cast<std::size_t>(state.range(0));
+    const std::string& csv = estate_file_text(resources);
+    testing::TempDir dir;
+    const auto path = dir / "estate.csv";
+    std::ofstream(path, std::ios::binary) << csv;
+    auto db = host::db::open_database(dir / "vantrel.db");
+    store::Store store(*db);
+    store.set_setting(settings::kImportMaxMbKey, "64");
+    const auto project = store.create_project({.name = "Bench", .project_type = "inherited"}).id;
+    const int max_mb = ingest::import_max_mb(store);
+    ingest::import_file(store, project, "estate.csv",
+                        host::ingest::read_input_file(path, settings::megabytes_to_bytes(max_mb)),
+                        {});
+    std::int64_t imported = 0;
+    for (auto _ : state) {
+        const std::string bytes =
+            host::ingest::read_input_file(path, settings::megabytes_to_bytes(max_mb));
+        imported = ingest::import_file(store, project, "estate.csv", bytes, {}).imported;
     }
-    std::filesystem::remove_all(dir);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * csv.size()));
+    state.counters["rows"] = static_cast<double>(imported);
+    state.counters["MB"] = static_cast<double>(csv.size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_ImportEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReimportEndToEnd)
+    ->Arg(30000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
+} // namespace vantrel::bench
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // the command line.
 #include "cli/command.h"
 #include "core/analysis/analysis_run.h"
+#include "core/analysis/presentation.h"
 #include "core/analysis/statistics_json.h"
 #include "core/store/records_json.h"
 #include "core/store/store.h"
@@ -62,6 +63,8 @@ int analyze(Context& c) {
     c.out << "\nConfidence: " << stats.high << " high, " << stats.medium << " medium, " << stats.low
           << " low\n"
           << "Findings generated: " << outcome.findings.size() << '\n';
+    if (const std::string note = analysis::common_segments_note(stats); !note.empty())
+        c.out << '\n' << note << '\n';
     return 0;
 }
 

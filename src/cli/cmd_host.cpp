@@ -5,6 +5,8 @@
 #include "core/error.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
+#include "core/settings/endpoints.h"
+#include "core/settings/import_limit.h"
 #include "core/settings/move_support_docs.h"
 #include "core/store/store.h"
 #include "host/command_table.h"
@@ -56,10 +58,16 @@ void check_setting(const std::string& key, const std::string& value) {
     } else if (key == kMoveSupportDocsUrlKey) {
         if (!is_docs_address(value))
             throw Error("move_support_docs_url must be an http:// or https:// address");
-    } else if (key != kAiModelKey && key != kAzureLoginBaseKey && key != kAzureArmBaseKey) {
-        throw Error("Unknown setting " + key +
-                    " (known: ai_provider, ai_model, azure_cloud, azure_login_base, "
-                    "azure_arm_base, move_support_docs_url, discovery_concurrency; API keys are "
+    } else if (key == kImportMaxMbKey) {
+        parse_import_max_mb(value);
+    } else if (const EndpointSetting* endpoint = find_endpoint_setting(key)) {
+        check_endpoint_setting(*endpoint, value);
+    } else if (key != kAiModelKey) {
+        std::string known = "ai_provider, ai_model, azure_cloud";
+        for (const EndpointSetting& e : kEndpointSettings)
+            known += std::string(", ") + e.key;
+        throw Error("Unknown setting " + key + " (known: " + known +
+                    ", import_max_mb, move_support_docs_url, discovery_concurrency; API keys are "
                     "kept in the keychain)");
     }
 }

@@ -98,6 +98,7 @@ Json NativeHost::azure_get_resource_details(const std::string& token,
 }
 
 std::int64_t NativeHost::input_file_size(const std::string& path) {
+    ingest::check_input_file(path);
     std::error_code ec;
     const auto size = std::filesystem::is_regular_file(path, ec)
                           ? std::filesystem::file_size(path, ec)
@@ -110,7 +111,7 @@ std::string NativeHost::read_input_file(const std::string& path, std::int64_t ma
     return ingest::read_input_file(path, max_bytes);
 }
 
-std::vector<vantrel::ingest::Sheet> NativeHost::read_xls(std::string_view bytes) {
+vantrel::ingest::Workbook NativeHost::read_xls(std::string_view bytes) {
     return ingest::read_xls(bytes);
 }
 

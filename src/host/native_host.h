@@ -55,7 +55,7 @@ public:
 
     std::int64_t input_file_size(const std::string& path) override;
     std::string read_input_file(const std::string& path, std::int64_t max_bytes) override;
-    std::vector<vantrel::ingest::Sheet> read_xls(std::string_view bytes) override;
+    vantrel::ingest::Workbook read_xls(std::string_view bytes) override;
 
 private:
     azure::AzureClient azure(azure::Sleeper sleeper = {}) const;

@@ -95,4 +95,33 @@ TEST(CliHost, SettingsAcceptOnlyTheProgramsKeys) {
     EXPECT_THAT(cli({"settings", "list", "--json"}).out, ::testing::Not(HasSubstr("sk-plain")));
 }
 
+TEST(CliHost, EndpointSettingsWithUserInfoQueryOrPlainHttpAreRefused) {
+    Cli cli;
+    const struct {
+        const char* key;
+        const char* value;
+        const char* err;
+    } refused[] = {
+        {"azure_arm_base", "http://127.0.0.1:1@evil.example",
+         "\"azure_arm_base\" must not contain user info (a name or password before \"@\").\n"},
+        {"azure_login_base", "https://user:hunter2@login.example",
+         "\"azure_login_base\" must not contain user info (a name or password before \"@\").\n"},
+        {"ai_openai_base", "https://api.example/v1?key=x",
+         "\"ai_openai_base\" must not contain a query (\"?\").\n"},
+        {"ai_compatible_base", "http://gateway.internal:8080",
+         "\"ai_compatible_base\" must be an https:// address (plain http:// only for this "
+         "computer).\n"},
+    };
+    for (const auto& c : refused) {
+        const CliRun r = cli({"settings", "set", c.key, c.value});
+        EXPECT_EQ(r.code, 1) << c.value;
+        EXPECT_EQ(r.err, c.err) << c.value;
+    }
+    const std::string listed = cli({"settings", "list", "--json"}).out;
+    EXPECT_THAT(listed, ::testing::Not(HasSubstr("evil.example")));
+    EXPECT_THAT(listed, ::testing::Not(HasSubstr("hunter2")));
+    EXPECT_EQ(cli({"settings", "set", "ai_compatible_base", "http://127.0.0.1:11434/v1"}).code, 0);
+    EXPECT_EQ(cli({"settings", "get", "ai_compatible_base"}).out, "http://127.0.0.1:11434/v1\n");
+}
+
 } // namespace

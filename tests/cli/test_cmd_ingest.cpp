@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+
 using namespace vantrel::testing;
 using nlohmann::json;
 
@@ -62,9 +64,45 @@ TEST(CliImport, FailuresPrintTheirTextAndKeepTheData) {
     const auto missing = cli.run({"import", "not-a-project", fixture("portal_export.csv")});
     EXPECT_EQ(missing.exit_code, 1);
     EXPECT_EQ(missing.err, "Project not found\n");
+    // A folder (here the fixtures' own) is named for what it is, not as a missing file.
+    const auto folder = cli.run({"import", project, std::string(VANTREL_INGEST_FIXTURES)});
+    EXPECT_EQ(folder.exit_code, 1);
+    EXPECT_EQ(folder.err, "\"ingest\" is a folder, not a file.\n");
 
     const auto rows = json::parse(cli.run({"resources", "list", project, "--json"}).out);
     EXPECT_EQ(rows.size(), 12u);
+}
+
+TEST(CliImport, SizeLimitIsTheConfiguredFigure) {
+    ImportCli cli;
+    const std::string project = cli.create_project();
+    // Just over 10 MB: a few rows with a long notes column.
+    const std::string path = (cli.dir / "estate.csv").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        std::string text = "Name,Type,Notes\n";
+        for (int i = 0; text.size() <= 10 * 1024 * 1024; ++i)
+            text += "vm-" + std::to_string(i) + ",Virtual machine," + std::string(8000, 'n') + "\n";
+        out << text;
+    }
+    const auto refused = cli.run({"import", project, path});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.err, "\"estate.csv\" exceeds the 10 MB size limit.\n");
+
+    for (const char* bad : {"0", "1025", "ten"}) {
+        const auto set = cli.run({"settings", "set", "import_max_mb", bad});
+        EXPECT_EQ(set.exit_code, 1) << bad;
+        EXPECT_EQ(set.err, "import_max_mb must be a whole number of MB from 1 to 1024\n");
+    }
+    ASSERT_EQ(cli.run({"settings", "set", "import_max_mb", "11"}).exit_code, 0);
+    EXPECT_EQ(cli.run({"settings", "get", "import_max_mb"}).out, "11\n");
+    const auto imported = cli.run({"import", project, path});
+    EXPECT_EQ(imported.exit_code, 0) << imported.err;
+    EXPECT_EQ(imported.out.rfind("Parsed ", 0), 0u) << imported.out;
+
+    ASSERT_EQ(cli.run({"settings", "set", "import_max_mb", "2"}).exit_code, 0);
+    EXPECT_EQ(cli.run({"import", project, path}).err,
+              "\"estate.csv\" exceeds the 2 MB size limit.\n");
 }
 
 } // namespace

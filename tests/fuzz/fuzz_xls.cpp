@@ -10,8 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
-        for (auto& sheet : vantrel::host::ingest::read_xls(bytes))
-            vantrel::ingest::map_rows(vantrel::ingest::rowset_from_sheet(std::move(sheet)));
+        vantrel::ingest::map_rows(
+            vantrel::ingest::rowset_from_workbook(vantrel::host::ingest::read_xls(bytes)));
     } catch (const vantrel::Error&) {
     }
     return 0;

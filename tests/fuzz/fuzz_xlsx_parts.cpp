@@ -11,13 +11,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data), size);
     const auto split = input.find('\0');
     try {
-        vantrel::ingest::CellBudget budget;
-        std::vector<std::string> shared;
+        namespace vi = vantrel::ingest;
+        vi::CellBudget budget(size);
+        vi::TextArena texts;
+        std::vector<std::string_view> shared;
         if (split != std::string::npos)
-            shared = vantrel::ingest::read_shared_strings_xml(input.substr(0, split), budget);
-        auto sheet = vantrel::ingest::read_sheet_xml(
-            split == std::string::npos ? input : input.substr(split + 1), shared, budget);
-        vantrel::ingest::map_rows(vantrel::ingest::rowset_from_sheet(std::move(sheet)));
+            shared = vi::read_shared_strings_xml(std::string_view(input).substr(0, split), texts,
+                                                 budget);
+        auto sheet = vi::read_sheet_xml(split == std::string::npos
+                                            ? std::string_view(input)
+                                            : std::string_view(input).substr(split + 1),
+                                        shared, texts, budget);
+        vi::map_rows(vi::rowset_from_sheet(std::move(sheet), texts));
     } catch (const vantrel::Error&) {
     }
     return 0;

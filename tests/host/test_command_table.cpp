@@ -68,7 +68,7 @@ public:
     std::string read_input_file(const std::string&, std::int64_t) override {
         throw Error("not a command");
     }
-    std::vector<vantrel::ingest::Sheet> read_xls(std::string_view) override {
+    vantrel::ingest::Workbook read_xls(std::string_view) override {
         throw Error("not a command");
     }
 };

@@ -64,11 +64,14 @@ MappingStatistics map_inventory(store::Store& store, const std::string& project_
     // two share nothing, so the inference (memory only) runs on a side thread while this
     // thread, which owns the connection, begins the write and removes them.
     report(control, Stage::Inferring, 0, inv.resources.size());
+    std::vector<CommonSegment> common;
     auto inferring = std::async(std::launch::async, [&] {
-        return infer_relationships(inv.resources, inv.inspections, control.stop,
-                                   [&](std::size_t done, std::size_t total) {
-                                       report(control, Stage::Inferring, done, total);
-                                   });
+        return infer_relationships(
+            inv.resources, inv.inspections, control.stop,
+            [&](std::size_t done, std::size_t total) {
+                report(control, Stage::Inferring, done, total);
+            },
+            &common);
     });
     std::optional<store::RelationshipWrite> write;
     try {
@@ -104,7 +107,9 @@ MappingStatistics map_inventory(store::Store& store, const std::string& project_
         *findings = write->replace_findings(evaluated);
     }
     write->commit();
-    return statistics_of(links);
+    auto statistics = statistics_of(links);
+    statistics.common_name_segments = std::move(common);
+    return statistics;
 }
 
 } // namespace

@@ -18,6 +18,19 @@ MappingToast mapping_toast(const MappingStatistics& stats) {
                        " relationships. Select a resource to see its connections."};
 }
 
+std::string common_segments_note(const MappingStatistics& stats) {
+    constexpr std::size_t kShown = 10;
+    const auto& common = stats.common_name_segments;
+    if (common.empty()) return {};
+    std::string out = "Name segments shared by many resources were not used for name matching: ";
+    for (std::size_t i = 0; i < common.size() && i < kShown; ++i) {
+        if (i) out += ", ";
+        out += common[i].text;
+    }
+    if (common.size() > kShown) out += ", …";
+    return out;
+}
+
 std::string confidence_label(double confidence) {
     switch (confidence_band(confidence)) {
     case ConfidenceBand::High:

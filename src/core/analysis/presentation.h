@@ -17,6 +17,11 @@ struct MappingToast {
 
 MappingToast mapping_toast(const MappingStatistics& stats);
 
+// "Name segments shared by many resources were not used for name matching: prod, weu, …"
+// with at most ten segments, most frequent first, and "…" when more were set aside; empty
+// when every segment was used.
+std::string common_segments_note(const MappingStatistics& stats);
+
 // "High" from 0.8, "Medium" from 0.5, else "Low".
 std::string confidence_label(double confidence);
 

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -82,6 +83,7 @@ public:
         return id;
     }
     std::string_view text(std::uint32_t id) const { return texts_[id]; }
+    std::size_t size() const { return texts_.size(); }
 
 private:
     TextArena arena_;
@@ -198,6 +200,8 @@ public:
     Engine(const std::vector<Resource>& resources, const std::vector<Inspection>& inspections)
         : resources_(resources), inspections_(inspections), merger_(resources) {}
 
+    std::vector<CommonSegment> common_segments() { return std::move(common_); }
+
     std::vector<InferredLink> run(std::stop_token stop, const InferenceProgress& progress) {
         prepare();
         add_inspection_links();
@@ -250,8 +254,10 @@ private:
                     if (p > 0) subnets_by_parent_.add(row.id.substr(0, p), i);
                 }
             }
-            if (row.name_pattern_eligible) index_name(i, row);
         }
+        set_aside_common_segments();
+        for (Index i = 0; i < n; ++i)
+            if (rows_[i].name_pattern_eligible) index_name(i, rows_[i]);
         index_postings();
         seen_.assign(n, 0);
     }
@@ -320,6 +326,43 @@ private:
         std::sort(set_begin, segment_store_.end());
         segment_store_.erase(std::unique(set_begin, segment_store_.end()), segment_store_.end());
         row.set_count = static_cast<std::uint32_t>(segment_store_.size() - row.set_at);
+    }
+
+    // Counts the names each segment occurs in, then removes the common ones from every
+    // row's segments, in place: the kept ones move towards the start of the row's span.
+    void set_aside_common_segments() {
+        std::vector<std::uint32_t> names(segments_.size(), 0);
+        for (const Row& row : rows_) {
+            if (!row.name_pattern_eligible) continue;
+            for (std::uint32_t s : segment_set(row))
+                ++names[s];
+        }
+        const std::size_t threshold = common_segment_threshold(rows_.size());
+        std::vector<char> common(names.size(), 0);
+        for (std::uint32_t s = 0; s < names.size(); ++s) {
+            if (names[s] <= threshold) continue;
+            common[s] = 1;
+            common_.push_back({std::string(segments_.text(s)), names[s]});
+        }
+        if (common_.empty()) return;
+        std::sort(common_.begin(), common_.end(), [](const auto& a, const auto& b) {
+            return a.names != b.names ? a.names > b.names : a.text < b.text;
+        });
+        for (Row& row : rows_) {
+            if (!row.name_pattern_eligible) continue;
+            auto keep = [&](std::uint32_t from, std::uint32_t count, std::uint32_t& to) {
+                const std::uint32_t at = to;
+                for (std::uint32_t k = from; k < from + count; ++k)
+                    if (!common[segment_store_[k]]) segment_store_[to++] = segment_store_[k];
+                return to - at;
+            };
+            std::uint32_t to = row.segments_at;
+            row.segments_count = keep(row.segments_at, row.segments_count, to);
+            const std::uint32_t set_at = to;
+            row.set_count = keep(row.set_at, row.set_count, to);
+            row.set_at = set_at;
+            row.name_pattern_eligible = row.segments_count > 0;
+        }
     }
 
     std::span<const std::uint32_t> segments(const Row& row) const {
@@ -429,8 +472,7 @@ private:
     void collect_matches(Index a, std::vector<Match>& out) {
         const Row& row = rows_[a];
         const auto any = [](const Row&) { return true; };
-        if (row.type == t_rg_)
-            add_from(group_members_, row.name, a, kRgContainsResource, out, any);
+        if (row.type == t_rg_) add_from(group_members_, row.name, a, kRgContainsResource, out, any);
         if (row.type == t_sub_)
             add_from(subscription_groups_, row.name, a, kSubscriptionContainsRg, out, any);
         if (row.type == t_vm_) {
@@ -441,17 +483,15 @@ private:
             add_from(subnets_by_parent_, row.id, a, kVnetContainsSubnet, out, any);
         if (row.type == t_nsg_) {
             for (std::string_view subnet : row.subnet_ids)
-                add_from(rows_by_id_, subnet, a, kNsgToSubnet, out, [this](const Row& b) {
-                    return b.type == t_subnet_ || b.type == t_vnet_;
-                });
+                add_from(rows_by_id_, subnet, a, kNsgToSubnet, out,
+                         [this](const Row& b) { return b.type == t_subnet_ || b.type == t_vnet_; });
         }
         if (row.type == t_app_)
             add_from(rows_by_id_, row.server_farm_id, a, kAppserviceToPlan, out,
                      [this](const Row& b) { return b.type == t_app_; });
         add_from(rows_by_id_, row.managed_by, a, kDiskToVm, out,
                  [this](const Row& b) { return b.type == t_vm_; });
-        if (row.type == t_rv_)
-            add_from(group_vms_, row.group, a, kVaultToVmInferred, out, any);
+        if (row.type == t_rv_) add_from(group_vms_, row.group, a, kVaultToVmInferred, out, any);
         if (row.name_pattern_eligible) collect_name_matches(a, row, out);
         if (row.type == t_kv_)
             add_from(group_vault_targets_, row.group, a, kKeyvaultSecuresRg, out, any);
@@ -459,8 +499,7 @@ private:
 
     // Walks only the entries of other types, so rows of one type sharing a popular pair
     // of segments cost nothing; every entry walked is a match.
-    void visit_other_types(const Span& span, Index a, std::uint32_t type,
-                           std::vector<Match>& out) {
+    void visit_other_types(const Span& span, Index a, std::uint32_t type, std::vector<Match>& out) {
         const auto first = posting_entries_.begin() + span.begin;
         const auto last = posting_entries_.begin() + span.end;
         const auto same = std::equal_range(
@@ -554,11 +593,12 @@ private:
     // Keys view the texts held by `resources_` and `texts_`, which stay in place for the
     // engine's lifetime.
     FlatMap<std::string_view, Index, ViewHash> row_by_resource_id_;
-    TextGroups rows_by_id_, group_members_, group_vms_, group_vault_targets_,
-        subscription_groups_, subnets_by_parent_;
+    TextGroups rows_by_id_, group_members_, group_vms_, group_vault_targets_, subscription_groups_,
+        subnets_by_parent_;
     std::vector<PostingEntry> posting_entries_;
     FlatMap<std::uint64_t, Span, IntegerHash> postings_;
     std::vector<Index> seen_;
+    std::vector<CommonSegment> common_;
 };
 
 } // namespace
@@ -598,12 +638,25 @@ MappingStatistics statistics_of(const std::vector<store::Relationship>& rows) {
     return count_links(rows);
 }
 
+std::size_t common_segment_threshold(std::size_t resources) {
+    std::size_t root = static_cast<std::size_t>(std::sqrt(static_cast<double>(resources)));
+    while (root * root > resources)
+        --root;
+    while ((root + 1) * (root + 1) <= resources)
+        ++root;
+    return std::max<std::size_t>(50, root);
+}
+
 std::vector<InferredLink> infer_relationships(const std::vector<Resource>& resources,
                                               const std::vector<Inspection>& inspections,
                                               std::stop_token stop,
-                                              const InferenceProgress& progress) {
+                                              const InferenceProgress& progress,
+                                              std::vector<CommonSegment>* common_segments) {
     if (stop.stop_requested()) throw Cancelled();
-    return Engine(resources, inspections).run(stop, progress);
+    Engine engine(resources, inspections);
+    auto links = engine.run(stop, progress);
+    if (common_segments) *common_segments = engine.common_segments();
+    return links;
 }
 
 } // namespace vantrel::analysis

@@ -1,4 +1,5 @@
-// JSON form of the mapping statistics: totalRelationships, byType, byConfidence.
+// JSON form of the mapping statistics: totalRelationships, byType, byConfidence, and
+// commonNameSegments ({segment, names}, most frequent first) when segments were set aside.
 #pragma once
 
 #include "core/analysis/relationship_inference.h"

@@ -65,13 +65,14 @@ public:
     }
 
     // Inventory files the user picked or dropped: the host is the only code that opens the
-    // user's files. The size throws "No such file: <path>" for anything but a readable
-    // file; the read takes at most `max_bytes` and throws a text naming the file.
+    // user's files. The size throws "No such file: <path>" for a missing file and says what
+    // a folder, pipe or device is ("\"x.csv\" is a folder, not a file."); the read takes at
+    // most `max_bytes` and throws a text naming the file.
     virtual std::int64_t input_file_size(const std::string& path) = 0;
     virtual std::string read_input_file(const std::string& path, std::int64_t max_bytes) = 0;
     // Legacy .xls workbooks, read in a separate program so a hostile file cannot take the
     // application down. Throws "Excel file could not be read: ...".
-    virtual std::vector<ingest::Sheet> read_xls(std::string_view bytes) = 0;
+    virtual ingest::Workbook read_xls(std::string_view bytes) = 0;
 
     // Self-update (restart_app), export files (register_export_path,
     // write_registered_export, write_registered_text_export) and the AI gateway

@@ -5,6 +5,7 @@
 #include "core/ingest/json_rows.h"
 #include "core/ingest/text.h"
 #include "core/ingest/xlsx_reader.h"
+#include "core/settings/import_limit.h"
 
 namespace vantrel::ingest {
 
@@ -26,11 +27,7 @@ RowSet read_workbook(std::string_view bytes, const XlsReader& read_xls) {
     if (starts_with(bytes, "PK\x03\x04")) return read_xlsx(bytes);
     if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
         if (!read_xls) throw_workbook_error(".xls workbooks cannot be read here");
-        for (Sheet& sheet : read_xls(bytes)) {
-            RowSet set = rowset_from_sheet(std::move(sheet));
-            if (!set.rows.empty()) return set;
-        }
-        return RowSet{};
+        return rowset_from_workbook(read_xls(bytes));
     }
     throw_workbook_error("the file is not an Excel workbook");
 }
@@ -45,7 +42,12 @@ std::string file_kind(std::string_view file_name) {
     return "unknown";
 }
 
-PickerOutcome check_offered_files(const std::vector<OfferedFile>& files) {
+std::string too_large_text(std::string_view file_name, int max_mb) {
+    return "\"" + std::string(file_name) + "\" exceeds the " + std::to_string(max_mb) +
+           " MB size limit.";
+}
+
+PickerOutcome check_offered_files(const std::vector<OfferedFile>& files, int max_mb) {
     PickerOutcome out;
     if (files.size() > 1) {
         out.rejections.push_back("Please upload one file at a time.");
@@ -57,8 +59,8 @@ PickerOutcome check_offered_files(const std::vector<OfferedFile>& files) {
         out.rejections.push_back("\"" + f.name +
                                  "\" is not a supported file type. Upload a CSV, JSON, or "
                                  "Excel (.xlsx/.xls) file.");
-    } else if (f.size > kMaxFileBytes) {
-        out.rejections.push_back("\"" + f.name + "\" exceeds the 10 MB size limit.");
+    } else if (f.size > settings::megabytes_to_bytes(max_mb)) {
+        out.rejections.push_back(too_large_text(f.name, max_mb));
     } else {
         out.accepted = f;
     }

@@ -13,8 +13,6 @@
 
 namespace vantrel::ingest {
 
-inline constexpr std::int64_t kMaxFileBytes = 10LL * 1024 * 1024;
-
 // "csv", "json", "excel" (.xlsx, .xls) or "unknown", from the lower-cased extension.
 std::string file_kind(std::string_view file_name);
 
@@ -28,8 +26,12 @@ struct PickerOutcome {
     std::optional<OfferedFile> accepted;
 };
 
-// The picker's rules: one file at a time, .csv/.json/.xlsx/.xls, at most 10 MB.
-PickerOutcome check_offered_files(const std::vector<OfferedFile>& files);
+// "\"<file name>\" exceeds the <max_mb> MB size limit."
+std::string too_large_text(std::string_view file_name, int max_mb);
+
+// The picker's rules: one file at a time, .csv/.json/.xlsx/.xls, at most `max_mb` MB (the
+// "import_max_mb" setting).
+PickerOutcome check_offered_files(const std::vector<OfferedFile>& files, int max_mb);
 
 // Parses, maps and removes duplicates. Throws vantrel::Error with the failure's own text
 // (no suffix). `read_xls` reads legacy .xls workbooks.

@@ -26,14 +26,16 @@ struct PickedFile {
 struct Pick {
     std::vector<std::string> rejections; // error texts, in order
     std::optional<PickedFile> accepted;
+    int max_mb = 0; // the configured size limit the rules applied
 };
 
-// The picker's rules (one file, a known type, the size limit). Throws vantrel::Refusal when
-// the one offered path is not a readable file.
-Pick pick_offered_files(host::Host& host, const std::vector<std::string>& paths);
+// The picker's rules (one file, a known type, the "import_max_mb" size limit read from the
+// store). Throws vantrel::Refusal when the one offered path is not a readable file.
+Pick pick_offered_files(store::Store& store, host::Host& host,
+                        const std::vector<std::string>& paths);
 
-// Reads and imports the accepted file. Failures the user should read as they are (an
-// unreadable or unparseable file, a busy project) throw vantrel::Refusal; a storage
+// Reads (at most the configured limit) and imports the accepted file. Failures the user should read
+// as they are (an unreadable or unparseable file, a busy project) throw vantrel::Refusal; a storage
 // failure throws vantrel::Error with the database's text.
 ImportReport import_picked_file(store::Store& store, host::Host& host,
                                 const std::string& project_id, const PickedFile& file,

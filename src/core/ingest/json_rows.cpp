@@ -14,6 +14,8 @@ namespace {
 // object gets a hash index of its member names once it grows past a few members.
 class Builder : public nlohmann::json_sax<Json> {
 public:
+    explicit Builder(std::size_t budget) : budget_(budget) {}
+
     Json result;
     std::string message;
 
@@ -22,11 +24,15 @@ public:
     bool number_integer(number_integer_t v) override { return put(Json(v)); }
     bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
     bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
-    bool string(string_t& v) override { return put(Json(std::move(v))); }
+    bool string(string_t& v) override {
+        if (!text_ok(v) || !charge(heap_of(v))) return false;
+        return put(Json(std::move(v)));
+    }
     bool binary(binary_t&) override { return false; }
 
     bool start_object(std::size_t) override { return open(Json::object()); }
     bool key(string_t& k) override {
+        if (!text_ok(k)) return false;
         key_ = std::move(k);
         return true;
     }
@@ -50,7 +56,27 @@ private:
         std::unordered_map<std::string, std::size_t> index;
     };
 
+    // Short strings live inside the string object; longer ones take a heap block.
+    static std::size_t heap_of(const std::string& s) { return s.size() > 15 ? s.size() + 17 : 0; }
+
+    bool text_ok(const std::string& s) {
+        if (s.find('\0') != std::string::npos) {
+            message = kJsonNulMessage;
+            return false;
+        }
+        return true;
+    }
+
+    // Estimated bytes of the document so far, vectors' spare capacity included.
+    bool charge(std::size_t bytes) {
+        used_ += bytes;
+        if (used_ <= budget_) return true;
+        message = kJsonTooLargeMessage;
+        return false;
+    }
+
     bool open(Json container) {
+        if (!charge(kContainerCost)) return false;
         if (stack_.size() >= kMaxJsonDepth) {
             message = "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels";
             return false;
@@ -73,9 +99,11 @@ private:
         }
         Frame& top = stack_.back();
         if (top.value.is_array()) {
+            if (!charge(kElementCost)) return false;
             top.value.push_back(std::move(value));
             return true;
         }
+        if (!charge(kMemberCost + heap_of(key_))) return false;
         auto& members = top.value.get_ref<Json::object_t&>();
         auto& list = static_cast<Json::object_t::Container&>(members);
         std::size_t found = list.size();
@@ -83,13 +111,17 @@ private:
             for (std::size_t i = 0; i < list.size(); ++i)
                 if (list[i].first == key_) found = i;
         } else {
-            if (top.index.empty())
+            if (top.index.empty()) {
                 for (std::size_t i = 0; i < list.size(); ++i)
                     top.index.emplace(list[i].first, i);
-            if (auto it = top.index.find(key_); it != top.index.end())
+                if (!charge(list.size() * kIndexCost)) return false;
+            }
+            if (auto it = top.index.find(key_); it != top.index.end()) {
                 found = it->second;
-            else
+            } else {
+                if (!charge(kIndexCost + heap_of(key_))) return false;
                 top.index.emplace(key_, list.size());
+            }
         }
         if (found < list.size())
             list[found].second = std::move(value);
@@ -98,8 +130,16 @@ private:
         return true;
     }
 
+    // A value in its parent plus the container's own heap block; a value in an array, with
+    // the vector's growth; a member (name and value), the same; a name in a frame's index.
+    static constexpr std::size_t kContainerCost = 48;
+    static constexpr std::size_t kElementCost = 24;
+    static constexpr std::size_t kMemberCost = 72;
+    static constexpr std::size_t kIndexCost = 64;
+
     std::vector<Frame> stack_;
     std::string key_;
+    std::size_t budget_, used_ = 0;
 };
 
 void add_rows_from_array(const Json& array, RowSet& set, ColumnInterner& interner) {
@@ -124,7 +164,7 @@ void add_rows_from_array(const Json& array, RowSet& set, ColumnInterner& interne
 } // namespace
 
 std::optional<Json> parse_json(std::string_view text, std::string& message) {
-    Builder builder;
+    Builder builder(kJsonBaseBudget + kJsonBudgetPerByte * text.size());
     const bool ok = Json::sax_parse(text.begin(), text.end(), &builder);
     if (!ok) {
         message = builder.message.empty() ? "unexpected input" : builder.message;
@@ -171,6 +211,12 @@ std::string json_value_text(const Json& value) {
 RowSet read_json_rows(std::string_view text) {
     std::string message;
     std::optional<Json> doc = parse_json(text, message);
+    if (!doc && message == kJsonNulMessage) throw Error(std::string(kEncodingError));
+    if (!doc && message == kJsonTooLargeMessage) {
+        throw Error("This JSON file needs more than " +
+                    std::to_string((kJsonBaseBudget + kJsonBudgetPerByte * text.size()) >> 20) +
+                    " MB of memory to read. Split it into smaller files and try again.");
+    }
     if (!doc) {
         throw Error("The file is not valid JSON (" + message +
                     "). Verify the file is a complete, well-formed JSON export.");

@@ -1,9 +1,11 @@
 #include "core/ingest/pipeline.h"
 
 #include "core/error.h"
-#include "core/project_lock.h"
 #include "core/ingest/text.h"
+#include "core/project_lock.h"
+#include "core/settings/import_limit.h"
 #include "core/store/busy.h"
+#include "core/store/page_cache.h"
 #include "core/store/savepoint.h"
 #include "core/store/store.h"
 
@@ -55,10 +57,19 @@ store::NewResource to_new_resource(ParsedResource&& r, const std::string& projec
     return row;
 }
 
+int import_max_mb(store::Store& store) {
+    return settings::import_max_mb(store.get_settings());
+}
+
 ImportReport import_file(store::Store& store, const std::string& project_id,
                          const std::string& file_name, std::string_view bytes,
                          const XlsReader& read_xls, const Notify& notify) {
     if (!store.find_project(project_id)) throw Error("Project not found");
+    // Every front door passes through here, so a file that slipped past its picker check
+    // (or grew after it) is still held to the configured figure.
+    const int max_mb = import_max_mb(store);
+    if (static_cast<std::int64_t>(bytes.size()) > settings::megabytes_to_bytes(max_mb))
+        throw Refusal(too_large_text(file_name, max_mb));
     ProjectLock lock(project_id, store.database().getFilename());
 
     ParseResult parsed;
@@ -71,8 +82,8 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
         notify(NoticeKind::Warning, *parsed.skipped_rows_warning);
     if (parsed.resources.empty()) {
         throw Refusal("No resources found in " + file_name +
-                    ". Check that the file has a header row plus at least one data row." +
-                    std::string(kNotModified));
+                      ". Check that the file has a header row plus at least one data row." +
+                      std::string(kNotModified));
     }
     if (parsed.duplicates_skipped && notify)
         notify(NoticeKind::Info, duplicates_message(parsed.duplicates_skipped));
@@ -86,6 +97,9 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
     const auto size = static_cast<std::int64_t>(bytes.size());
     ImportReport report;
     try {
+        // The reset and the rows touch tens of MB of pages; with the default cache they
+        // are spilled to the log and read back several times within the transaction.
+        store::ScopedPageCache cache(store.database());
         store::Savepoint tx(store.database());
         store.reset_project_data(project_id);
         report.data_source = store.create_data_source(project_id, kind, file_name, size);

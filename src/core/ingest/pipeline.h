@@ -32,9 +32,14 @@ std::string duplicates_message(std::size_t n);
 // The row to store for a parsed resource; the resource's texts are moved into it.
 store::NewResource to_new_resource(ParsedResource&& r, const std::string& project_id);
 
-// Imports one file into a project, replacing its data. Notices (the skipped-rows warning,
-// the duplicates information) go to `notify` as they arise. Parse failures and files
-// without rows throw vantrel::Refusal with the user-facing text ending in kNotModified; a
+// The configured import size limit in MB (the "import_max_mb" setting, 10 by default).
+int import_max_mb(store::Store& store);
+
+// Imports one file into a project, replacing its data. A file larger than the configured
+// limit is refused with the picker's text before it is parsed. Notices (the skipped-rows
+// warning, the duplicates information) go to `notify` as they arise. Parse failures and
+// files without rows throw vantrel::Refusal with the user-facing text ending in
+// kNotModified; a
 // storage failure throws the database's text after the data source is recorded "failed".
 ImportReport import_file(store::Store& store, const std::string& project_id,
                          const std::string& file_name, std::string_view bytes,

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vantrel::ingest {
@@ -26,6 +27,19 @@ struct Cell {
 // few allocations instead of one per cell.
 class TextArena {
 public:
+    TextArena() = default;
+    // A moved-from arena is empty and usable again.
+    TextArena(TextArena&& other) noexcept
+        : blocks_(std::move(other.blocks_)), used_(std::exchange(other.used_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
+    TextArena& operator=(TextArena&& other) noexcept {
+        blocks_ = std::move(other.blocks_);
+        used_ = std::exchange(other.used_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        other.blocks_.clear();
+        return *this;
+    }
+
     std::string_view store(std::string_view text);
 
 private:

@@ -1,6 +1,7 @@
 #include "core/settings/cloud.h"
 
 #include "core/error.h"
+#include "core/settings/endpoints.h"
 
 namespace vantrel::settings {
 
@@ -11,12 +12,14 @@ std::string base_from(const std::map<std::string, std::string>& settings, const 
     std::string base = it == settings.end() ? "" : it->second;
     while (!base.empty() && base.back() == '/')
         base.pop_back();
-    const bool http = base.rfind("https://", 0) == 0 || base.rfind("http://", 0) == 0;
-    if (!http || base.find_first_of("?#", 0) != std::string::npos ||
-        base.find('/', base.find("//") + 2) != std::string::npos) {
+    if (base.empty()) {
         throw Error(std::string("The custom Azure cloud needs \"") + key +
                     "\" set to a base address such as https://host:port");
     }
+    // The same check as when the value was set: a value stored before it existed, or by
+    // another program, is not trusted either.
+    const EndpointSetting* setting = find_endpoint_setting(key);
+    check_endpoint_setting(*setting, base);
     return base;
 }
 

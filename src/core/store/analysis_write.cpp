@@ -187,6 +187,7 @@ std::vector<Finding> replace_findings(SQLite::Database& db, const std::string& p
                         in.description, in.category, id_list(in.evidence_ids),
                         id_list(in.resource_ids), now});
     }
+    ScopedPageCache cache(db);
     Savepoint tx(db);
     SQLite::Statement erase(db, "DELETE FROM findings WHERE project_id = $1");
     erase.bind(1, project_id);

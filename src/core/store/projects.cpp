@@ -1,6 +1,7 @@
 // Projects: listing with counts, create, delete, reset and the dashboard figures.
 #include "core/error.h"
 #include "core/store/clock.h"
+#include "core/store/page_cache.h"
 #include "core/store/savepoint.h"
 #include "core/store/sql_util.h"
 #include "core/store/store.h"
@@ -136,6 +137,7 @@ void Store::reset_project_data(const std::string& project_id, const std::string&
         "DELETE FROM ingestion_sessions WHERE project_id = $1 AND id <> $2",
         "DELETE FROM data_sources WHERE project_id = $1",
     };
+    ScopedPageCache cache(db_);
     Savepoint tx(db_);
     for (const char* statement : kDeletes) {
         if (std::string_view(statement).find("$2") != std::string_view::npos)

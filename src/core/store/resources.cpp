@@ -1,5 +1,6 @@
 // Data sources and the inventory: listing, manual additions and the bulk import.
 #include "core/store/clock.h"
+#include "core/store/page_cache.h"
 #include "core/store/row_reader.h"
 #include "core/store/savepoint.h"
 #include "core/store/sql_util.h"
@@ -171,6 +172,7 @@ std::int64_t Store::import_resources(const std::string& project_id,
     const std::string now = now_timestamp();
     const auto count = static_cast<std::int64_t>(resources.size());
     try {
+        ScopedPageCache cache(db_);
         Savepoint tx(db_);
         SQLite::Statement ins(db_, kInsertResource);
         const OptText ds = data_source_id;

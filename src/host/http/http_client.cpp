@@ -1,5 +1,7 @@
 #include "host/http/http_client.h"
 
+#include "core/settings/endpoints.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -26,9 +28,9 @@ struct CurlText {
     ~CurlText() { curl_free(p); }
 };
 
-std::string get_part(CURLU* h, CURLUPart part) {
+std::string get_part(CURLU* h, CURLUPart part, unsigned flags = 0) {
     CurlText t;
-    if (curl_url_get(h, part, &t.p, 0) != CURLUE_OK || !t.p) return {};
+    if (curl_url_get(h, part, &t.p, flags) != CURLUE_OK || !t.p) return {};
     return t.p;
 }
 
@@ -91,6 +93,8 @@ Url Url::parse(const std::string& text) {
     if (!url.host_.empty() && curl_url_set(h, CURLUPART_HOST, url.host_.c_str(), 0) != CURLUE_OK)
         throw std::invalid_argument("not an absolute URL");
     url.text_ = get_part(h, CURLUPART_URL);
+    const std::string port = get_part(h, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    url.port_ = port.empty() ? 0 : std::stoi(port); // the parser allows digits only
     if (url.scheme_.empty() || url.text_.empty())
         throw std::invalid_argument("not an absolute URL");
     return url;
@@ -102,25 +106,8 @@ const std::string* Response::header(const std::string& lower_name) const {
 }
 
 bool is_loopback_host(const std::string& host) {
-    if (host == "localhost" || host == "[::1]" || host == "::1") return true;
-    // 127.0.0.0/8 as a dotted quad of plain decimal numbers.
-    int parts = 0;
-    size_t i = 0;
-    std::string first;
-    while (i <= host.size()) {
-        size_t dot = host.find('.', i);
-        if (dot == std::string::npos) dot = host.size();
-        const std::string part = host.substr(i, dot - i);
-        if (part.empty() || part.size() > 3 ||
-            !std::all_of(part.begin(), part.end(),
-                         [](unsigned char c) { return std::isdigit(c); }) ||
-            std::stoi(part) > 255)
-            return false;
-        if (parts == 0) first = part;
-        ++parts;
-        i = dot + 1;
-    }
-    return parts == 4 && first == "127";
+    // The same rule the endpoint settings are checked by, on the parser's normalised host.
+    return host == "::1" || settings::is_loopback_host(host);
 }
 
 std::string status_text(int status) {

@@ -50,6 +50,9 @@ public:
     const std::string& scheme() const { return scheme_; }
     // Lower-cased; IPv6 literals keep their brackets. Empty when the URL has none.
     const std::string& host() const { return host_; }
+    // The port the request goes to: the explicit one, else the scheme's default; 0 for a
+    // scheme without a known default.
+    int port() const { return port_; }
     // The normalised serialised form.
     const std::string& text() const { return text_; }
 
@@ -59,6 +62,7 @@ private:
     struct Handle;
     std::unique_ptr<Handle> handle_;
     std::string scheme_, host_, text_;
+    int port_ = 0;
 };
 
 bool is_loopback_host(const std::string& lower_host);

@@ -41,7 +41,7 @@ QString reader_program() {
 
 } // namespace
 
-std::vector<vi::Sheet> read_xls(std::string_view bytes) {
+vi::Workbook read_xls(std::string_view bytes) {
     QProcess process;
     process.setProgram(reader_program());
     process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -50,6 +50,9 @@ std::vector<vi::Sheet> read_xls(std::string_view bytes) {
         vi::throw_workbook_error("the .xls reader could not be started");
     process.write(bytes.data(), static_cast<qint64>(bytes.size()));
     process.closeWriteChannel();
+    // The answer repeats a shared string for every cell that shows it; it cannot be
+    // longer than the cells the budget allows plus their few bytes of framing each.
+    const std::size_t max_output = vi::CellBudget(bytes.size()).limit() + 1024 * 1024;
     QByteArray output;
     QElapsedTimer timer;
     timer.start();
@@ -62,7 +65,7 @@ std::vector<vi::Sheet> read_xls(std::string_view bytes) {
         }
         process.waitForReadyRead(100);
         output += process.readAllStandardOutput();
-        if (static_cast<std::size_t>(output.size()) > vi::kMaxXlsxTotalBytes) {
+        if (static_cast<std::size_t>(output.size()) > max_output) {
             process.kill();
             process.waitForFinished();
             vi::throw_workbook_error("the workbook is too large");
@@ -71,7 +74,7 @@ std::vector<vi::Sheet> read_xls(std::string_view bytes) {
     output += process.readAllStandardOutput();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         vi::throw_workbook_error("the workbook is damaged");
-    return sheets_from_json(std::string_view(output.constData(), output.size()));
+    return read_workbook(std::string_view(output.constData(), output.size()), bytes.size());
 }
 
 } // namespace vantrel::host::ingest

@@ -7,12 +7,11 @@
 #include "core/ingest/sheet.h"
 
 #include <string_view>
-#include <vector>
 
 namespace vantrel::host::ingest {
 
 // The workbook's worksheets in workbook order. Throws vantrel::Error ("Excel file could
 // not be read: ...") for damaged, protected, oversized or unreadable workbooks.
-std::vector<vantrel::ingest::Sheet> read_xls(std::string_view bytes);
+vantrel::ingest::Workbook read_xls(std::string_view bytes);
 
 } // namespace vantrel::host::ingest

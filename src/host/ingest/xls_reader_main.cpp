@@ -4,8 +4,6 @@
 #include "core/error.h"
 #include "host/ingest/xls_workbook.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -24,15 +22,16 @@ int main() {
     try {
         if (bytes.size() > 10u * 1024 * 1024)
             throw vantrel::Error("Excel file could not be read: the file is too large.");
-        std::cout << vantrel::host::ingest::sheets_to_json(
-            vantrel::host::ingest::read_xls_in_process(bytes));
+        const auto book = vantrel::host::ingest::read_xls_in_process(bytes);
+        std::string().swap(bytes);
+        vantrel::host::ingest::write_workbook(std::cout, book);
     } catch (const vantrel::Error& e) {
         // The reason without the common lead-in and full stop, which the caller adds.
         std::string reason = e.what();
         const std::string lead = "Excel file could not be read: ";
         if (reason.rfind(lead, 0) == 0) reason.erase(0, lead.size());
         if (!reason.empty() && reason.back() == '.') reason.pop_back();
-        std::cout << nlohmann::json{{"error", reason}}.dump();
+        vantrel::host::ingest::write_workbook_error(std::cout, reason);
     }
     std::cout.flush();
     return std::cout ? 0 : 1;

@@ -61,7 +61,7 @@ void DropZone::show_idle() {
         browse_->show();
     } else {
         headline_->setText("Drag & drop a file here");
-        detail_->setText("Supports CSV, JSON, and Excel files (max 10MB)");
+        detail_->setText(QString("Supports CSV, JSON, and Excel files (max %1MB)").arg(max_mb_));
         browse_->show();
     }
 }
@@ -74,6 +74,11 @@ void DropZone::set_busy(bool busy) {
 
 void DropZone::set_uploaded(const QString& file_name) {
     uploaded_ = file_name;
+    show_idle();
+}
+
+void DropZone::set_max_mb(int max_mb) {
+    max_mb_ = max_mb;
     show_idle();
 }
 

@@ -17,6 +17,8 @@ public:
 
     void set_busy(bool busy);
     void set_uploaded(const QString& file_name);
+    // The configured import limit the idle text names ("max 10MB" by default).
+    void set_max_mb(int max_mb);
     bool busy() const { return busy_; }
     QString headline() const;
 
@@ -38,6 +40,7 @@ private:
 
     bool busy_ = false;
     QString uploaded_;
+    int max_mb_ = 10;
     QLabel* headline_;
     QLabel* detail_;
     QPushButton* browse_;

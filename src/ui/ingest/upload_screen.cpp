@@ -5,6 +5,7 @@
 #include "core/ingest/import_inventory.h"
 #include "core/ingest/pipeline.h"
 #include "core/ingest/type_vocabulary.h"
+#include "core/project_lock.h"
 #include "core/store/store.h"
 #include "ui/ingest/azure_connection_tab.h"
 #include "ui/ingest/drop_zone.h"
@@ -93,6 +94,12 @@ QWidget* UploadScreen::make_file_tab() {
     col->setAlignment(Qt::AlignTop);
     col->addWidget(style::make_label("Upload File", "heading", card));
     drop_zone_ = new DropZone(card);
+    try {
+        drop_zone_->set_max_mb(ingest::import_max_mb(context_.store()));
+    } catch (const std::exception&) {
+        // The zone keeps the default figure; offering a file reads the setting again and
+        // reports a failure then.
+    }
     connect(drop_zone_, &DropZone::files_offered, this, &UploadScreen::offer_files);
     col->addWidget(drop_zone_);
     return card;
@@ -186,11 +193,12 @@ void UploadScreen::offer_files(const QStringList& paths) {
     // The picker's rules need only the files' sizes: checked at once, before going busy.
     ingest::Pick pick;
     try {
-        pick = ingest::pick_offered_files(context_.host(), files);
+        pick = ingest::pick_offered_files(context_.store(), context_.host(), files);
     } catch (const std::exception& e) {
         context_.toasts().error(QString::fromUtf8(e.what()));
         return;
     }
+    drop_zone_->set_max_mb(pick.max_mb);
     for (const std::string& rejection : pick.rejections)
         context_.toasts().error(qs(rejection));
     if (!pick.accepted) return;
@@ -207,8 +215,7 @@ void UploadScreen::offer_files(const QStringList& paths) {
             ImportRun run;
             try {
                 run.report = ingest::import_picked_file(
-                    s, *host, project, file,
-                    [&](ingest::NoticeKind kind, const std::string& text) {
+                    s, *host, project, file, [&](ingest::NoticeKind kind, const std::string& text) {
                         run.notices.emplace_back(kind, text);
                     });
             } catch (const Refusal& e) {

@@ -1,3 +1,4 @@
+#include "ui/widgets/format.h"
 #include "ui/migration/migration_screen.h"
 
 #include "core/migration/assessment_json.h"
@@ -35,9 +36,6 @@ constexpr std::size_t kBlockersListed = 200;
 constexpr std::size_t kGroupsListed = 100;
 constexpr std::size_t kNamesPerGroup = 60;
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 void clear_layout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -267,7 +265,7 @@ void MigrationScreen::show_data() {
         scope_->clear();
         scope_->addItem("All Resource Groups", QString());
         for (const auto& g : d.scopes)
-            scope_->addItem(q(g), q(g));
+            scope_->addItem(qs(g), qs(g));
         scope_->setCurrentIndex(std::max(0, scope_->findData(chosen)));
     }
     update_run_button();
@@ -317,7 +315,7 @@ void MigrationScreen::show_result(std::shared_ptr<const migration::AssessmentRes
     figures_[1].second->setText(
         QString::number(s.supported + s.supported_with_prereqs + s.conditional));
     figures_[2].second->setText(QString::number(s.not_supported + s.requires_recreation));
-    complexity_->set(q(r.complexity), complexity_look(r.complexity));
+    complexity_->set(qs(r.complexity), complexity_look(r.complexity));
     unknown_->setText(QString("%1 unknown").arg(s.unknown));
     fill_blockers(r);
     fill_groups(r);
@@ -337,7 +335,7 @@ void MigrationScreen::fill_blockers(const migration::AssessmentResult& r) {
         item_col->setContentsMargins(0, 0, 0, 0);
         item_col->setSpacing(4);
         auto* title = new QHBoxLayout;
-        auto* name = style::make_label(q(b.resource_name), "", item);
+        auto* name = style::make_label(qs(b.resource_name), "", item);
         style::set_role(name, "strong");
         title->addWidget(name);
         title->addWidget(make_classification_badge(b.classification, item));
@@ -345,11 +343,11 @@ void MigrationScreen::fill_blockers(const migration::AssessmentResult& r) {
         item_col->addLayout(title);
         for (const auto& limitation : b.limitations) {
             auto* line =
-                style::make_label(QStringLiteral("\u2022 ") + q(limitation), "muted", item);
+                style::make_label(QStringLiteral("\u2022 ") + qs(limitation), "muted", item);
             line->setWordWrap(true);
             item_col->addWidget(line);
         }
-        auto* url = style::make_label(q(b.documentation_url), "small", item);
+        auto* url = style::make_label(qs(b.documentation_url), "small", item);
         url->setTextInteractionFlags(Qt::TextSelectableByMouse);
         item_col->addWidget(url);
         blockers_->addWidget(item);
@@ -372,7 +370,7 @@ void MigrationScreen::fill_groups(const migration::AssessmentResult& r) {
         auto* item_col = new QVBoxLayout(item);
         item_col->setContentsMargins(0, 0, 0, 0);
         item_col->setSpacing(6);
-        auto* reason = style::make_label(q(g.reason), "", item);
+        auto* reason = style::make_label(qs(g.reason), "", item);
         style::set_role(reason, "strong");
         item_col->addWidget(reason);
         auto* names = new QWidget(item);
@@ -380,7 +378,7 @@ void MigrationScreen::fill_groups(const migration::AssessmentResult& r) {
         std::size_t shown = 0;
         for (const auto& n : g.resource_names) {
             if (shown++ == kNamesPerGroup) break;
-            flow->addWidget(new Badge(q(n), BadgeLook::Outline, names));
+            flow->addWidget(new Badge(qs(n), BadgeLook::Outline, names));
         }
         if (g.resource_names.size() > kNamesPerGroup)
             flow->addWidget(

@@ -1,3 +1,4 @@
+#include "ui/widgets/format.h"
 #include "ui/migration/rule_views.h"
 
 #include "ui/migration/migration_badges.h"
@@ -17,12 +18,9 @@ namespace vantrel::ui {
 
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QLabel* mono(const std::string& text, QWidget* parent) {
-    auto* label = new QLabel(q(text), parent);
+    auto* label = new QLabel(qs(text), parent);
     label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -53,7 +51,7 @@ QWidget* text_column(const char* title, const std::vector<std::string>& texts, Q
     auto* heading = style::make_label(title, "fieldLabel", box);
     col->addWidget(heading);
     for (const auto& t : texts) {
-        auto* line = style::make_label(QStringLiteral("\u2022 ") + q(t), "muted", box);
+        auto* line = style::make_label(QStringLiteral("\u2022 ") + qs(t), "muted", box);
         line->setWordWrap(true);
         col->addWidget(line);
     }
@@ -66,12 +64,12 @@ QWidget* text_column(const char* title, const std::vector<std::string>& texts, Q
 QWidget* make_curated_rule_card(const migration::MoveRule& rule, const QString& url,
                                 const OpenLink& open, QWidget* parent) {
     auto* card = style::make_card(parent);
-    card->setProperty("ruleType", q(rule.azure_type));
+    card->setProperty("ruleType", qs(rule.azure_type));
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(20, 16, 20, 14);
     col->setSpacing(8);
     auto* title = new QHBoxLayout;
-    title->addWidget(style::make_label(q(rule.display_name), "heading", card));
+    title->addWidget(style::make_label(qs(rule.display_name), "heading", card));
     title->addWidget(new Badge("Curated", BadgeLook::Info, card));
     title->addStretch(1);
     col->addLayout(title);
@@ -92,10 +90,10 @@ QWidget* make_curated_rule_card(const migration::MoveRule& rule, const QString& 
     auto* footer = new QHBoxLayout;
     footer->addWidget(learn_link(url, open, card));
     footer->addStretch(1);
-    const QDate reviewed = QDate::fromString(q(rule.last_reviewed), Qt::ISODate);
+    const QDate reviewed = QDate::fromString(qs(rule.last_reviewed), Qt::ISODate);
     footer->addWidget(style::make_label(
         "Reviewed " + (reviewed.isValid() ? QLocale().toString(reviewed, QLocale::ShortFormat)
-                                          : q(rule.last_reviewed)),
+                                          : qs(rule.last_reviewed)),
         "small", card));
     col->addLayout(footer);
     return card;

@@ -233,6 +233,9 @@ void ResourcesScreen::map_relationships() {
             replace.id = toast_id;
             if (outcome.ok()) {
                 const auto toast = analysis::mapping_toast(outcome.value->statistics);
+                common_segments_note_ =
+                    qs(analysis::common_segments_note(outcome.value->statistics));
+                replace.description = common_segments_note_;
                 if (toasts) {
                     if (toast.information)
                         toasts->info(qs(toast.text), replace);
@@ -341,6 +344,7 @@ void ResourcesScreen::fill_relationships(const ResourcesData& d) {
                                        "muted", parent);
         hint->setWordWrap(true);
         relationships_->addWidget(hint);
+        add_common_segments_note();
         card_map_button_ = style::make_button("Map Relationships", "secondary", parent);
         connect(card_map_button_, &QPushButton::clicked, this, &ResourcesScreen::map_relationships);
         relationships_->addWidget(card_map_button_, 0, Qt::AlignLeft);
@@ -367,8 +371,16 @@ void ResourcesScreen::fill_relationships(const ResourcesData& d) {
         relationships_->addWidget(
             new Badge(QString("%1: %2").arg(label).arg(count), BadgeLook::Outline, parent));
     }
+    add_common_segments_note();
     relationships_->addWidget(style::make_label(
         "Select a resource below to see its specific connections.", "muted", parent));
+}
+
+void ResourcesScreen::add_common_segments_note() {
+    if (common_segments_note_.isEmpty()) return;
+    auto* note = style::make_label(common_segments_note_, "muted", relationships_->parentWidget());
+    note->setWordWrap(true);
+    relationships_->addWidget(note);
 }
 
 void ResourcesScreen::fill_findings(const ResourcesData& d) {

@@ -45,6 +45,8 @@ public:
     QPushButton* map_button() const { return map_button_; }
     // Maps relationships, then generates findings, off the UI thread; reloads when done.
     void map_relationships();
+    // The last run's note about name segments it did not match on; empty when none.
+    QString common_segments_note() const { return common_segments_note_; }
 
 private:
     void show_data();
@@ -52,6 +54,7 @@ private:
     QWidget* make_tile(const QString& title);
     void fill_relationships(const ResourcesData& d);
     void fill_findings(const ResourcesData& d);
+    void add_common_segments_note();
     void update_map_button();
 
     AppContext& context_;
@@ -73,6 +76,7 @@ private:
     QTableView* table_;
     ResourceDetailPanel* detail_;
     std::string selected_;
+    QString common_segments_note_;
     QPushButton* map_button_ = nullptr;
     QPushButton* card_map_button_ = nullptr;
     bool mapping_ = false;

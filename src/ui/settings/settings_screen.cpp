@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
+#include "core/settings/import_limit.h"
 #include "core/settings/secret_vault.h"
 #include "core/store/demo_seed.h"
 #include "core/build_config.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -57,7 +59,7 @@ QVBoxLayout* card(QVBoxLayout* page, const QString& heading, const QString& desc
 void keep_heights(QWidget* root) {
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
-            qobject_cast<QPushButton*>(w)) {
+            qobject_cast<QSpinBox*>(w) || qobject_cast<QPushButton*>(w)) {
             w->ensurePolished();
             w->setMinimumHeight(std::max(w->sizeHint().height(), 34));
         }
@@ -79,6 +81,7 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent)
     page->addWidget(make_usage_card());
     page->addWidget(make_demo_card());
     page->addWidget(make_cloud_card());
+    page->addWidget(make_import_card());
     page->addStretch(1);
     keep_heights(this);
     load();
@@ -195,6 +198,30 @@ QWidget* SettingsScreen::make_cloud_card() {
     return holder;
 }
 
+QWidget* SettingsScreen::make_import_card() {
+    auto* holder = new QWidget;
+    auto* outer = new QVBoxLayout(holder);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* c =
+        card(outer, tr("File Import"),
+             tr("The largest inventory file the upload page and the command line accept. About "
+                "30,000 resources fill 10 MB of CSV."));
+    c->addWidget(style::make_label(tr("Maximum file size"), "small"));
+    import_max_mb_ = new QSpinBox;
+    import_max_mb_->setRange(1, settings::kLargestImportMaxMb);
+    import_max_mb_->setSuffix(tr(" MB"));
+    import_max_mb_->setAccessibleName(tr("Maximum file size"));
+    import_max_mb_->setValue(settings::kDefaultImportMaxMb);
+    auto* row = new QHBoxLayout;
+    row->addWidget(import_max_mb_);
+    QPushButton* save = style::make_button(tr("Save Import Settings"), "secondary");
+    row->addWidget(save);
+    row->addStretch(1);
+    c->addLayout(row);
+    connect(save, &QPushButton::clicked, this, [this] { save_import_limit(); });
+    return holder;
+}
+
 QWidget* SettingsScreen::make_usage_card() {
     auto* holder = new QWidget;
     auto* outer = new QVBoxLayout(holder);
@@ -292,6 +319,7 @@ void SettingsScreen::load() {
     login_base_->setText(value(settings::kAzureLoginBaseKey));
     arm_base_->setText(value(settings::kAzureArmBaseKey));
     refresh_cloud_fields();
+    import_max_mb_->setValue(settings::import_max_mb(stored));
 
     usage_loader_->reload();
 }
@@ -470,6 +498,17 @@ void SettingsScreen::load_demo() {
                                                                 : outcome.error);
             }
         });
+}
+
+void SettingsScreen::save_import_limit() {
+    const std::string value = std::to_string(import_max_mb_->value());
+    try {
+        settings::parse_import_max_mb(value);
+        context_.store().set_setting(settings::kImportMaxMbKey, value);
+        context_.toasts().success(tr("Import settings saved"));
+    } catch (const std::exception& e) {
+        context_.toasts().error(tr("Failed to save settings: %1").arg(QString::fromUtf8(e.what())));
+    }
 }
 
 } // namespace vantrel::ui

@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace vantrel::ui {
 
@@ -35,6 +36,7 @@ private:
     QWidget* make_cloud_card();
     QWidget* make_usage_card();
     QWidget* make_demo_card();
+    QWidget* make_import_card();
 
     void load();
     void fill_models(const QString& selected_model);
@@ -43,6 +45,7 @@ private:
     void ask_remove_key();
     void remove_key();
     void save_cloud();
+    void save_import_limit();
     void refresh_cloud_fields();
     void show_usage();
     void load_demo();
@@ -62,6 +65,7 @@ private:
     QPointer<QDialog> remove_dialog_;
 
     QComboBox* cloud_ = nullptr;
+    QSpinBox* import_max_mb_ = nullptr;
     QWidget* custom_fields_ = nullptr;
     QLineEdit* login_base_ = nullptr;
     QLineEdit* arm_base_ = nullptr;

@@ -1,3 +1,4 @@
+#include "ui/widgets/format.h"
 #include "ui/topology/topology_screen.h"
 
 #include "core/ingest/type_vocabulary.h"
@@ -41,9 +42,6 @@ namespace vantrel::ui {
 
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 struct TopologyData {
     topology::OpenedTopology opened;
@@ -277,7 +275,7 @@ void TopologyScreen::load() {
                 return;
             }
             auto& d = *outcome.value;
-            project_name_ = q(d.opened.project_name);
+            project_name_ = qs(d.opened.project_name);
             resources_ = std::move(d.resources);
             assumptions_ = std::move(d.opened.topology.assumptions);
             warnings_ = std::move(d.opened.topology.warnings);
@@ -450,9 +448,9 @@ void TopologyScreen::fill_palette() {
     const QString needle = search_->text().trimmed().toLower();
     std::map<std::string, std::vector<const store::Resource*>> groups;
     for (const auto& r : resources_) {
-        if (!needle.isEmpty() && !q(r.name).toLower().contains(needle) &&
-            !q(r.type).toLower().contains(needle) &&
-            !q(r.resource_group.value_or("")).toLower().contains(needle))
+        if (!needle.isEmpty() && !qs(r.name).toLower().contains(needle) &&
+            !qs(r.type).toLower().contains(needle) &&
+            !qs(r.resource_group.value_or("")).toLower().contains(needle))
             continue;
         groups[r.type].push_back(&r);
     }
@@ -466,7 +464,7 @@ void TopologyScreen::fill_palette() {
     for (const auto& [type, rows] : ordered) {
         const auto display = ingest::type_display_or_other(type);
         auto* head = new QTreeWidgetItem(palette_);
-        head->setText(0, QStringLiteral("%1 (%2)").arg(q(display.label)).arg(rows.size()));
+        head->setText(0, QStringLiteral("%1 (%2)").arg(qs(display.label)).arg(rows.size()));
         head->setFirstColumnSpanned(true);
         QFont bold = head->font(0);
         bold.setBold(true);
@@ -475,9 +473,9 @@ void TopologyScreen::fill_palette() {
         head->setFlags(Qt::ItemIsEnabled);
         for (const auto* r : rows) {
             auto* item = new QTreeWidgetItem(head);
-            item->setText(0, q(r->name));
-            item->setToolTip(0, q(r->name));
-            item->setData(0, kIdRole, q(r->id));
+            item->setText(0, qs(r->name));
+            item->setToolTip(0, qs(r->name));
+            item->setData(0, kIdRole, qs(r->id));
             const bool placed = scene_->node(r->id) != nullptr;
             item->setText(kActionColumn, placed ? "Focus on canvas" : "Add to canvas");
             item->setForeground(kActionColumn, QColor("#3b82f6"));
@@ -519,14 +517,14 @@ void TopologyScreen::show_details() {
     };
     auto label_of = [&](const std::string& id) {
         auto* n = scene_->node(id);
-        return n ? q(n->node().data.label) : q(id);
+        return n ? qs(n->node().data.label) : qs(id);
     };
 
     if (selected_node_) {
         const auto& node = scene_->node(*selected_node_)->node();
-        layout->addWidget(wrapped(q(node.data.label), "heading", d));
+        layout->addWidget(wrapped(qs(node.data.label), "heading", d));
         if (node.is_container()) {
-            QString type = q(node.data.container_type.value_or("resource-group"));
+            QString type = qs(node.data.container_type.value_or("resource-group"));
             const int dash = type.indexOf('-');
             if (dash >= 0) type[dash] = ' ';
             layout->addWidget(style::make_label(type, "muted", d));
@@ -535,7 +533,7 @@ void TopologyScreen::show_details() {
             return;
         }
         const auto display = ingest::type_display_or_other(node.data.resource_type.value_or(""));
-        auto* badge = new QLabel(q(display.label), d);
+        auto* badge = new QLabel(qs(display.label), d);
         const QColor c = type_colour(display.colour);
         badge->setStyleSheet(
             QStringLiteral("QLabel { color: %1; border: 1px solid %1; border-radius: "
@@ -552,13 +550,13 @@ void TopologyScreen::show_details() {
             {"Resource Group", &node.data.resource_group},
             {"Subscription", &node.data.subscription}};
         for (const auto& [key, value] : fields)
-            if (*value && !(*value)->empty()) row(key, q(**value));
+            if (*value && !(*value)->empty()) row(key, qs(**value));
         layout->addWidget(style::make_label("Confidence", "fieldLabel", d));
         auto* confidence = new QComboBox(d);
         confidence->addItem("Confirmed", "confirmed");
         confidence->addItem("Inferred", "inferred");
         confidence->addItem("Ambiguous", "ambiguous");
-        const int at = confidence->findData(q(node.data.confidence.value_or("ambiguous")));
+        const int at = confidence->findData(qs(node.data.confidence.value_or("ambiguous")));
         confidence->setCurrentIndex(at < 0 ? 2 : at);
         const std::string id = node.id;
         connect(confidence, &QComboBox::activated, this, [this, confidence, id](int index) {
@@ -574,7 +572,7 @@ void TopologyScreen::show_details() {
             layout->addWidget(
                 wrapped(QStringLiteral("%1 %2 (%3)")
                             .arg(outgoing ? "→" : "←", label_of(other),
-                                 q(topology::relationship_caption(e->edge().relationship_type))),
+                                 qs(topology::relationship_caption(e->edge().relationship_type))),
                         "small", d));
         }
         return;
@@ -588,8 +586,8 @@ void TopologyScreen::show_details() {
         layout->addWidget(style::make_label("Connection", "heading", d));
         row("From", label_of(e.source));
         row("To", label_of(e.target));
-        row("Type", q(topology::relationship_caption(e.relationship_type)));
-        row("Evidence", q(e.evidence_type));
+        row("Type", qs(topology::relationship_caption(e.relationship_type)));
+        row("Evidence", qs(e.evidence_type));
         row("Confidence", QStringLiteral("%1%").arg(std::lround(e.confidence * 100)));
         return;
     }
@@ -604,7 +602,7 @@ void TopologyScreen::show_details() {
         layout->addWidget(style::make_label(QStringLiteral("Warnings (%1)").arg(warnings_.size()),
                                             "fieldLabel", d));
         for (const auto& w : warnings_)
-            layout->addWidget(wrapped("⚠ " + q(w), "small", d));
+            layout->addWidget(wrapped("⚠ " + qs(w), "small", d));
     }
     if (!assumptions_.empty()) {
         layout->addWidget(style::make_label(
@@ -615,7 +613,7 @@ void TopologyScreen::show_details() {
             const QString icon = note.severity == "error"     ? "⛔"
                                  : note.severity == "warning" ? "⚠"
                                                               : "•";
-            line->addWidget(wrapped(icon + " " + q(note.message), "small", d));
+            line->addWidget(wrapped(icon + " " + qs(note.message), "small", d));
             auto* dismiss = style::make_button("Dismiss", "ghost", d);
             const std::string note_id = note.id;
             connect(dismiss, &QPushButton::clicked, this, [this, note_id] {

@@ -4,8 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace vantrel::testing {
 
@@ -64,6 +66,48 @@ std::vector<std::string> significant(const std::vector<std::string>& parts) {
     std::vector<std::string> out;
     for (const auto& p : parts)
         if (utf16_length(p) > 2 && p != "the" && p != "and" && p != "for") out.push_back(p);
+    return out;
+}
+
+bool takes_part_in_names(const Resource& r) {
+    return r.type != "subscription" && r.type != "resource-group" && split(r.name).size() >= 2;
+}
+
+// Segments found in more names than max(50, floor(sqrt(resources))), counted once per
+// name, over the names the rule reads.
+std::set<std::string> common_segments_of(const std::vector<Resource>& resources,
+                                         std::vector<std::string>* listed) {
+    std::map<std::string, size_t> names;
+    for (const Resource& r : resources) {
+        if (!takes_part_in_names(r)) continue;
+        const auto segments = significant(split(r.name));
+        for (const auto& s : std::set<std::string>(segments.begin(), segments.end()))
+            ++names[s];
+    }
+    size_t root = 0;
+    while ((root + 1) * (root + 1) <= resources.size())
+        ++root;
+    const size_t threshold = std::max<size_t>(50, root);
+    std::vector<std::pair<std::string, size_t>> common;
+    for (const auto& [s, n] : names)
+        if (n > threshold) common.emplace_back(s, n);
+    std::stable_sort(common.begin(), common.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::set<std::string> out;
+    for (const auto& [s, n] : common) {
+        out.insert(s);
+        if (listed) listed->push_back(s + ":" + std::to_string(n));
+    }
+    return out;
+}
+
+// Set for the length of one reference run; the rule table's plain functions read it.
+const std::set<std::string>* g_common = nullptr;
+
+std::vector<std::string> matchable(const std::vector<std::string>& parts) {
+    std::vector<std::string> out;
+    for (const auto& s : significant(parts))
+        if (!g_common->count(s)) out.push_back(s);
     return out;
 }
 
@@ -165,7 +209,7 @@ const RuleRow kTable[] = {
              if (a.type == t || b.type == t) return std::nullopt;
          const auto pa = split(a.name), pb = split(b.name);
          if (pa.size() < 2 || pb.size() < 2) return std::nullopt;
-         const auto sa = significant(pa), sb = significant(pb);
+         const auto sa = matchable(pa), sb = matchable(pb);
          std::vector<std::string> shared;
          for (const auto& s : sb)
              if (std::find(sa.begin(), sa.end(), s) != sa.end()) shared.push_back(s);
@@ -220,7 +264,10 @@ std::string details(const std::string& text) {
 } // namespace
 
 std::vector<ReferenceLink> reference_inference(const std::vector<Resource>& resources,
-                                               const std::vector<store::Inspection>& inspections) {
+                                               const std::vector<store::Inspection>& inspections,
+                                               std::vector<std::string>* common_segments) {
+    const std::set<std::string> common = common_segments_of(resources, common_segments);
+    g_common = &common;
     std::map<std::string, const Resource*> by_id;
     for (const Resource& r : resources)
         if (present(r.azure_resource_id)) by_id[low(*r.azure_resource_id)] = &r;

@@ -16,7 +16,10 @@ struct ReferenceLink {
     std::string details_json; // the evidence_details column as it would be stored
 };
 
+// `common_segments`, when given, receives the segments the name-pattern rule set aside,
+// most frequent first, as "<segment>:<names>".
 std::vector<ReferenceLink> reference_inference(const std::vector<store::Resource>& resources,
-                                               const std::vector<store::Inspection>& inspections);
+                                               const std::vector<store::Inspection>& inspections,
+                                               std::vector<std::string>* common_segments = {});
 
 } // namespace vantrel::testing

@@ -18,6 +18,21 @@ TEST(Presentation, MappingToastSaysWhatWasMapped) {
               "Mapped 3 relationships. Select a resource to see its connections.");
 }
 
+TEST(Presentation, CommonSegmentsNoteListsAtMostTenMostFrequentFirst) {
+    MappingStatistics stats;
+    EXPECT_EQ(common_segments_note(stats), "");
+    stats.common_name_segments = {{"prod", 9}, {"weu", 5}, {"crm", 4}};
+    EXPECT_EQ(common_segments_note(stats),
+              "Name segments shared by many resources were not used for name matching: prod, "
+              "weu, crm");
+    stats.common_name_segments.clear();
+    for (int i = 0; i < 12; ++i)
+        stats.common_name_segments.push_back({"s" + std::to_string(i), std::size_t(20 - i)});
+    EXPECT_EQ(common_segments_note(stats),
+              "Name segments shared by many resources were not used for name matching: s0, s1, "
+              "s2, s3, s4, s5, s6, s7, s8, s9, …");
+}
+
 TEST(Presentation, ConfidenceBandsAndBadges) {
     const std::pair<double, const char*> cases[] = {
         {1.0, "High"}, {0.8, "High"}, {0.79, "Medium"}, {0.5, "Medium"}, {0.49, "Low"}, {0, "Low"}};

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <map>
 
 using namespace vantrel;
@@ -142,9 +144,41 @@ TEST(FixtureImports, XlsSheetsCrossTheProcessBoundaryIntact) {
     const auto bytes = vantrel::testing::read_ingest_fixture("inventory_xlwt.xls");
     const auto direct = host::ingest::read_xls_in_process(bytes);
     const auto isolated = host::ingest::read_xls(bytes);
-    EXPECT_EQ(host::ingest::sheets_to_json(isolated), host::ingest::sheets_to_json(direct));
-    ASSERT_EQ(isolated.size(), 1u);
-    EXPECT_EQ(isolated[0].size(), 6u);
+    const auto wire = [](const ingest::Workbook& book) {
+        std::ostringstream out;
+        host::ingest::write_workbook(out, book);
+        return out.str();
+    };
+    EXPECT_EQ(wire(isolated), wire(direct));
+    ASSERT_EQ(isolated.sheets.size(), 1u);
+    EXPECT_EQ(isolated.sheets[0].size(), 6u);
+}
+
+// The answer of the reader program is outside input too: framing that lies about lengths
+// or kinds is refused or left out, never read past.
+TEST(FixtureImports, DamagedReaderAnswersAreRefused) {
+    const std::string ok = "S\nR 0\nC 0 1 4\nName\nC 3 2 2\n42\nC 4 3 4\ntrue\n";
+    const auto book = host::ingest::read_workbook(ok, 1000);
+    ASSERT_EQ(book.sheets.size(), 1u);
+    ASSERT_EQ(book.sheets[0][0].cells.size(), 2u); // the Bool kind is not the reader's
+    EXPECT_EQ(book.sheets[0][0].cells[1].text, "42");
+    for (const std::string wire :
+         {"S\nR 0\nC 0 1 5\nName\n", "S\nR 0\nC 0 1 99999999999\nx\n", "R 0\n", "S\nC 0 1 1\nx\n",
+          "S\nR -1\n", "S\nX\n", "S\nR 0\nC 0 1 4\nNameX"}) {
+        try {
+            host::ingest::read_workbook(wire, 1000);
+            ADD_FAILURE() << wire;
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), "Excel file could not be read: the workbook is damaged.")
+                << wire;
+        }
+    }
+    try {
+        host::ingest::read_workbook("E the workbook is password protected\n", 1000);
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Excel file could not be read: the workbook is password protected.");
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/error.h"
-#include "core/project_lock.h"
 #include "core/ingest/pipeline.h"
+#include "core/project_lock.h"
+#include "core/settings/import_limit.h"
 #include "core/store/store.h"
 #include "fixtures/test_db.h"
 
@@ -82,6 +83,20 @@ TEST_F(ImportPipeline, FailedParsesLeaveThePreviousDataUntouched) {
              kept},
         {"bad.json", "{\"data\": [", ""},
         {"u16.csv", std::string("N\0a\0m\0e\0", 8),
+         "error: This file uses an unsupported text encoding. Re-save it as UTF-8 (or UTF-16 "
+         "with BOM) and try again." +
+             kept},
+        // A NUL written as a JSON escape is refused like a raw one in a CSV, in names and in
+        // member names alike.
+        {"nul.csv", std::string("Name,Type\nvm\0x,VM\n", 18),
+         "error: This file uses an unsupported text encoding. Re-save it as UTF-8 (or UTF-16 "
+         "with BOM) and try again." +
+             kept},
+        {"nul.json", R"([{"name":"vm\u0000x","type":"VM","resourceGroup":"rg"}])",
+         "error: This file uses an unsupported text encoding. Re-save it as UTF-8 (or UTF-16 "
+         "with BOM) and try again." +
+             kept},
+        {"nul-member.json", R"([{"name":"vm","type":"VM","x\u0000":"1"}])",
          "error: This file uses an unsupported text encoding. Re-save it as UTF-8 (or UTF-16 "
          "with BOM) and try again." +
              kept},
@@ -216,6 +231,65 @@ TEST_F(ImportPipeline, ManualEntryAppendsAndMovesOnlyACreatedProject) {
 
     EXPECT_THROW(add_manual_resource(db_.store(), project_, {"  ", "vnet"}), Error);
     EXPECT_THROW(add_manual_resource(db_.store(), project_, {"x", ""}), Error);
+}
+
+// A CSV of exactly `bytes` bytes: a header and rows padded with a notes column.
+std::string csv_of_size(std::size_t bytes) {
+    std::string out = "Name,Type,Notes\n";
+    for (int i = 0; out.size() + 2 * 4096 < bytes; ++i)
+        out += "vm-" + std::to_string(i) + ",Virtual machine," + std::string(4000, 'x') + "\n";
+    out += "vm-last,Virtual machine,";
+    out.append(bytes - out.size() - 1, 'x');
+    return out + "\n";
+}
+
+TEST_F(ImportPipeline, FileSizeLimitFollowsTheSetting) {
+    seed_previous_inventory();
+    const std::string file = csv_of_size(10 * 1024 * 1024 + 1);
+    ASSERT_EQ(file.size(), 10u * 1024 * 1024 + 1);
+    EXPECT_EQ(run("estate.csv", file), "error: \"estate.csv\" exceeds the 10 MB size limit.");
+    EXPECT_EQ(count("resources"), 200);
+    EXPECT_EQ(count("data_sources"), 1); // a refused file leaves no trace
+
+    db_.store().set_setting("import_max_mb", "11");
+    EXPECT_EQ(import_max_mb(db_.store()), 11);
+    const std::string message = run("estate.csv", file);
+    EXPECT_EQ(message.rfind("Parsed ", 0), 0u) << message;
+    EXPECT_GT(count("resources"), 1000);
+
+    db_.store().set_setting("import_max_mb", "1");
+    EXPECT_EQ(run("estate.csv", file), "error: \"estate.csv\" exceeds the 1 MB size limit.");
+}
+
+// Bulk writes raise the cache only for their own transaction: the connection keeps its
+// own setting after an import, a failed import and a reset alike.
+TEST_F(ImportPipeline, BulkWritesLeaveTheConnectionCacheAsItWas) {
+    db_.db().exec("PRAGMA cache_size = -3000");
+    auto cache = [&] { return db_.db().execAndGet("PRAGMA cache_size").getInt(); };
+    EXPECT_EQ(run("a.csv", "Name,Type\nvm-1,Virtual machine\n"), "Parsed 1 resources from a.csv");
+    EXPECT_EQ(cache(), -3000);
+    EXPECT_EQ(run("bad.csv", "Name,Type\n\"vm,VM\n").rfind("error: ", 0), 0u);
+    EXPECT_EQ(cache(), -3000);
+    db_.store().reset_project_data(project_);
+    EXPECT_EQ(cache(), -3000);
+    EXPECT_EQ(count("resources"), 0);
+}
+
+TEST(ImportLimitSetting, OnlyWholeFiguresFromOneTo1024AreAccepted) {
+    for (const char* good : {"1", "10", "1024", "0035"})
+        EXPECT_NO_THROW(settings::parse_import_max_mb(good)) << good;
+    for (const char* bad : {"", "0", "1025", "99999", "-5", "10.5", " 10", "10MB", "1e3"}) {
+        try {
+            settings::parse_import_max_mb(bad);
+            ADD_FAILURE() << bad;
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), "import_max_mb must be a whole number of MB from 1 to 1024");
+        }
+    }
+    // A stored value that is not a valid figure never lifts the limit.
+    EXPECT_EQ(settings::import_max_mb({}), 10);
+    EXPECT_EQ(settings::import_max_mb({{"import_max_mb", "5000"}}), 10);
+    EXPECT_EQ(settings::import_max_mb({{"import_max_mb", "64"}}), 64);
 }
 
 TEST_F(ImportPipeline, UnknownProjectIsRefused) {

@@ -68,29 +68,53 @@ TEST(XlsxReader, InlineStringsPrefixedNamespacesAndCellsWithoutReferences) {
 }
 
 TEST(XlsxReader, HostileAndDamagedPackagesFailWithAText) {
+    // 80 MB of long inline strings in a 200 KB file: stopped once the cells pass the budget.
     EXPECT_EQ(failure(read_ingest_fixture("decompression_bomb.xlsx")),
-              "Excel file could not be read: the workbook is too large when uncompressed.");
+              "Excel file could not be read: the workbook expands to more than 9 MB of cell "
+              "data.");
     EXPECT_EQ(failure("PK\x03\x04 not really a zip"),
               "Excel file could not be read: the file is not a valid .xlsx workbook.");
     EXPECT_EQ(failure(""), "Excel file could not be read: the file is not a valid .xlsx workbook.");
 }
 
-TEST(SheetRows, CellBudgetAndHeaderRule) {
-    CellBudget budget;
-    budget.take(kMaxSheetCells);
-    EXPECT_THROW(budget.take(), vantrel::Error);
+TEST(SheetRows, CellBudgetCountsCellsAndTheirBytes) {
+    CellBudget cells(16u << 20); // bytes to spare: the count of cells is what stops it
+    for (std::size_t i = 0; i < kMaxSheetCells; ++i)
+        cells.take(0);
+    EXPECT_THROW(cells.take(0), vantrel::Error);
 
-    Sheet sheet;
-    sheet.push_back({3, {{2, {CellKind::Text, "x"}}, {1, {CellKind::Text, "Name"}}}});
-    sheet.push_back({5, {{1, {CellKind::Text, "a"}}, {4, {CellKind::Number, "1"}}}});
-    sheet.push_back({4, {{3, {CellKind::Text, "first"}}, {3, {CellKind::Text, "second"}}}});
-    const RowSet set = rowset_from_sheet(sheet);
+    // 8 MB plus eight times the file: every cell counts its text and kCellCost.
+    CellBudget bytes(1000);
+    EXPECT_EQ(bytes.limit(), kSheetBaseBudget + 8000);
+    bytes.take(bytes.limit() - 2 * kCellCost);
+    bytes.take(0);
+    try {
+        bytes.take(1);
+        FAIL();
+    } catch (const vantrel::Error& e) {
+        EXPECT_STREQ(e.what(),
+                     "Excel file could not be read: the workbook expands to more than 8 MB of "
+                     "cell data.");
+    }
+}
+
+TEST(SheetRows, HeaderRuleAndTheFirstSheetWithRows) {
+    Workbook book;
+    const auto t = [&](const char* s) { return book.texts.store(s); };
+    book.sheets.resize(2);
+    book.sheets[0].push_back({0, {{0, CellKind::Text, t("title only")}}});
+    Sheet& sheet = book.sheets[1];
+    sheet.push_back({3, {{2, CellKind::Text, t("x")}, {1, CellKind::Text, t("Name")}}});
+    sheet.push_back({5, {{1, CellKind::Text, t("a")}, {4, CellKind::Number, t("1")}}});
+    sheet.push_back({4, {{3, CellKind::Text, t("first")}, {3, CellKind::Text, t("second")}}});
+    const RowSet set = rowset_from_workbook(std::move(book));
     ASSERT_EQ(set.rows.size(), 2u);
     // Columns B..E: "Name", "x", generated names for D and E in column order.
     EXPECT_EQ(set.column_lists[set.rows[0].columns], (std::vector<std::string>{"__EMPTY"}));
     EXPECT_EQ(set.rows[0].cells[0].text, "second");
     EXPECT_EQ(set.column_lists[set.rows[1].columns],
               (std::vector<std::string>{"Name", "__EMPTY_1"}));
+    EXPECT_EQ(set.rows[1].cells[0].text, "a");
 }
 
 TEST(FileKinds, PickerRulesAndUnknownKinds) {
@@ -101,12 +125,16 @@ TEST(FileKinds, PickerRulesAndUnknownKinds) {
     EXPECT_EQ(file_kind("csv"), "unknown");
     EXPECT_EQ(file_kind("a.txt"), "unknown");
 
-    EXPECT_EQ(check_offered_files({{"a.csv", 1}, {"b.csv", 1}}).rejections,
+    const std::int64_t mb = 1024 * 1024;
+    EXPECT_EQ(check_offered_files({{"a.csv", 1}, {"b.csv", 1}}, 10).rejections,
               std::vector<std::string>{"Please upload one file at a time."});
-    EXPECT_EQ(check_offered_files({{"big.csv", kMaxFileBytes + 1}}).rejections,
+    EXPECT_EQ(check_offered_files({{"big.csv", 10 * mb + 1}}, 10).rejections,
               std::vector<std::string>{"\"big.csv\" exceeds the 10 MB size limit."});
-    EXPECT_TRUE(check_offered_files({{"edge.csv", kMaxFileBytes}}).accepted);
-    EXPECT_EQ(check_offered_files({{"notes.txt", 1}}).rejections,
+    EXPECT_TRUE(check_offered_files({{"edge.csv", 10 * mb}}, 10).accepted);
+    EXPECT_TRUE(check_offered_files({{"big.csv", 10 * mb + 1}}, 11).accepted);
+    EXPECT_EQ(check_offered_files({{"huge.json", 40 * mb}}, 35).rejections,
+              std::vector<std::string>{"\"huge.json\" exceeds the 35 MB size limit."});
+    EXPECT_EQ(check_offered_files({{"notes.txt", 1}}, 10).rejections,
               std::vector<std::string>{"\"notes.txt\" is not a supported file type. Upload a "
                                        "CSV, JSON, or Excel (.xlsx/.xls) file."});
     try {

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -74,17 +75,69 @@ TEST(LegacyMigration, AKeychainRefusalKeepsThatMemberWithoutItsValueInTheReport)
     EXPECT_THAT(f.err.str(), ::testing::Not(::testing::HasSubstr("sk-should-stay-private")));
 }
 
-TEST(LegacyMigration, UnreadableFilesAreSetAsideAndNothingIsStored) {
-    for (const char* content : {R"(["ai_api_key","sk-1"])", "not json {", "\"text\"", ""}) {
+TEST(LegacyMigration, UnreadableFilesAreReportedOnceAndRemovedWithNothingStored) {
+    for (const char* content :
+         {R"(["ai_api_key","sk-1"])", R"({"ai_api_key":"sk-cut-off)", "\"text\"", ""}) {
         Fixture f;
         write(f.legacy(), content);
         write(f.corrupt(), "an older set-aside copy");
         EXPECT_FALSE(f.run()) << content;
         EXPECT_FALSE(fs::exists(f.legacy())) << content;
-        EXPECT_EQ(read(f.corrupt()), content);
+        EXPECT_FALSE(fs::exists(f.corrupt())) << content;
         EXPECT_TRUE(f.store.items().empty());
-        EXPECT_EQ(f.err.str(), "Legacy secret store is unreadable; setting it aside\n");
+        EXPECT_EQ(f.err.str(), "Legacy secret store is unreadable; removing it\n");
+        // Told once: the next run finds nothing.
+        f.err.str("");
+        EXPECT_FALSE(f.run());
+        EXPECT_EQ(f.err.str(), "");
     }
+}
+
+// A second name of the same file (a hard link) shows what is left in its blocks.
+TEST(LegacyMigration, EveryRemovedOrReplacedCopyIsOverwrittenFirst) {
+    const struct {
+        const char* content;
+        bool remainder; // the file is rewritten rather than removed
+    } cases[] = {
+        {R"({"ai_api_key":"sk-secret-1"})", false},
+        {R"({"ai_api_key":"sk-secret-1","n":1})", true},
+        {R"({"ai_api_key":"sk-secret-1")", false},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        write(f.legacy(), c.content);
+        const fs::path mirror = f.dir / "mirror";
+        fs::create_hard_link(f.legacy(), mirror);
+        f.run();
+        EXPECT_EQ(read(mirror), std::string(std::strlen(c.content), '\0')) << c.content;
+        EXPECT_EQ(fs::exists(f.legacy()), c.remainder) << c.content;
+        if (c.remainder) {
+            EXPECT_THAT(read(f.legacy()), ::testing::Not(::testing::HasSubstr("sk-secret-1")));
+        }
+    }
+}
+
+TEST(LegacyMigration, AnOlderSetAsideCopyIsRemovedEvenWithoutALegacyFile) {
+    Fixture f;
+    const std::string old = R"({"ai_api_key":"sk-old)";
+    write(f.corrupt(), old);
+    const fs::path mirror = f.dir / "mirror";
+    fs::create_hard_link(f.corrupt(), mirror);
+    EXPECT_FALSE(f.run());
+    EXPECT_FALSE(fs::exists(f.corrupt()));
+    EXPECT_EQ(read(mirror), std::string(old.size(), '\0'));
+    EXPECT_EQ(f.err.str(), "");
+}
+
+// A link in the legacy file's place is removed; the file it points to is not touched.
+TEST(LegacyMigration, ALinkIsRemovedWithoutWritingThroughIt) {
+    Fixture f;
+    TempDir elsewhere;
+    write(elsewhere / "target", "not json, and not ours");
+    fs::create_symlink(elsewhere / "target", f.legacy());
+    EXPECT_FALSE(f.run());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(f.legacy())));
+    EXPECT_EQ(read(elsewhere / "target"), "not json, and not ours");
 }
 
 TEST(LegacyMigration, WithoutAFileOrDirectoryNothingHappens) {

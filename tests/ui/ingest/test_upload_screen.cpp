@@ -3,6 +3,7 @@
 #include "core/project_lock.h"
 #include "ui/ingest/drop_zone.h"
 #include "ui/ingest/upload_screen.h"
+#include "fixtures/temp_dir.h"
 #include "ui/ui_harness.h"
 
 #include <QComboBox>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace vantrel;
 using namespace vantrel::testing;
@@ -100,10 +103,33 @@ TEST(UploadScreen, RejectionsAndFailuresKeepTheData) {
                   {K::Error, "This file uses an unsupported text encoding. Re-save it as UTF-8 "
                              "(or UTF-16 with BOM) and try again. Existing project data was not "
                              "modified."},
-                  {K::Error, "Excel file could not be read: the workbook is too large when "
-                             "uncompressed. Existing project data was not modified."}}));
+                  {K::Error, "Excel file could not be read: the workbook expands to more than 9 "
+                             "MB of cell data. Existing project data was not modified."}}));
     EXPECT_EQ(u.resources(), 3);
     EXPECT_EQ(u.screen->drop_zone()->headline(), "Uploaded: resource_graph.json");
+}
+
+TEST(UploadScreen, TheSizeLimitIsTheConfiguredFigure) {
+    Upload u;
+    EXPECT_TRUE(
+        label_texts(u.screen).contains("Supports CSV, JSON, and Excel files (max 10MB)"));
+    u.ui.store().set_setting("import_max_mb", "1");
+    TempDir dir;
+    const auto big = dir / "big.csv";
+    std::ofstream(big, std::ios::binary)
+        << "Name,Type,Notes\nvm-1,Virtual machine," << std::string(1024 * 1024, 'n') << "\n";
+    u.screen->offer_files({QString::fromStdString(big.string())});
+    u.ui.settle();
+    using K = ui::ToastKind;
+    EXPECT_EQ(u.toasts(), (std::vector<std::pair<K, QString>>{
+                              {K::Error, "\"big.csv\" exceeds the 1 MB size limit."}}));
+    EXPECT_FALSE(u.screen->busy());
+    EXPECT_EQ(u.resources(), 0);
+    EXPECT_TRUE(label_texts(u.screen).contains("Supports CSV, JSON, and Excel files (max 1MB)"));
+
+    u.ui.store().set_setting("import_max_mb", "2");
+    u.drop({QString::fromStdString(big.string())});
+    EXPECT_EQ(u.resources(), 1);
 }
 
 TEST(UploadScreen, AnImportRunningElsewhereIsReported) {

@@ -95,6 +95,41 @@ TEST(MapRelationships, NothingInferredGivesTheInformationToast) {
     EXPECT_EQ(screen->tile_value("Findings"), "4");
 }
 
+// 60 VMs and 60 disks of one workload: "crm" and "prod" are in more than 50 names, so
+// the run sets them aside, links nothing by name, and says so in its toast and its card.
+TEST(MapRelationships, CommonNameSegmentsAreNamedInTheToastAndTheCard) {
+    UiHarness ui;
+    store::NewProject p;
+    p.name = "Convention";
+    p.project_type = "inherited";
+    const auto project = ui.store().create_project(p).id;
+    std::vector<store::NewResource> rows;
+    for (int i = 0; i < 120; ++i) {
+        store::NewResource r;
+        r.project_id = project;
+        r.name = (i % 2 ? "disk-crm-prod-" : "vm-crm-prod-") + std::to_string(1000 + i / 2);
+        r.type = i % 2 ? "disk" : "virtual-machine";
+        rows.push_back(r);
+    }
+    const auto source = ui.store().create_data_source(project, "csv", "estate.csv", 1);
+    ui.store().import_resources(project, source.id, rows);
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    screen->map_button()->click();
+    const QString note = "Name segments shared by many resources were not used for name "
+                         "matching: crm, prod, disk";
+    ASSERT_TRUE(wait_until([&] {
+        ui.settle();
+        for (const auto& t : ui.toasts().shown())
+            if (t.kind == ui::ToastKind::Info && t.description == note) return true;
+        return false;
+    }));
+    ui.settle();
+    EXPECT_EQ(screen->common_segments_note(), note);
+    EXPECT_TRUE(label_texts(screen).contains(note));
+    save_screenshot(&ui.window(), "resources_common_segments");
+}
+
 TEST(MapRelationships, ProjectWithoutResourcesCannotBeMapped) {
     UiHarness ui;
     store::NewProject p;

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -174,6 +175,31 @@ TEST_F(SettingsPage, TheCloudCardStoresOnlyUsableEndpoints) {
     const auto stored = ui.store().get_settings();
     EXPECT_EQ(stored.at("azure_cloud"), "custom");
     EXPECT_EQ(stored.at("azure_arm_base"), "http://127.0.0.1:8444");
+}
+
+TEST_F(SettingsPage, TheImportCardStoresTheFileSizeLimit) {
+    open();
+    QSpinBox* limit = nullptr;
+    for (auto* s : ui.screen()->findChildren<QSpinBox*>()) {
+        if (s->accessibleName() == "Maximum file size") limit = s;
+    }
+    ASSERT_TRUE(limit);
+    EXPECT_EQ(limit->value(), 10);
+    EXPECT_EQ(limit->maximum(), 1024);
+    EXPECT_EQ(limit->minimum(), 1);
+    limit->setValue(64);
+    button("Save Import Settings")->click();
+    EXPECT_EQ(last_toast(), "Import settings saved");
+    EXPECT_EQ(ui.store().get_settings().at("import_max_mb"), "64");
+    save_screenshot(&ui.window(), "settings_import_card");
+
+    open();
+    limit = nullptr;
+    for (auto* s : ui.screen()->findChildren<QSpinBox*>()) {
+        if (s->accessibleName() == "Maximum file size") limit = s;
+    }
+    ASSERT_TRUE(limit);
+    EXPECT_EQ(limit->value(), 64);
 }
 
 TEST_F(SettingsPage, UsageTeaserAndDemoData) {

@@ -68,7 +68,7 @@ ArmTarget ArmTarget::from_base(const std::string& arm_base) {
         http::Url url = http::Url::parse(arm_base);
         if ((url.scheme() != "https" && url.scheme() != "http") || url.host().empty())
             throw std::invalid_argument("scheme");
-        return {url.scheme(), url.host()};
+        return {url.scheme(), url.host(), url.port()};
     } catch (const std::invalid_argument&) {
         throw Error("The Azure Resource Manager address \"" + arm_base + "\" is not valid");
     }
@@ -81,9 +81,17 @@ http::Url validated_arm_url(const std::string& text, const ArmTarget& target) {
     } catch (const std::invalid_argument&) {
         throw Error("Refusing to call a malformed Azure URL");
     }
-    if (url->scheme() != target.scheme || url->host() != target.host) {
+    if (url->scheme() != target.scheme)
+        throw Error("Refusing to send an Azure credential over an unexpected scheme: " +
+                    url->scheme());
+    if (url->host() != target.host) {
         throw Error("Refusing to send an Azure credential to an unexpected host: " +
                     (url->host().empty() ? std::string("(none)") : url->host()));
+    }
+    // The host alone would not tell the user why a link to the right machine was refused.
+    if (url->port() != target.port) {
+        throw Error("Refusing to send an Azure credential to an unexpected host: " + url->host() +
+                    ":" + std::to_string(url->port()));
     }
     return std::move(*url);
 }

@@ -235,10 +235,11 @@ TEST_F(AzureClientTest, TheFiveHundredFirstPageIsNeverRequested) {
 TEST_F(AzureClientTest, NextLinksOffTheResourceManagerHostGetNoRequest) {
     ConnectionTrap foreign;
     const std::string foreign_host = "localhost:" + std::to_string(foreign.port());
-    const struct {
+    struct Case {
         std::string next_link;
         std::string expected;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"http://" + foreign_host + "/subscriptions?page=2",
          "Refusing to send an Azure credential to an unexpected host: localhost"},
         {"http://127.0.0.1:" + std::to_string(foreign.port()) +
@@ -246,9 +247,16 @@ TEST_F(AzureClientTest, NextLinksOffTheResourceManagerHostGetNoRequest) {
          "Refusing to send an Azure credential to an unexpected host: localhost"},
         // Right host, wrong scheme: the fake stands for an https-only peer in this case.
         {"https://127.0.0.1:" + std::to_string(foreign.port()) + "/subscriptions",
-         "Refusing to send an Azure credential to an unexpected host: 127.0.0.1"},
+         "Refusing to send an Azure credential over an unexpected scheme: https"},
         {"not a url", "Refusing to call a malformed Azure URL"},
     };
+    // The Resource Manager's own host, another port: every spelling of 127.0.0.1.
+    for (const char* host : {"127.0.0.1", "127.1", "2130706433", "0x7f.0.0.1"}) {
+        cases.push_back({std::string("http://") + host + ":" + std::to_string(foreign.port()) +
+                             "/subscriptions?page=2",
+                         "Refusing to send an Azure credential to an unexpected host: 127.0.0.1:" +
+                             std::to_string(foreign.port())});
+    }
     for (const auto& c : cases) {
         FakeHttpServer peer;
         peer.server().Get("/subscriptions", [&](const httplib::Request&, httplib::Response& res) {
@@ -256,7 +264,9 @@ TEST_F(AzureClientTest, NextLinksOffTheResourceManagerHostGetNoRequest) {
                                 c.next_link + R"("})",
                             "application/json");
         });
-        AzureClient azure({login.base(), peer.base()});
+        // Short timeouts: a token wrongly sent to the silent trap must not stall the test.
+        AzureClient azure({login.base(), peer.base()},
+                          {std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)});
         EXPECT_EQ(error_of([&] { azure.list_subscriptions("tok"); }), c.expected) << c.next_link;
         EXPECT_EQ(peer.seen().size(), 1u);
     }

@@ -22,11 +22,14 @@ TEST(AzureGuard, HostileUrlFormsAreRefusedAndGoodOnesNormalised) {
          true},
         {"https://MANAGEMENT.Azure.COM/subscriptions", "https://management.azure.com/subscriptions",
          true},
-        {"https://management.azure.com:8443/x", "https://management.azure.com:8443/x", true},
+        {"https://management.azure.com:443/x", "https://management.azure.com:443/x", true},
+        {"https://management.azure.com:8443/x",
+         "Refusing to send an Azure credential to an unexpected host: management.azure.com:8443",
+         false},
         {"https://evil.example/subscriptions",
          "Refusing to send an Azure credential to an unexpected host: evil.example", false},
         {"http://management.azure.com/subscriptions",
-         "Refusing to send an Azure credential to an unexpected host: management.azure.com", false},
+         "Refusing to send an Azure credential over an unexpected scheme: http", false},
         {"https://management.azure.com@evil.example/",
          "Refusing to send an Azure credential to an unexpected host: evil.example", false},
         {"https://management.azure.com:443@evil.example/",
@@ -44,10 +47,45 @@ TEST(AzureGuard, HostileUrlFormsAreRefusedAndGoodOnesNormalised) {
         {"https://[::1]/subscriptions",
          "Refusing to send an Azure credential to an unexpected host: [::1]", false},
         {"ftp://management.azure.com/x",
-         "Refusing to send an Azure credential to an unexpected host: management.azure.com", false},
+         "Refusing to send an Azure credential over an unexpected scheme: ftp", false},
         {"/subscriptions?api-version=1", "Refusing to call a malformed Azure URL", false},
         {"", "Refusing to call a malformed Azure URL", false},
         {"https://", "Refusing to call a malformed Azure URL", false},
+    };
+    for (const auto& c : cases) {
+        try {
+            const auto url = validated_arm_url(c.url, arm);
+            EXPECT_TRUE(c.accepted) << c.url;
+            EXPECT_EQ(url.text(), c.expected) << c.url;
+        } catch (const Error& e) {
+            EXPECT_FALSE(c.accepted) << c.url;
+            EXPECT_EQ(std::string(e.what()), c.expected) << c.url;
+        }
+    }
+}
+
+// A loopback peer has many spellings and many ports; only its own origin may get the token.
+TEST(AzureGuard, TheWholeOriginCountsWhateverTheSpellingOfTheHost) {
+    const ArmTarget arm = ArmTarget::from_base("http://127.0.0.1:8080");
+    const struct {
+        const char* url;
+        const char* expected;
+        bool accepted;
+    } cases[] = {
+        {"http://127.1:8080/x", "http://127.0.0.1:8080/x", true},
+        {"http://2130706433:8080/x", "http://127.0.0.1:8080/x", true},
+        {"http://0x7f.0.0.1:8080/x", "http://127.0.0.1:8080/x", true},
+        {"http://127.0.0.1:8081/x",
+         "Refusing to send an Azure credential to an unexpected host: 127.0.0.1:8081", false},
+        {"http://127.1:9/x",
+         "Refusing to send an Azure credential to an unexpected host: 127.0.0.1:9", false},
+        {"http://2130706433/x",
+         "Refusing to send an Azure credential to an unexpected host: 127.0.0.1:80", false},
+        {"http://0x7f.0.0.1:08080/x", "http://127.0.0.1:8080/x", true},
+        {"https://127.0.0.1:8080/x",
+         "Refusing to send an Azure credential over an unexpected scheme: https", false},
+        {"http://127.0.0.2:8080/x",
+         "Refusing to send an Azure credential to an unexpected host: 127.0.0.2", false},
     };
     for (const auto& c : cases) {
         try {
