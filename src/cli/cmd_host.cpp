@@ -1,6 +1,7 @@
 // invoke: runs one host command with JSON arguments read from standard input, so every
 // command can be scripted; settings: reads and writes the `settings` table.
 #include "cli/command.h"
+#include "core/discovery/scan.h"
 #include "core/error.h"
 #include "core/settings/ai_endpoints.h"
 #include "core/settings/ai_settings.h"
@@ -46,6 +47,16 @@ void check_setting(const std::string& key, const std::string& value) {
         for (const CloudChoice& cloud : kClouds)
             known = known || value == cloud.value;
         if (!known) throw Error("azure_cloud must be public, china, usgov or custom");
+    } else if (key == discovery::kConcurrencyKey) {
+        std::size_t used = 0;
+        int n = 0;
+        try {
+            n = std::stoi(value, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != value.size() || n < 1 || n > discovery::kMaxConcurrency)
+            throw Error("discovery_concurrency must be a whole number from 1 to 16");
     } else if (key == kMoveSupportDocsUrlKey) {
         if (!is_docs_address(value))
             throw Error("move_support_docs_url must be an http:// or https:// address");
@@ -58,7 +69,8 @@ void check_setting(const std::string& key, const std::string& value) {
         for (const EndpointSetting& e : kEndpointSettings)
             known += std::string(", ") + e.key;
         throw Error("Unknown setting " + key + " (known: " + known +
-                    ", import_max_mb, move_support_docs_url; API keys are kept in the keychain)");
+                    ", import_max_mb, move_support_docs_url, discovery_concurrency; API keys are "
+                    "kept in the keychain)");
     }
 }
 

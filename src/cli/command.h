@@ -39,6 +39,7 @@ void add_usage_commands(std::vector<Command>& table);
 void add_analysis_commands(std::vector<Command>& table);
 void add_host_commands(std::vector<Command>& table);
 void add_ingest_commands(std::vector<Command>& table);
+void add_discovery_commands(std::vector<Command>& table);
 void add_migration_commands(std::vector<Command>& table);
 void add_topology_commands(std::vector<Command>& table);
 

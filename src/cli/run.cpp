@@ -1,9 +1,9 @@
 // The command line of vantrel-cli: the table of commands, the database it opens and the
 // host it hands them.
 #include "cli/command.h"
+#include "core/build_config.h"
 #include "core/error.h"
 #include "core/store/store.h"
-#include "core/build_config.h"
 #include "host/db/database.h"
 #include "host/native_host.h"
 #include "host/secrets/keychain_secret_store.h"
@@ -20,30 +20,35 @@ namespace vantrel::cli {
 void print_table(std::ostream& out, const std::vector<std::string>& header,
                  const std::vector<std::vector<std::string>>& rows) {
     std::vector<size_t> widths(header.size());
-    for (size_t c = 0; c < header.size(); ++c) widths[c] = header[c].size();
+    for (size_t c = 0; c < header.size(); ++c)
+        widths[c] = header[c].size();
     for (const auto& row : rows)
         for (size_t c = 0; c < row.size() && c < widths.size(); ++c)
             widths[c] = std::max(widths[c], row[c].size());
     auto line = [&](const std::vector<std::string>& cells) {
         for (size_t c = 0; c < cells.size(); ++c) {
-            if (c + 1 == cells.size()) out << cells[c];
-            else out << std::left << std::setw(static_cast<int>(widths[c] + 2)) << cells[c];
+            if (c + 1 == cells.size())
+                out << cells[c];
+            else
+                out << std::left << std::setw(static_cast<int>(widths[c] + 2)) << cells[c];
         }
         out << '\n';
     };
     line(header);
-    for (const auto& row : rows) line(row);
+    for (const auto& row : rows)
+        line(row);
 }
 
 namespace {
 
 const std::set<std::string> kValueOptions = {
-    "db",    "name",     "client",   "type",  "notes",          "mode",   "month",
-    "provider", "scenario", "scope", "classification", "source", "format", "out"};
+    "db",       "name",  "client",         "type",   "notes",  "mode", "month",  "provider",
+    "scenario", "scope", "classification", "source", "format", "out",  "tenant", "profile"};
 
 void print_usage(std::ostream& out, const std::vector<Command>& table) {
     out << "Usage: vantrel-cli [--db PATH] [--json] COMMAND ...\n\nCommands:\n";
-    for (const Command& c : table) out << "  " << c.usage << '\n';
+    for (const Command& c : table)
+        out << "  " << c.usage << '\n';
     out << "\nWithout --db the desktop program's database is used.\n";
 }
 
@@ -56,6 +61,7 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
     add_analysis_commands(table);
     add_host_commands(table);
     add_ingest_commands(table);
+    add_discovery_commands(table);
     add_migration_commands(table);
     add_topology_commands(table);
 
@@ -91,10 +97,10 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
         std::unique_ptr<host::NativeHost> native;
         const auto native_host = [&]() -> host::Host& {
             if (!native) {
-                keychain = std::make_unique<host::secrets::KeychainSecretStore>(
-                    build::kAppIdentifier);
-                native = std::make_unique<host::NativeHost>(*keychain,
-                                                            host::options_for_database(path));
+                keychain =
+                    std::make_unique<host::secrets::KeychainSecretStore>(build::kAppIdentifier);
+                native =
+                    std::make_unique<host::NativeHost>(*keychain, host::options_for_database(path));
             }
             return *native;
         };

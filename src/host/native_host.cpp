@@ -49,10 +49,11 @@ bool NativeHost::migrate_legacy_secrets() {
         options_.config_dir, secrets_, options_.diagnostics ? *options_.diagnostics : std::cerr);
 }
 
-azure::AzureClient NativeHost::azure() const {
+azure::AzureClient NativeHost::azure(azure::Sleeper sleeper) const {
     settings::CloudEndpoints cloud =
         options_.cloud ? options_.cloud() : settings::cloud_endpoints({});
-    return azure::AzureClient(std::move(cloud), options_.timeouts, options_.sleeper);
+    return azure::AzureClient(std::move(cloud), options_.timeouts,
+                              sleeper ? std::move(sleeper) : options_.sleeper);
 }
 
 TokenResponse NativeHost::azure_authenticate(const std::string& tenant_id,
@@ -86,6 +87,18 @@ Json NativeHost::azure_get_resource_details(const std::string& token,
                                             const std::string& resource_id,
                                             const std::string& api_version) {
     return azure().get_resource_details(token, resource_id, api_version);
+}
+
+Json NativeHost::azure_get_resource_details(const std::string& token,
+                                            const std::string& resource_id,
+                                            const std::string& api_version, ThrottleGate& gate) {
+    gate.wait_open();
+    // The throttled request waits like everyone else: by holding the gate, then passing it.
+    return azure([&gate](std::chrono::seconds wait) {
+               gate.hold_for(wait);
+               gate.wait_open();
+           })
+        .get_resource_details(token, resource_id, api_version);
 }
 
 std::int64_t NativeHost::input_file_size(const std::string& path) {

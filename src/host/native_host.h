@@ -55,6 +55,8 @@ public:
                                                     const std::string& subscription_id) override;
     Json azure_get_resource_details(const std::string& token, const std::string& resource_id,
                                     const std::string& api_version) override;
+    Json azure_get_resource_details(const std::string& token, const std::string& resource_id,
+                                    const std::string& api_version, ThrottleGate& gate) override;
 
     std::int64_t input_file_size(const std::string& path) override;
     std::string read_input_file(const std::string& path, std::int64_t max_bytes) override;
@@ -64,7 +66,7 @@ public:
     Json call_ai_provider(const ProviderRequest& input, std::stop_token stop) override;
 
 private:
-    azure::AzureClient azure() const;
+    azure::AzureClient azure(azure::Sleeper sleeper = {}) const;
     ai::AiGateway ai_gateway() const;
 
     secrets::SecretStore& secrets_;

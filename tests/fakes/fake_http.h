@@ -30,7 +30,11 @@ struct SeenRequest {
 
 class FakeHttpServer {
 public:
-    FakeHttpServer() {
+    // `threads`: the server's worker count when a test needs more requests served at once
+    // than the library's default; 0 keeps the default.
+    explicit FakeHttpServer(std::size_t threads = 0) {
+        if (threads > 0)
+            server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
         // Recorded before the handler runs, so the client never sees a reply to a
         // request the fake has not logged yet.
         server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {

@@ -6,6 +6,7 @@
 #include "core/host/models.h"
 #include "core/ingest/sheet.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stop_token>
@@ -14,6 +15,17 @@
 #include <vector>
 
 namespace vantrel::host {
+
+// Shared by Resource Manager requests sent side by side: a throttled reply holds every one
+// of them until the wait it asked for has passed, not only the request that got it.
+class ThrottleGate {
+public:
+    virtual ~ThrottleGate() = default;
+    // Blocks while the gate is held.
+    virtual void wait_open() = 0;
+    // Holds the gate for at least `wait` from now.
+    virtual void hold_for(std::chrono::seconds wait) = 0;
+};
 
 // Every method throws vantrel::Error whose what() is the command's one error text.
 class Host {
@@ -44,6 +56,14 @@ public:
     virtual Json azure_get_resource_details(const std::string& access_token,
                                             const std::string& resource_id,
                                             const std::string& api_version) = 0;
+    // The same request behind a shared gate: it waits for the gate before sending, and a
+    // throttled reply's wait is spent holding the gate for everyone.
+    virtual Json azure_get_resource_details(const std::string& access_token,
+                                            const std::string& resource_id,
+                                            const std::string& api_version, ThrottleGate& gate) {
+        gate.wait_open();
+        return azure_get_resource_details(access_token, resource_id, api_version);
+    }
 
     // Inventory files the user picked or dropped: the host is the only code that opens the
     // user's files. The size throws "No such file: <path>" for a missing file and says what

@@ -134,11 +134,14 @@ host::AzureTestResult ConnectionProfiles::test(const ConnectionProfile& p) {
 }
 
 std::string ConnectionProfiles::access_token(const std::string& id) {
+    return authenticate(id).access_token;
+}
+
+host::TokenResponse ConnectionProfiles::authenticate(const std::string& id) {
     const auto p = get(id);
     if (!p) throw Error("Connection profile not found");
     const std::string secret = secret_of(id);
-    return host_.azure_authenticate(p->tenant_id.value_or(""), p->client_id.value_or(""), secret)
-        .access_token;
+    return host_.azure_authenticate(p->tenant_id.value_or(""), p->client_id.value_or(""), secret);
 }
 
 TestMemo::Digest TestMemo::digest(const std::string& tenant_id, const std::string& client_id,

@@ -49,6 +49,10 @@ public:
     // Tests the stored credentials and records the outcome on the profile.
     host::AzureTestResult test(const ConnectionProfile& profile);
     std::string access_token(const std::string& id);
+    // The same token request with its stated lifetime, for callers that renew ahead of it.
+    host::TokenResponse authenticate(const std::string& id);
+    // The stored client secret; fails with "Client secret not found in secure storage".
+    std::string client_secret(const std::string& id) { return secret_of(id); }
 
 private:
     std::string secret_of(const std::string& id);

@@ -8,6 +8,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <string_view>
+
 namespace vantrel::store {
 
 using namespace sql;
@@ -113,6 +115,10 @@ void Store::delete_project(const std::string& project_id) {
 }
 
 void Store::reset_project_data(const std::string& project_id) {
+    reset_project_data(project_id, std::string());
+}
+
+void Store::reset_project_data(const std::string& project_id, const std::string& keep_session_id) {
     // Children before the rows they reference without cascade: inspections and evidence
     // before sessions, resources and sessions before data sources.
     static constexpr const char* kDeletes[] = {
@@ -128,13 +134,17 @@ void Store::reset_project_data(const std::string& project_id) {
         "DELETE FROM documentations WHERE project_id = $1",
         "DELETE FROM environment_summaries WHERE project_id = $1",
         "DELETE FROM resources WHERE project_id = $1",
-        "DELETE FROM ingestion_sessions WHERE project_id = $1",
+        "DELETE FROM ingestion_sessions WHERE project_id = $1 AND id <> $2",
         "DELETE FROM data_sources WHERE project_id = $1",
     };
     ScopedPageCache cache(db_);
     Savepoint tx(db_);
-    for (const char* statement : kDeletes)
-        exec(db_, statement, {v(project_id)});
+    for (const char* statement : kDeletes) {
+        if (std::string_view(statement).find("$2") != std::string_view::npos)
+            exec(db_, statement, {v(project_id), v(keep_session_id)});
+        else
+            exec(db_, statement, {v(project_id)});
+    }
     exec(db_, "UPDATE projects SET status = 'created', updated_at = $1 WHERE id = $2",
          {v(now_timestamp()), v(project_id)});
     tx.commit();

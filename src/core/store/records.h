@@ -247,6 +247,33 @@ struct UsageByModel {
     std::int64_t calls = 0, prompt_tokens = 0, completion_tokens = 0, total_tokens = 0;
 };
 
+// One live discovery run.
+struct IngestionSession {
+    std::string id, project_id, source_type;
+    OptText connection_profile_id, data_source_id;
+    std::string status;
+    std::int64_t total_discovered = 0, total_imported = 0, total_skipped = 0, total_errors = 0;
+    OptText warnings, error_message, started_at, completed_at;
+    std::string created_at;
+    OptText scan_mode, scope;
+    std::int64_t total_inspected = 0, total_inspection_failed = 0, total_inspection_skipped = 0;
+    OptInt duration_ms;
+};
+
+// What the end of a discovery's listing and import records on its session.
+struct SessionOutcome {
+    std::string status; // "completed" or "completed_with_errors"
+    std::int64_t total_discovered = 0, total_imported = 0, total_skipped = 0, total_errors = 0;
+    std::string warnings; // JSON array text
+};
+
+// What the end of a scan records on its session.
+struct SessionScanTotals {
+    std::int64_t total_inspected = 0, total_inspection_failed = 0, total_inspection_skipped = 0;
+    std::int64_t duration_ms = 0;
+    OptText warnings; // JSON array text; unchanged when absent
+};
+
 enum class DuplicateMode { Full, StructureOnly, TemplateOnly };
 
 struct DuplicationResult {

@@ -32,6 +32,8 @@ public:
     Project create_project(const NewProject& input);
     void delete_project(const std::string& project_id);
     void reset_project_data(const std::string& project_id);
+    // The same, sparing one ingestion session: the discovery that is replacing the data.
+    void reset_project_data(const std::string& project_id, const std::string& keep_session_id);
     DashboardStats dashboard_stats();
     DuplicationResult duplicate_project(const std::string& source_project_id,
                                         const std::string& new_name, DuplicateMode mode);
@@ -65,6 +67,16 @@ public:
     Inspection add_inspection(const NewInspection& input);
     std::optional<Inspection> latest_inspection(const std::string& resource_id);
     std::vector<Inspection> list_project_inspections(const std::string& project_id);
+
+    // Ingestion sessions (live discovery)
+    IngestionSession start_ingestion_session(const std::string& project_id,
+                                             const OptText& connection_profile_id);
+    void complete_ingestion_session(const std::string& session_id, const SessionOutcome& outcome);
+    void fail_ingestion_session(const std::string& session_id, const std::string& message);
+    void set_session_scan_mode(const std::string& session_id, const std::string& scan_mode);
+    void record_session_scan(const std::string& session_id, const SessionScanTotals& totals);
+    std::optional<IngestionSession> get_ingestion_session(const std::string& session_id);
+    std::vector<IngestionSession> list_ingestion_sessions(const std::string& project_id);
 
     // AI and document records
     std::optional<Summary> get_summary(const std::string& project_id);

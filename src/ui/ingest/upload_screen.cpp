@@ -7,6 +7,7 @@
 #include "core/ingest/type_vocabulary.h"
 #include "core/project_lock.h"
 #include "core/store/store.h"
+#include "ui/ingest/azure_connection_tab.h"
 #include "ui/ingest/drop_zone.h"
 #include "ui/shell/app_context.h"
 #include "ui/widgets/badges.h"
@@ -54,8 +55,11 @@ UploadScreen::UploadScreen(AppContext& context, QString project_id, QWidget* par
 
     tabs_ = new QTabWidget(this);
     tabs_->addTab(make_file_tab(), "File Upload");
-    auto* azure = new EmptyState("Azure Connection",
-                                 "Live discovery from Azure is not available in this build yet.");
+    auto* azure = new AzureConnectionTab(context_, project_id_, this);
+    connect(azure, &AzureConnectionTab::discovery_running, this, [this](bool running) {
+        rediscover_->setEnabled(!running);
+        if (!running) loader_->reload();
+    });
     tabs_->addTab(azure, "Azure Connection");
     tabs_->addTab(make_manual_tab(), "Manual Entry");
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { refill_type_choices(); });

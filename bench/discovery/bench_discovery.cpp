@@ -1,0 +1,119 @@
+// Live discovery end to end against a fake estate on loopback: a quick scan of 100,000
+// resources including storage, and a deep scan of 10,000 inspectable resources whose
+// details answer after 50 ms, one request at a time against eight side by side.
+#include "core/discovery/scan.h"
+#include "core/settings/connection_profiles.h"
+#include "core/settings/secret_vault.h"
+#include "fakes/fake_azure_estate.h"
+#include "fixtures/test_db.h"
+#include "host/native_host.h"
+#include "host/secrets/secret_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+
+using namespace vantrel;
+using vantrel::testing::FakeAzureEstate;
+
+namespace {
+
+struct Bench {
+    testing::TestDb db;
+    FakeAzureEstate estate;
+    host::secrets::MemorySecretStore secrets;
+    std::ostringstream console;
+    host::NativeHost native{
+        secrets,
+        {[this] {
+             return settings::CloudEndpoints{estate.login_base(), estate.arm_base()};
+         },
+         db.path().parent_path(),
+         {},
+         host::azure::real_sleep,
+         &console}};
+    settings::SecretVault vault{native, &console};
+    settings::ConnectionProfiles profiles{db.db(), native, vault};
+    std::string project_id, profile_id;
+
+    Bench(int subscriptions, int per_subscription, const char* type) {
+        project_id = db.store().create_project({"Bench", {}, "azure", "inherited", {}}).id;
+        profile_id = profiles.create({"Bench", "t", "c", estate.secret, {}, {}}).id;
+        for (int s = 0; s < subscriptions; ++s) {
+            FakeAzureEstate::Subscription sub{
+                "sub-" + std::to_string(s), "Sub " + std::to_string(s), {}, false};
+            for (int i = 0; i < per_subscription; ++i) {
+                const std::string name = "res-" + std::to_string(s) + "-" + std::to_string(i);
+                const std::string id = "/subscriptions/" + sub.id + "/resourceGroups/rg-" +
+                                       std::to_string(i % 40) + "/providers/" + type + "/" + name;
+                sub.resources.push_back({{"id", id},
+                                         {"name", name},
+                                         {"type", type},
+                                         {"location", "westeurope"},
+                                         {"tags", {{"env", "prod"}}},
+                                         {"sku", {{"name", "Premium_LRS"}}},
+                                         {"properties", {{"diskSizeGB", 128}}}});
+                estate.documents[id] = {
+                    {"id", id},
+                    {"name", name},
+                    {"managedBy", "/vm/" + name},
+                    {"sku", {{"name", "Premium_LRS"}, {"tier", "Premium"}}},
+                    {"properties",
+                     {{"diskSizeGB", 128},
+                      {"diskState", "Attached"},
+                      {"osType", "Linux"},
+                      {"timeCreated", "2025-01-01T00:00:00Z"},
+                      {"encryption", {{"type", "EncryptionAtRestWithPlatformKey"}}},
+                      {"networkAccessPolicy", "AllowAll"}}}};
+            }
+            estate.subscriptions.push_back(std::move(sub));
+        }
+    }
+
+    discovery::ScanResult scan(const std::string& mode, int concurrency) {
+        discovery::ScanOptions o;
+        o.project_id = project_id;
+        o.profile_id = profile_id;
+        o.mode = mode;
+        o.concurrency = concurrency;
+        return discovery::run_scan(db.store(), native, o, {});
+    }
+};
+
+void BM_QuickScan(benchmark::State& state) {
+    Bench b(20, 5000, "Microsoft.Compute/disks");
+    for (auto _ : state) {
+        const auto r = b.scan("quick", 8);
+        if (r.totalImported != 100000) state.SkipWithError("not every resource was imported");
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_QuickScan)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime();
+
+void BM_DeepScan(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const int concurrency = static_cast<int>(state.range(1));
+    Bench b(1, count, "Microsoft.Compute/disks");
+    b.estate.details_latency = std::chrono::milliseconds(50);
+    for (auto _ : state) {
+        const auto r = b.scan("deep", concurrency);
+        if (r.totalInspected != count) state.SkipWithError("not every resource was inspected");
+    }
+    state.counters["max_in_flight"] = b.estate.max_in_flight();
+}
+BENCHMARK(BM_DeepScan)
+    ->Args({10000, 8})
+    ->Args({10000, 1})
+    ->Args({1000, 8})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,108 @@
+// Ingestion sessions: the book a live discovery keeps of its run.
+#include "core/store/clock.h"
+#include "core/store/sql_util.h"
+#include "core/store/store.h"
+
+#include <SQLiteCpp/Database.h>
+
+namespace vantrel::store {
+
+using namespace sql;
+
+namespace {
+
+constexpr const char* kSessionColumns =
+    "id, project_id, source_type, connection_profile_id, data_source_id, status, "
+    "total_discovered, total_imported, total_skipped, total_errors, warnings, error_message, "
+    "started_at, completed_at, created_at, scan_mode, scope, total_inspected, "
+    "total_inspection_failed, total_inspection_skipped, duration_ms";
+
+IngestionSession read_session(SQLite::Statement& st) {
+    IngestionSession s;
+    s.id = text(st, 0);
+    s.project_id = text(st, 1);
+    s.source_type = text(st, 2);
+    s.connection_profile_id = opt_text(st, 3);
+    s.data_source_id = opt_text(st, 4);
+    s.status = text(st, 5);
+    s.total_discovered = opt_int(st, 6).value_or(0);
+    s.total_imported = opt_int(st, 7).value_or(0);
+    s.total_skipped = opt_int(st, 8).value_or(0);
+    s.total_errors = opt_int(st, 9).value_or(0);
+    s.warnings = opt_text(st, 10);
+    s.error_message = opt_text(st, 11);
+    s.started_at = opt_text(st, 12);
+    s.completed_at = opt_text(st, 13);
+    s.created_at = text(st, 14);
+    s.scan_mode = opt_text(st, 15);
+    s.scope = opt_text(st, 16);
+    s.total_inspected = opt_int(st, 17).value_or(0);
+    s.total_inspection_failed = opt_int(st, 18).value_or(0);
+    s.total_inspection_skipped = opt_int(st, 19).value_or(0);
+    s.duration_ms = opt_int(st, 20);
+    return s;
+}
+
+} // namespace
+
+IngestionSession Store::start_ingestion_session(const std::string& project_id,
+                                                const OptText& connection_profile_id) {
+    const std::string id = new_id();
+    const std::string now = now_timestamp();
+    exec(db_,
+         "INSERT INTO ingestion_sessions (id, project_id, source_type, connection_profile_id, "
+         "status, started_at, created_at) VALUES ($1, $2, 'azure_connection', $3, 'running', $4, "
+         "$4)",
+         {v(id), v(project_id), v(connection_profile_id), v(now)});
+    return *get_ingestion_session(id);
+}
+
+void Store::complete_ingestion_session(const std::string& session_id, const SessionOutcome& o) {
+    exec(db_,
+         "UPDATE ingestion_sessions SET status = $1, total_discovered = $2, total_imported = $3, "
+         "total_skipped = $4, total_errors = $5, warnings = $6, completed_at = $7 WHERE id = $8",
+         {v(o.status), v(o.total_discovered), v(o.total_imported), v(o.total_skipped),
+          v(o.total_errors), v(o.warnings), v(now_timestamp()), v(session_id)});
+}
+
+void Store::fail_ingestion_session(const std::string& session_id, const std::string& message) {
+    exec(db_,
+         "UPDATE ingestion_sessions SET status = 'failed', error_message = $1, completed_at = $2 "
+         "WHERE id = $3",
+         {v(message), v(now_timestamp()), v(session_id)});
+}
+
+void Store::set_session_scan_mode(const std::string& session_id, const std::string& scan_mode) {
+    exec(db_, "UPDATE ingestion_sessions SET scan_mode = $1, scope = NULL WHERE id = $2",
+         {v(scan_mode), v(session_id)});
+}
+
+void Store::record_session_scan(const std::string& session_id, const SessionScanTotals& t) {
+    exec(db_,
+         "UPDATE ingestion_sessions SET total_inspected = $1, total_inspection_failed = $2, "
+         "total_inspection_skipped = $3, duration_ms = $4, warnings = COALESCE($5, warnings) "
+         "WHERE id = $6",
+         {v(t.total_inspected), v(t.total_inspection_failed), v(t.total_inspection_skipped),
+          v(t.duration_ms), v(t.warnings), v(session_id)});
+}
+
+std::optional<IngestionSession> Store::get_ingestion_session(const std::string& session_id) {
+    SQLite::Statement st(db_, std::string("SELECT ") + kSessionColumns +
+                                  " FROM ingestion_sessions WHERE id = $1");
+    bind_all(st, {v(session_id)});
+    if (!st.executeStep()) return std::nullopt;
+    return read_session(st);
+}
+
+std::vector<IngestionSession> Store::list_ingestion_sessions(const std::string& project_id) {
+    SQLite::Statement st(db_, std::string("SELECT ") + kSessionColumns +
+                                  " FROM ingestion_sessions WHERE project_id = $1 "
+                                  "ORDER BY created_at DESC, rowid DESC");
+    bind_all(st, {v(project_id)});
+    std::vector<IngestionSession> out;
+    while (st.executeStep())
+        out.push_back(read_session(st));
+    return out;
+}
+
+} // namespace vantrel::store
