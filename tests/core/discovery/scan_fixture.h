@@ -33,13 +33,11 @@ struct ScanFixture {
     std::ostringstream console;
     host::NativeHost native{
         secrets,
-        {[this] {
+        {.cloud = [this] {
              return settings::CloudEndpoints{estate.login_base(), estate.arm_base()};
          },
-         db.path().parent_path(),
-         {},
-         host::azure::real_sleep,
-         &console}};
+         .config_dir = db.path().parent_path(),
+         .diagnostics = &console}};
     settings::SecretVault vault{native, &console};
     settings::ConnectionProfiles profiles{db.db(), native, vault};
     std::string project_id, profile_id;

@@ -66,11 +66,9 @@ struct Fixture {
     host::secrets::MemorySecretStore secrets;
     std::ostringstream console;
     host::NativeHost native{secrets,
-                            {[this] { return azure.cloud(); },
-                             db.path().parent_path(),
-                             {},
-                             host::azure::real_sleep,
-                             &console}};
+                            {.cloud = [this] { return azure.cloud(); },
+                             .config_dir = db.path().parent_path(),
+                             .diagnostics = &console}};
     SecretVault vault{native, &console};
     ConnectionProfiles profiles{db.db(), native, vault};
 
