@@ -27,6 +27,10 @@ TEST(MainWindow, RootRedirectsToTheDashboardInPlace) {
 
 TEST(MainWindow, AddressesOpenScreensAndSetTheSidebar) {
     UiHarness ui;
+    // Project addresses name a real project: some screens leave for the project list when
+    // theirs is gone.
+    const QString id = QString::fromStdString(
+        ui.store().create_project({"Contoso", {}, "azure", "inherited", {}}).id);
     struct Case {
         const char* address;
         const char* pattern; // "" = no route: empty main area
@@ -60,7 +64,7 @@ TEST(MainWindow, AddressesOpenScreensAndSetTheSidebar) {
         {"/nowhere", "", false, {}},
     };
     for (const auto& c : cases) {
-        ui.open(c.address);
+        ui.open(QString(c.address).replace("/abc", "/" + id));
         EXPECT_EQ(ui.window().route_pattern(), c.pattern) << c.address;
         EXPECT_EQ(ui.window().sidebar().project_mode(), c.project_mode) << c.address;
         EXPECT_EQ(ui.window().sidebar().active_labels(), c.active) << c.address;
