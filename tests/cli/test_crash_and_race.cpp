@@ -34,14 +34,18 @@ std::ostream& operator<<(std::ostream& os, const State& s) {
               << "...), " << s.relationships << " relationships, " << s.findings << " findings";
 }
 
-// Enough resources named alike that a mapping and an import each take a while to write.
+// Enough resources that a mapping and an import each take a while to write. Every four
+// (a VM, its NIC, disk and network) share two name segments no other resource has, so the
+// mapping links them however common the prefix and the kinds are.
 std::string inventory_csv(const std::string& prefix, int rows) {
     std::string csv = "name,type,resource group,location\n";
     const char* types[] = {"Microsoft.Compute/virtualMachines", "Microsoft.Network/networkInterfaces",
                            "Microsoft.Compute/disks", "Microsoft.Network/virtualNetworks"};
+    const char* kinds[] = {"vm", "nic", "disk", "vnet"};
     for (int i = 0; i < rows; ++i) {
-        csv += prefix + "-" + std::to_string(i / 4) + "-" + std::to_string(i % 4) + "," +
-               types[i % 4] + ",rg-" + prefix + "-" + std::to_string(i % 25) + ",westeurope\n";
+        const std::string group = std::to_string(i / 4);
+        csv += prefix + "-g" + group + "-h" + group + "-" + kinds[i % 4] + "," + types[i % 4] +
+               ",rg-" + prefix + "-" + std::to_string(i % 25) + ",westeurope\n";
     }
     return csv;
 }
@@ -65,6 +69,8 @@ struct Harness : Cli {
         mapped_a = state();
         EXPECT_GT(mapped_a.relationships, 0);
         EXPECT_GT(mapped_a.findings, 0);
+        // The race test tells the two mappings apart by what they report.
+        EXPECT_NE(mapped_a.relationships, mapped_b.relationships);
     }
 
     std::string write_file(const std::string& name, const std::string& text) {
