@@ -24,7 +24,7 @@ using vantrel::testing::TestDb;
 
 namespace {
 
-const std::string kKey = "sk-ant-summary-key-5e4d3c2b1a";
+const std::string kKey = "sk-ant-fake.summary.key.5e4d3c2b1a";
 
 const char* kAnswer = "## Architecture Overview\nA web tier in front of SQL.\n\n"
                       "## Resource Distribution\n- 2 app services\n"

@@ -26,7 +26,7 @@ using vantrel::testing::ScriptedReply;
 
 namespace {
 
-const std::string kKey = "sk-test-9f8e7d6c5b4a39281706";
+const std::string kKey = "sk-test-fake.key.9f8e7d6c5b4a39281706";
 
 class AiGatewayTest : public ::testing::Test {
 protected:
