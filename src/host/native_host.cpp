@@ -134,4 +134,17 @@ Json NativeHost::call_ai_provider(const ProviderRequest& input, std::stop_token 
     return ai_gateway().relay(input, std::move(stop));
 }
 
+std::string NativeHost::register_export_path(const std::string& path) {
+    return exports_.register_path(path);
+}
+
+void NativeHost::write_registered_export(const std::string& token, std::string_view contents) {
+    exports_.write(token, contents);
+}
+
+void NativeHost::write_registered_text_export(const std::string& token,
+                                              const std::string& contents) {
+    exports_.write(token, contents);
+}
+
 } // namespace vantrel::host
