@@ -1,8 +1,8 @@
 // vantrel-cli export, run as a user would: each format needs what it exports and says so,
 // the files land where --out says, and the exports are recorded.
+#include "core/store/store.h"
 #include "fixtures/cli.h"
 #include "host/db/database.h"
-#include "core/store/store.h"
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
@@ -74,8 +74,8 @@ TEST(CliExport, EachFormatSaysWhatItNeedsThenWritesTheFile) {
     EXPECT_EQ(formats, (std::vector<std::string>{"pdf", "pdf", "markdown", "csv"}));
 
     // A refused extension says so.
-    const auto refused = cli.run({"export", kProject, "--format", "markdown", "--out",
-                                  out("notes.txt")});
+    const auto refused =
+        cli.run({"export", kProject, "--format", "markdown", "--out", out("notes.txt")});
     EXPECT_EQ(refused.err, "Export file extension is not allowed\n");
 }
 

@@ -23,7 +23,8 @@ std::string joined(const std::vector<std::string>& items) {
 
 std::string csv_cell(std::string_view value) {
     std::string cell;
-    if (!value.empty() && std::string_view("=+-@\t\r").find(value.front()) != std::string_view::npos)
+    if (!value.empty() &&
+        std::string_view("=+-@\t\r").find(value.front()) != std::string_view::npos)
         cell += '\'';
     cell += value;
     if (cell.find_first_of("\",\n\r") == std::string::npos) return cell;

@@ -10,8 +10,8 @@
 namespace vantrel::report {
 
 struct TemplateColours {
-    std::string primary, secondary, accent, heading_text, body_text, muted_text, border,
-        table_bg, table_alt_bg, cover_bg, cover_text;
+    std::string primary, secondary, accent, heading_text, body_text, muted_text, border, table_bg,
+        table_alt_bg, cover_bg, cover_text;
     std::optional<std::string> page_bg, tint, faint;
 };
 

@@ -41,10 +41,20 @@ std::string markdown_anchor(std::string_view title) {
     for (std::size_t i = 0; i < lowered.size(); ++i) {
         const auto c = static_cast<unsigned char>(lowered[i]);
         if (c >= 0x80) {
-            // Letters of other scripts stay; the no-break space is white space.
-            if (c == 0xC2 && i + 1 < lowered.size() &&
-                static_cast<unsigned char>(lowered[i + 1]) == 0xA0) {
+            // Letters of other scripts stay, lower-cased where they are two-byte capitals
+            // (Latin-1, Greek, Cyrillic); the no-break space is white space.
+            const auto next =
+                i + 1 < lowered.size() ? static_cast<unsigned char>(lowered[i + 1]) : 0;
+            const unsigned cp = (c & 0x1F) << 6 | (next & 0x3F);
+            if (c == 0xC2 && next == 0xA0) {
                 out += '-';
+                ++i;
+            } else if ((c & 0xE0) == 0xC0 && (next & 0xC0) == 0x80 &&
+                       ((cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) || (cp >= 0x391 && cp <= 0x3A9) ||
+                        (cp >= 0x410 && cp <= 0x42F))) {
+                const unsigned lower = cp + 0x20;
+                out += static_cast<char>(0xC0 | (lower >> 6));
+                out += static_cast<char>(0x80 | (lower & 0x3F));
                 ++i;
             } else {
                 out += lowered[i];

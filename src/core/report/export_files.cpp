@@ -29,8 +29,8 @@ ExportOutcome export_documentation(store::Store& store, host::Host& host,
     const std::string generated_at = local_generated_at();
     switch (format) {
     case DocumentFormat::ReportPdf: {
-        auto rendered =
-            render_report_pdf(build_report_model(store, project_id, options, generated_at), options);
+        auto rendered = render_report_pdf(
+            build_report_model(store, project_id, options, generated_at), options);
         bytes = std::move(rendered.bytes);
         out.pages = rendered.pages;
         out.warnings = std::move(rendered.warnings);
@@ -67,7 +67,8 @@ ExportOutcome export_migration_csv(store::Store& store, host::Host& host,
                                    const std::string& project_id, const std::string& path,
                                    const TaskControl& control) {
     const auto latest = store.latest_assessment(project_id);
-    const auto parsed = latest ? migration::parse_assessment(latest->assessment_data) : std::nullopt;
+    const auto parsed =
+        latest ? migration::parse_assessment(latest->assessment_data) : std::nullopt;
     if (!parsed) throw Error(std::string(migration::kNoAssessment));
     control.throw_if_stopped();
     return export_assessment_csv(store, host, project_id, *parsed, path);

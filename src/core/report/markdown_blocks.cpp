@@ -6,7 +6,9 @@ namespace vantrel::report {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (is_space(s.front()) || s.front() == '\n'))
@@ -61,7 +63,9 @@ std::string unlink(std::string_view s) {
     return out;
 }
 
-bool is_fence(std::string_view line) { return trim_start(line).substr(0, 3) == "```"; }
+bool is_fence(std::string_view line) {
+    return trim_start(line).substr(0, 3) == "```";
+}
 
 bool is_rule(std::string_view line) {
     const std::string_view t = trim(line);
@@ -87,7 +91,9 @@ int heading_level(std::string_view line) {
     return static_cast<int>(n);
 }
 
-bool is_quote(std::string_view line) { return trim_start(line).substr(0, 2) == "> "; }
+bool is_quote(std::string_view line) {
+    return trim_start(line).substr(0, 2) == "> ";
+}
 
 // The marker's position and the text after it, for "- x" and "* x".
 bool bullet(std::string_view line, std::size_t& indent, std::string_view& rest) {
@@ -125,7 +131,8 @@ std::vector<std::string> cells(std::string_view line) {
     std::size_t start = 0;
     while (true) {
         const std::size_t bar = t.find('|', start);
-        out.push_back(strip_inline(t.substr(start, bar == std::string_view::npos ? bar : bar - start)));
+        out.push_back(
+            strip_inline(t.substr(start, bar == std::string_view::npos ? bar : bar - start)));
         if (bar == std::string_view::npos) break;
         start = bar + 1;
     }
@@ -210,7 +217,8 @@ std::vector<Block> parse_blocks(std::string_view markdown) {
         } else if (is_rule(line)) {
             b.kind = BlockKind::Rule;
             ++i;
-        } else if (trim(line).substr(0, 1) == "|" && i + 1 < n && is_table_separator(lines[i + 1])) {
+        } else if (trim(line).substr(0, 1) == "|" && i + 1 < n &&
+                   is_table_separator(lines[i + 1])) {
             b.kind = BlockKind::Table;
             b.headers = cells(line);
             i += 2;

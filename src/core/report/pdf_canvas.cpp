@@ -26,7 +26,9 @@ namespace {
 
 constexpr double kPtPerMm = 72.0 / 25.4;
 
-double pt(double mm) { return mm * kPtPerMm; }
+double pt(double mm) {
+    return mm * kPtPerMm;
+}
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -62,7 +64,8 @@ struct FontSystem {
                 FcConfigAppFontAddFile(config,
                                        reinterpret_cast<const FcChar8*>(entry.path().c_str()));
         map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-        if (map && PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+        if (map && PANGO_IS_FC_FONT_MAP(map))
+            pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
         FcConfigDestroy(config);
     }
     // Hands fontconfig's caches back at exit, so leak checkers see nothing left behind.
@@ -214,7 +217,9 @@ void PdfCanvas::add_page() {
     current_ = static_cast<int>(impl_->pages.size());
 }
 
-int PdfCanvas::page_count() const { return static_cast<int>(impl_->pages.size()); }
+int PdfCanvas::page_count() const {
+    return static_cast<int>(impl_->pages.size());
+}
 
 void PdfCanvas::set_page(int page) {
     if (page >= 1 && page <= page_count()) current_ = page;
@@ -289,7 +294,8 @@ std::vector<std::string> PdfCanvas::split_to_width(std::string_view s, const Fon
                 std::size_t cut = utf8_prefix_end(word, lo);
                 if (cut == 0) {
                     cut = 1;
-                    while (cut < word.size() && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
+                    while (cut < word.size() &&
+                           (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
                         ++cut;
                 }
                 lines.emplace_back(word.substr(0, cut));
@@ -345,8 +351,8 @@ void PdfCanvas::fill_rect(double x, double y, double w, double h, const Rgb& col
     cairo_fill(cr);
 }
 
-void PdfCanvas::rounded_rect(double x, double y, double w, double h, double radius,
-                             const Rgb* fill, const Rgb* stroke, double stroke_width) {
+void PdfCanvas::rounded_rect(double x, double y, double w, double h, double radius, const Rgb* fill,
+                             const Rgb* stroke, double stroke_width) {
     if (current_ == 0) return;
     cairo_t* cr = impl_->pages[static_cast<std::size_t>(current_ - 1)].cr;
     const double r = std::min({pt(radius), pt(w) / 2, pt(h) / 2});
@@ -378,8 +384,7 @@ void PdfCanvas::fill_circle(double cx, double cy, double radius, const Rgb& colo
     cairo_fill(cr);
 }
 
-bool PdfCanvas::image(std::string_view png_bytes, double x, double y, double max_w,
-                      double max_h) {
+bool PdfCanvas::image(std::string_view png_bytes, double x, double y, double max_w, double max_h) {
     if (current_ == 0) return false;
     PngReader reader{png_bytes};
     cairo_surface_t* img = cairo_image_surface_create_from_png_stream(read_png, &reader);
@@ -454,5 +459,7 @@ std::string PdfCanvas::finish(const std::string& title) {
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps its pattern caches for the life of the process by design; the sanitizer
 // builds would otherwise report them at every exit of a program that drew a report.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif

@@ -47,8 +47,8 @@ ReportModel build_report_model(store::Store& store, const std::string& project_i
     if (options.include_findings) {
         try {
             for (const auto& f : store.list_findings(project_id))
-                m.findings.push_back({f.title, f.severity, f.description.value_or(""),
-                                      f.category.value_or("")});
+                m.findings.push_back(
+                    {f.title, f.severity, f.description.value_or(""), f.category.value_or("")});
         } catch (const std::exception& e) {
             m.findings.clear();
             m.warnings.push_back(std::string("The findings could not be read and are left out: ") +

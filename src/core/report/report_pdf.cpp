@@ -76,7 +76,8 @@ public:
         table_alt_ = parse_hex_colour(c.table_alt_bg);
         cover_bg_ = parse_hex_colour(c.cover_bg);
         cover_text_ = parse_hex_colour(c.cover_text);
-        if (c.page_bg && lower_ascii(*c.page_bg) != "#ffffff") page_bg_ = parse_hex_colour(*c.page_bg);
+        if (c.page_bg && lower_ascii(*c.page_bg) != "#ffffff")
+            page_bg_ = parse_hex_colour(*c.page_bg);
 
         const std::string& family = options.font_family;
         heading_.family = family.empty() ? t_.heading_font : family;
@@ -87,7 +88,7 @@ public:
         const auto& s = t_.spacing;
         left_ = s.page_margin_left.value_or(s.page_margin);
         right_ = s.page_margin_right.value_or(s.page_margin);
-        const double header_height = t_.running_header.empty()        ? 0
+        const double header_height = t_.running_header.empty()            ? 0
                                      : t_.running_header == "band"        ? 10
                                      : t_.running_header == "double-rule" ? 9
                                                                           : 8;
@@ -100,11 +101,11 @@ public:
         paragraph_gap_ = s.paragraph_gap;
         accent_ = primary_;
         cover_ = options.include_cover_page;
-        footer_text_ = options.footer_text.empty()
-                           ? "Confidential \u2014 " + (m_.organization_name.empty()
-                                                          ? m_.project_name
-                                                          : m_.organization_name)
-                           : options.footer_text;
+        footer_text_ =
+            options.footer_text.empty()
+                ? "Confidential \u2014 " +
+                      (m_.organization_name.empty() ? m_.project_name : m_.organization_name)
+                : options.footer_text;
     }
 
     RenderedReport run() {
@@ -195,8 +196,9 @@ private:
             y += 14;
         }
         y += 8;
-        const std::string who = m_.client_name.empty() ? m_.project_name
-                                                       : m_.project_name + " \u2014 " + m_.client_name;
+        const std::string who = m_.client_name.empty()
+                                    ? m_.project_name
+                                    : m_.project_name + " \u2014 " + m_.client_name;
         pdf_.text(left_, y, who, body_, 14, cover_text_);
         y += 30;
         pdf_.line(left_, y, left_ + 60, y, accent_, 1);
@@ -222,7 +224,8 @@ private:
             ensure(8);
             const auto& s = m_.sections[i];
             slots_.push_back({pdf_.current_page(), left_ + content_w_, y_, i});
-            pdf_.text(left_, y_, std::to_string(s.sort_order) + ".", bold(body_), 10, heading_text_);
+            pdf_.text(left_, y_, std::to_string(s.sort_order) + ".", bold(body_), 10,
+                      heading_text_);
             const std::string title = pdf_.fit(s.title, body_, 10, content_w_ - 10 - 12 - 3);
             pdf_.text(left_ + 10, y_, title, body_, 10, heading_text_);
             const double from = left_ + 10 + pdf_.text_width(title, body_, 10) + 3;
@@ -312,7 +315,8 @@ private:
         case BlockKind::Ordered: {
             int n = b.start;
             for (const auto& item : b.items) {
-                const auto lines = pdf_.split_to_width(item.text, body_, body_size_, content_w_ - 8);
+                const auto lines =
+                    pdf_.split_to_width(item.text, body_, body_size_, content_w_ - 8);
                 ensure(static_cast<double>(lines.size()) * lh + 2);
                 pdf_.text(left_, y_, std::to_string(n++) + ".", bold(body_), body_size_,
                           heading_text_);
@@ -447,7 +451,8 @@ private:
         const FontSpec tag_font = bold(body_);
         const std::string tag = upper_ascii(f.severity);
         const double tag_w = pdf_.text_width(tag, tag_font, 7) + 6;
-        const auto title = pdf_.split_to_width(f.title, bold(heading_), 10, content_w_ - tag_w - 12);
+        const auto title =
+            pdf_.split_to_width(f.title, bold(heading_), 10, content_w_ - tag_w - 12);
         const auto description =
             f.description.empty() ? std::vector<std::string>{}
                                   : pdf_.split_to_width(f.description, body_, 9.5, content_w_ - 8);

@@ -63,7 +63,8 @@ std::string simplify_line(std::string_view line) {
     }
     bool only_marks = !trim(s).empty();
     for (char c : s)
-        if (c != '-' && c != '|' && c != ':' && c != ' ' && c != '\t' && c != '\r') only_marks = false;
+        if (c != '-' && c != '|' && c != ':' && c != ' ' && c != '\t' && c != '\r')
+            only_marks = false;
     if (only_marks) s.clear();
     return s;
 }
@@ -76,8 +77,8 @@ std::string simplify_markdown(std::string_view markdown) {
     while (true) {
         const std::size_t nl = markdown.find('\n', start);
         if (start) out += '\n';
-        out += simplify_line(
-            markdown.substr(start, nl == std::string_view::npos ? nl : nl - start));
+        out +=
+            simplify_line(markdown.substr(start, nl == std::string_view::npos ? nl : nl - start));
         if (nl == std::string_view::npos) break;
         start = nl + 1;
     }

@@ -7,7 +7,9 @@ namespace vantrel::ui {
 void add_export_routes(RouteTable& t) {
     t.add(
         "/projects/{projectId}/export",
-        [](AppContext& c, const RouteMatch& m) { return new ExportScreen(c, m.param("projectId")); },
+        [](AppContext& c, const RouteMatch& m) {
+            return new ExportScreen(c, m.param("projectId"));
+        },
         "Export");
 }
 

@@ -30,18 +30,19 @@ namespace vantrel::ui {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 QLabel* swatch(const QString& colour, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setFixedSize(18, 18);
-    l->setStyleSheet(QString("background:%1;border:1px solid rgba(0,0,0,0.15);border-radius:4px;")
-                         .arg(colour));
+    l->setStyleSheet(
+        QString("background:%1;border:1px solid rgba(0,0,0,0.15);border-radius:4px;").arg(colour));
     return l;
 }
 
-QFrame* card(QWidget* parent, const QString& title, const QString& description,
-             QVBoxLayout*& col) {
+QFrame* card(QWidget* parent, const QString& title, const QString& description, QVBoxLayout*& col) {
     auto* c = style::make_card(parent);
     col = new QVBoxLayout(c);
     col->setContentsMargins(22, 18, 22, 18);
@@ -233,7 +234,9 @@ void ExportScreen::show_data() {
     }
 }
 
-QString ExportScreen::info_text() const { return info_->text(); }
+QString ExportScreen::info_text() const {
+    return info_->text();
+}
 
 report::ExportOptions ExportScreen::options() const {
     report::ExportOptions o = options_;
@@ -347,11 +350,10 @@ void ExportScreen::export_to(report::DocumentFormat format, const QString& path)
             }
             for (const auto& w : outcome.value->warnings)
                 context_.toasts().warning(qs(w));
-            context_.toasts().success(format == report::DocumentFormat::ReportPdf
-                                          ? "Professional PDF exported"
-                                      : format == report::DocumentFormat::SimplePdf
-                                          ? "Simple PDF exported"
-                                          : "Markdown exported");
+            context_.toasts().success(
+                format == report::DocumentFormat::ReportPdf   ? "Professional PDF exported"
+                : format == report::DocumentFormat::SimplePdf ? "Simple PDF exported"
+                                                              : "Markdown exported");
             context_.announce_project_changed(project_id_);
         });
 }

@@ -1,5 +1,5 @@
-#include "ui/widgets/format.h"
 #include "ui/migration/migration_screen.h"
+#include "ui/widgets/format.h"
 
 #include "core/migration/assessment_json.h"
 #include "core/migration/run_assessment.h"
@@ -9,14 +9,14 @@
 #include "ui/migration/migration_badges.h"
 #include "ui/resources/resource_table_model.h"
 #include "ui/shell/app_context.h"
-#include "ui/widgets/badges.h"
 #include "ui/shell/error_classifier.h"
 #include "ui/shell/save_file.h"
+#include "ui/shell/toast_host.h"
+#include "ui/widgets/badges.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
-#include "ui/shell/toast_host.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -37,7 +37,6 @@ namespace {
 constexpr std::size_t kBlockersListed = 200;
 constexpr std::size_t kGroupsListed = 100;
 constexpr std::size_t kNamesPerGroup = 60;
-
 
 void clear_layout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {

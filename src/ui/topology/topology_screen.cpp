@@ -1,5 +1,5 @@
-#include "ui/widgets/format.h"
 #include "ui/topology/topology_screen.h"
+#include "ui/widgets/format.h"
 
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/store.h"
@@ -7,15 +7,15 @@
 #include "core/topology/style.h"
 #include "ui/resources/type_colours.h"
 #include "ui/shell/app_context.h"
-#include "ui/widgets/badges.h"
 #include "ui/shell/error_classifier.h"
-#include "ui/widgets/loading_indicator.h"
-#include "ui/widgets/page_header.h"
 #include "ui/shell/save_file.h"
-#include "ui/widgets/style.h"
 #include "ui/shell/toast_host.h"
 #include "ui/topology/topology_canvas.h"
 #include "ui/topology/topology_scene.h"
+#include "ui/widgets/badges.h"
+#include "ui/widgets/loading_indicator.h"
+#include "ui/widgets/page_header.h"
+#include "ui/widgets/style.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -41,7 +41,6 @@
 namespace vantrel::ui {
 
 namespace {
-
 
 struct TopologyData {
     topology::OpenedTopology opened;

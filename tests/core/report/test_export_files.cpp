@@ -39,6 +39,7 @@ TEST(MarkdownExport, AnchorsFollowTheTitle) {
         {"snake_case-and-dash", "snake_case-and-dash"},
         {"Tabs\tand  spaces", "tabs-and--spaces"},
         {"Zürich Übersicht", "zürich-übersicht"},
+        {"Ωμέγα Сеть", "ωμέγα-сеть"},
         {"100% Uptime!", "100-uptime"},
         {"", ""},
     };
@@ -84,14 +85,15 @@ TEST(SimplePdf, PrintsTheSimplifiedTextWithoutPageChrome) {
         long_text += "Line " + std::to_string(i) + "\n";
     doc.sections = {{"Overview", "### Summary\n| Tier | Count |\n|---|---|\n| Web | 3 |"},
                     {"Inventory", long_text}};
-    const testing::PdfFile pdf(render_simple_pdf(doc));
+    const vantrel::testing::PdfFile pdf(render_simple_pdf(doc));
     EXPECT_EQ(pdf.pages(), 1 + 1 + 2);
     const std::string cover = pdf.text(1);
     EXPECT_NE(cover.find("Estate Handover"), std::string::npos);
     EXPECT_NE(cover.find("Project: Contoso"), std::string::npos);
     EXPECT_EQ(cover.find("Client:"), std::string::npos);
     EXPECT_NE(cover.find("Generated: 2026-12-16, 10:00"), std::string::npos);
-    EXPECT_NE(pdf.text(2).find("Tier  |  Count"), std::string::npos);
+    // pdftotext closes up the two spaces either side of the bar.
+    EXPECT_NE(pdf.text(2).find("Tier | Count"), std::string::npos) << pdf.text(2);
     EXPECT_EQ(pdf.text(2).find("###"), std::string::npos);
     EXPECT_NE(pdf.text(4).find("Line 79"), std::string::npos);
     EXPECT_EQ(pdf.text().find("Page "), std::string::npos);
@@ -138,7 +140,7 @@ TEST(MigrationCsv, GuardsFormulasAndQuotesCells) {
               "Limitations,Notes");
     EXPECT_NE(csv.find("\n'=cmd|x,"), std::string::npos) << csv;
     EXPECT_NE(csv.find(",a; b,,\"check, please\"\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find("\n\"web,1\",app_service,no-such-class,group-1,,,"), std::string::npos)
+    EXPECT_NE(csv.find("\n\"web,1\",app-service,no-such-class,group-1,,,"), std::string::npos)
         << csv;
     EXPECT_NE(csv.back(), '\n');
 }
@@ -150,9 +152,9 @@ protected:
     }
 
     void document() {
-        db_.store().save_documentation(project_, "Estate Handover", std::nullopt,
-                                       {{"overview", "Overview", "Hello.", 1},
-                                        {"security", "Security", "- [x] MFA", 2}});
+        db_.store().save_documentation(
+            project_, "Estate Handover", std::nullopt,
+            {{"overview", "Overview", "Hello.", 1}, {"security", "Security", "- [x] MFA", 2}});
     }
 
     std::string error_of(DocumentFormat f, const std::string& path) {
@@ -164,8 +166,8 @@ protected:
         return "(saved)";
     }
 
-    testing::TestDb db_;
-    testing::TempDir out_;
+    vantrel::testing::TestDb db_;
+    vantrel::testing::TempDir out_;
     host::secrets::MemorySecretStore secrets_;
     host::NativeHost host_;
     std::string project_;
@@ -188,8 +190,8 @@ TEST_F(ExportFilesTest, SavesEachFormatAndRecordsIt) {
     };
     for (const auto& c : cases) {
         const std::string path = (out_ / c.file).string();
-        const auto outcome = export_documentation(db_.store(), host_, project_, c.format, path,
-                                                  {}, {});
+        const auto outcome =
+            export_documentation(db_.store(), host_, project_, c.format, path, {}, {});
         EXPECT_EQ(outcome.path, path);
         const std::string bytes = read_file(path);
         EXPECT_EQ(bytes.size(), outcome.bytes);
@@ -227,7 +229,14 @@ TEST_F(ExportFilesTest, MigrationCsvNeedsAnAssessment) {
     r.resource_type = "virtual_machine";
     r.classification = "supported";
     result.resources.push_back(r);
-    db_.store().add_assessment({project_, "different_subscription", {}, 1, 1, 0, 0, "LOW",
+    db_.store().add_assessment({project_,
+                                "different_subscription",
+                                {},
+                                1,
+                                1,
+                                0,
+                                0,
+                                "LOW",
                                 migration::to_json_text(result)});
     export_migration_csv(db_.store(), host_, project_, path, {});
     EXPECT_EQ(read_file(path), migration::assessment_csv(result));

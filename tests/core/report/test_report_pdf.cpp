@@ -68,14 +68,13 @@ TEST(ReportPdf, ContentsPageNumbersMatchWhereSectionsStart) {
     const struct {
         const char* header;
         const char* title;
-    } sections[] = {{"SECTION 1", "Overview"},
-                    {"SECTION 2", "Networking"},
-                    {"SECTION 3", "Backup & Recovery"}};
+    } sections[] = {
+        {"SECTION 1", "Overview"}, {"SECTION 2", "Networking"}, {"SECTION 3", "Backup & Recovery"}};
     for (std::size_t i = 0; i < std::size(sections); ++i) {
         const int start = page_of(pdf, sections[i].header);
         ASSERT_GT(start, 2) << sections[i].header;
-        const std::regex entry(std::to_string(i + 1) + R"(\.\s+)" + sections[i].title +
-                               R"(\s+)" + std::to_string(start) + R"(\b)");
+        const std::regex entry(std::to_string(i + 1) + R"(\.\s+)" + sections[i].title + R"(\s+)" +
+                               std::to_string(start) + R"(\b)");
         EXPECT_TRUE(std::regex_search(contents, entry)) << sections[i].title << "\n" << contents;
     }
     const std::string total = std::to_string(rendered.pages);
