@@ -457,9 +457,10 @@ std::string PdfCanvas::finish(const std::string& title) {
 } // namespace vantrel::report
 
 #if defined(__SANITIZE_ADDRESS__)
-// Fontconfig keeps its pattern caches for the life of the process by design; the sanitizer
-// builds would otherwise report them at every exit of a program that drew a report.
+// Fontconfig keeps its pattern caches for the life of the process by design, and so do the
+// scroller registry and page renderer thread of the PDF viewer that shows the preview; the
+// sanitizer builds would otherwise report them at every exit of a program that drew a report.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:QScroller::grabGesture\nleak:libQt6Pdf.so\n";
 }
 #endif

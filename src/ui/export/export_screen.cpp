@@ -2,6 +2,7 @@
 
 #include "core/report/design_template.h"
 #include "core/store/store.h"
+#include "ui/export/pdf_preview.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/error_classifier.h"
 #include "ui/shell/save_file.h"
@@ -21,8 +22,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -387,21 +386,7 @@ void ExportScreen::preview() {
 void ExportScreen::show_preview(const QByteArray& bytes) {
     // A new preview replaces the previous one and releases it.
     delete preview_;
-    preview_ = new QDialog(this);
-    preview_->setWindowTitle("Report Preview");
-    preview_->setAttribute(Qt::WA_DeleteOnClose, false);
-    preview_->resize(900, 1000);
-    auto* col = new QVBoxLayout(preview_);
-    auto* buffer = new QBuffer(preview_);
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    auto* document = new QPdfDocument(preview_);
-    document->load(buffer);
-    auto* view = new QPdfView(preview_);
-    view->setDocument(document);
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    col->addWidget(view);
+    preview_ = make_pdf_preview(this, "Report Preview", bytes);
     connect(preview_, &QDialog::finished, this, [this] {
         preview_->deleteLater();
         preview_ = nullptr;
