@@ -219,7 +219,8 @@ void ExportScreen::show_data() {
     }
     if (!loader_->data()) return;
     const auto& d = *loader_->data();
-    const QString link = "<a href=\"documentation\">Documentation page</a>";
+    // The accent reads on both themes, where the palette's link colour does not.
+    const QString link = "<a href=\"documentation\" style=\"color:#3b82f6\">Documentation page</a>";
     if (d.has_documentation) {
         info_->setText(QString("Content: %1 · %2 %3. The visual style changes how it looks, not "
                                "what it says. For a different audience (e.g. an executive "
