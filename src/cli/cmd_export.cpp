@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "core/error.h"
 #include "core/report/export_files.h"
+#include "core/report/inventory_workbook.h"
 #include "core/store/store.h"
 
 #include <nlohmann/json.hpp>
@@ -14,7 +15,7 @@ namespace vantrel::cli {
 
 namespace {
 
-constexpr const char* kFormats = "pdf, simple-pdf, markdown or csv";
+constexpr const char* kFormats = "pdf, simple-pdf, markdown, csv or xlsx";
 
 int export_file(Context& c) {
     const std::string& project_id = c.args.word(1, "project id");
@@ -35,6 +36,8 @@ int export_file(Context& c) {
     report::ExportOutcome outcome;
     if (*format == "csv") {
         outcome = report::export_migration_csv(c.store, c.host(), project_id, path, {});
+    } else if (*format == "xlsx") {
+        outcome = report::export_inventory_xlsx(c.store, c.host(), project_id, path, {});
     } else {
         report::DocumentFormat f;
         if (*format == "pdf")
@@ -65,10 +68,11 @@ int export_file(Context& c) {
 } // namespace
 
 void add_export_commands(std::vector<Command>& table) {
-    table.push_back({"export", "",
-                     "export PROJECT --format pdf|simple-pdf|markdown|csv --out FILE [--no-cover] "
-                     "[--no-findings] [--appendix] [--compact]",
-                     export_file});
+    table.push_back(
+        {"export", "",
+         "export PROJECT --format pdf|simple-pdf|markdown|csv|xlsx --out FILE [--no-cover] "
+         "[--no-findings] [--appendix] [--compact]",
+         export_file});
 }
 
 } // namespace vantrel::cli

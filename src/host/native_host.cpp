@@ -4,6 +4,7 @@
 #include "core/store/store.h"
 #include "host/db/database.h"
 #include "host/ingest/input_file.h"
+#include "host/commands/export/xlsx_writer.h"
 #include "host/ingest/xls_reader.h"
 #include "host/secrets/legacy_migration.h"
 
@@ -145,6 +146,10 @@ void NativeHost::write_registered_export(const std::string& token, std::string_v
 void NativeHost::write_registered_text_export(const std::string& token,
                                               const std::string& contents) {
     exports_.write(token, contents);
+}
+
+std::string NativeHost::build_xlsx(const XlsxWorkbook& book) {
+    return exports::write_xlsx(book);
 }
 
 } // namespace vantrel::host

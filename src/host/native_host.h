@@ -70,6 +70,7 @@ public:
     void write_registered_export(const std::string& token, std::string_view contents) override;
     void write_registered_text_export(const std::string& token,
                                       const std::string& contents) override;
+    std::string build_xlsx(const XlsxWorkbook& book) override;
 
 private:
     azure::AzureClient azure(azure::Sleeper sleeper = {}) const;

@@ -89,6 +89,7 @@ public:
                                       const std::string& contents) override {
         calls.push_back("write_registered_text_export " + token + " " + contents);
     }
+    std::string build_xlsx(const XlsxWorkbook&) override { throw Error("not a command"); }
 };
 
 std::string error_of(RecordingHost& h, const std::string& name, const Json& args) {

@@ -88,6 +88,8 @@ public:
     virtual void write_registered_export(const std::string& token, std::string_view contents) = 0;
     virtual void write_registered_text_export(const std::string& token,
                                               const std::string& contents) = 0;
+    // The .xlsx bytes of a workbook; nothing is left on disk. Throws vantrel::Error.
+    virtual std::string build_xlsx(const XlsxWorkbook& book) = 0;
 
     // Self-update (restart_app) joins here and in the command table with its area.
 };
