@@ -1,5 +1,6 @@
 // vantrel-cli export, run as a user would: each format needs what it exports and says so,
 // the files land where --out says, and the exports are recorded.
+#include "core/ingest/xlsx_reader.h"
 #include "core/store/store.h"
 #include "fixtures/cli.h"
 #include "host/db/database.h"
@@ -42,7 +43,7 @@ TEST(CliExport, EachFormatSaysWhatItNeedsThenWritesTheFile) {
         EXPECT_FALSE(std::filesystem::exists(out(n.file)));
     }
     EXPECT_EQ(cli.run({"export", kProject, "--format", "docx", "--out", out("x.docx")}).err,
-              "Unknown format: docx (pdf, simple-pdf, markdown or csv)\n");
+              "Unknown format: docx (pdf, simple-pdf, markdown, csv or xlsx)\n");
     EXPECT_EQ(cli.run({"export", "nope", "--format", "pdf", "--out", out("x.pdf")}).err,
               "Project not found\n");
 
@@ -77,6 +78,33 @@ TEST(CliExport, EachFormatSaysWhatItNeedsThenWritesTheFile) {
     const auto refused =
         cli.run({"export", kProject, "--format", "markdown", "--out", out("notes.txt")});
     EXPECT_EQ(refused.err, "Export file extension is not allowed\n");
+}
+
+TEST(CliExport, WorkbookNeedsResources) {
+    Cli cli;
+    ASSERT_EQ(cli.run({"demo", "load"}).exit_code, 0);
+    const auto created = cli.run({"--json", "projects", "create", "--name", "Empty"});
+    ASSERT_EQ(created.exit_code, 0) << created.err;
+    const std::string empty = nlohmann::json::parse(created.out)["id"];
+    const std::string path = (cli.dir / "inventory.xlsx").string();
+
+    const auto refused = cli.run({"export", empty, "--format", "xlsx", "--out", path});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.err,
+              "No resources to export. Upload data or run an Azure discovery first.\n");
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    const auto r = cli.run({"--json", "export", kProject, "--format", "xlsx", "--out", path});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["format"], "xlsx");
+    EXPECT_EQ(j["path"], path);
+    const std::string bytes = read(path);
+    EXPECT_EQ(j["bytes"], bytes.size());
+    auto db = host::db::open_database(cli.db);
+    store::Store store(*db);
+    EXPECT_EQ(ingest::read_xlsx(bytes).rows.size(), store.list_resources(kProject).size());
+    EXPECT_EQ(store.export_history().front().format, "xlsx");
 }
 
 } // namespace
