@@ -52,10 +52,7 @@ ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidge
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     header_ = new PageHeader("Discovered Resources", this);
-    map_button_ = header_->add_action("Map Relationships");
-    map_button_->setEnabled(false);
-    connect(map_button_, &QPushButton::clicked, this, &ResourcesScreen::map_relationships);
-    excel_button_ = header_->add_action("Export to Excel");
+    excel_button_ = header_->add_action("Export to Excel", "outline");
     excel_button_->setEnabled(false);
     connect(excel_button_, &QPushButton::clicked, this, [this] {
         if (exporting_) return;
@@ -63,6 +60,9 @@ ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidge
         if (!path) return; // cancelled: nothing is written
         export_excel(*path);
     });
+    map_button_ = header_->add_action("Map Relationships");
+    map_button_->setEnabled(false);
+    connect(map_button_, &QPushButton::clicked, this, &ResourcesScreen::map_relationships);
     col->addWidget(header_);
 
     states_ = new QStackedWidget(this);

@@ -82,6 +82,7 @@ TEST(ResourcesScreen, ExportsTheInventoryToExcel) {
     ASSERT_TRUE(wait_until([&] { return !screen->exporting(); }, 30000));
     ui.settle();
     EXPECT_TRUE(ui.toast_titles().contains("Inventory exported to Excel"));
+    save_screenshot(&ui.window(), "resources-excel-light");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -96,6 +97,12 @@ TEST(ResourcesScreen, ExportsTheInventoryToExcel) {
     ui.settle();
     EXPECT_TRUE(screen->excel_button()->isEnabled());
     EXPECT_EQ(ui.store().export_history().size(), 1u);
+
+    UiHarness dark(ui::ThemePreference::Dark);
+    const auto dark_project = make_project(dark);
+    add_resources(dark, dark_project, 12);
+    ASSERT_TRUE(open(dark, dark_project));
+    save_screenshot(&dark.window(), "resources-excel-dark");
 }
 
 TEST(ResourcesScreen, FiguresFiltersSelectionAndDetails) {
