@@ -247,6 +247,14 @@ struct UsageByModel {
     std::int64_t calls = 0, prompt_tokens = 0, completion_tokens = 0, total_tokens = 0;
 };
 
+// An Azure connection profile's row; its client secret lives in the keychain only.
+struct ConnectionProfile {
+    std::string id, name, provider;
+    OptText tenant_id, client_id, subscription_filter, last_tested_at, last_test_result,
+        last_test_message;
+    std::string created_at, updated_at;
+};
+
 // One live discovery run.
 struct IngestionSession {
     std::string id, project_id, source_type;
