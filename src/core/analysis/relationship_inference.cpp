@@ -76,7 +76,7 @@ class Interner {
 public:
     std::uint32_t operator()(std::string_view s) {
         if (const std::uint32_t* id = ids_.find(s)) return *id;
-        const std::string_view kept = arena_.copy(s);
+        const std::string_view kept = arena_.store(s);
         const auto id = static_cast<std::uint32_t>(texts_.size());
         texts_.push_back(kept);
         ids_.try_emplace(kept, id);
@@ -263,7 +263,7 @@ private:
     }
 
     std::string_view lowered(std::string_view text) {
-        return text.empty() ? std::string_view() : texts_.lowered(text);
+        return texts_.lowered(text);
     }
 
     std::string_view lowered_member(const json& object, const char* key) {
