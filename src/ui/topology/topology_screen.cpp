@@ -1,5 +1,5 @@
-#include "ui/widgets/format.h"
 #include "ui/topology/topology_screen.h"
+#include "ui/widgets/format.h"
 
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/store.h"
@@ -7,15 +7,15 @@
 #include "core/topology/style.h"
 #include "ui/resources/type_colours.h"
 #include "ui/shell/app_context.h"
-#include "ui/widgets/badges.h"
 #include "ui/shell/error_classifier.h"
-#include "ui/widgets/loading_indicator.h"
-#include "ui/widgets/page_header.h"
 #include "ui/shell/save_file.h"
-#include "ui/widgets/style.h"
 #include "ui/shell/toast_host.h"
 #include "ui/topology/topology_canvas.h"
 #include "ui/topology/topology_scene.h"
+#include "ui/widgets/badges.h"
+#include "ui/widgets/loading_indicator.h"
+#include "ui/widgets/page_header.h"
+#include "ui/widgets/style.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -41,7 +41,6 @@
 namespace vantrel::ui {
 
 namespace {
-
 
 struct TopologyData {
     topology::OpenedTopology opened;
@@ -379,7 +378,7 @@ void TopologyScreen::add_to_canvas(const std::string& resource_id) {
     n.data.label = it->name;
     n.data.resource_type = it->type;
     n.data.resource_id = it->id;
-    n.data.icon_path = topology::icon_path(topology::resource_kind(it->type));
+    n.data.icon_path = topology::icon_path(ingest::effective_type(it->type));
     n.data.confidence = "ambiguous";
     auto present = [](const store::OptText& v) -> std::optional<std::string> {
         if (v && !v->empty()) return v;
@@ -447,12 +446,14 @@ void TopologyScreen::fill_palette() {
         QStringLiteral("%1 total, %2 on canvas").arg(resources_.size()).arg(on_canvas));
     const QString needle = search_->text().trimmed().toLower();
     std::map<std::string, std::vector<const store::Resource*>> groups;
+    ingest::EffectiveTypes effective;
     for (const auto& r : resources_) {
+        const std::string& type = effective.of(r.type);
         if (!needle.isEmpty() && !qs(r.name).toLower().contains(needle) &&
-            !qs(r.type).toLower().contains(needle) &&
+            !qs(r.type).toLower().contains(needle) && !qs(type).contains(needle) &&
             !qs(r.resource_group.value_or("")).toLower().contains(needle))
             continue;
-        groups[r.type].push_back(&r);
+        groups[type].push_back(&r);
     }
     std::vector<std::pair<std::string, std::vector<const store::Resource*>>> ordered(groups.begin(),
                                                                                      groups.end());
@@ -532,7 +533,7 @@ void TopologyScreen::show_details() {
                 "Container node. Child resources are rendered inside this boundary.", "small", d));
             return;
         }
-        const auto display = ingest::type_display_or_other(node.data.resource_type.value_or(""));
+        const auto display = ingest::effective_display(node.data.resource_type.value_or(""));
         auto* badge = new QLabel(qs(display.label), d);
         const QColor c = type_colour(display.colour);
         badge->setStyleSheet(
