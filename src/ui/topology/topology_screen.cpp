@@ -23,8 +23,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -41,6 +44,18 @@
 namespace vantrel::ui {
 
 namespace {
+
+QIcon type_dot(const QColor& colour) {
+    QPixmap pm(20, 20);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(2, 2, 6, 6));
+    return QIcon(pm);
+}
 
 struct TopologyData {
     topology::OpenedTopology opened;
@@ -470,7 +485,9 @@ void TopologyScreen::fill_palette() {
         QFont bold = head->font(0);
         bold.setBold(true);
         head->setFont(0, bold);
-        head->setForeground(0, type_colour(display.colour));
+        // The type's colour marks the group; its text keeps the readable text colour (light
+        // green or amber letters on a white panel cannot be read).
+        head->setIcon(0, type_dot(type_colour(display.colour)));
         head->setFlags(Qt::ItemIsEnabled);
         for (const auto* r : rows) {
             auto* item = new QTreeWidgetItem(head);
@@ -479,7 +496,7 @@ void TopologyScreen::fill_palette() {
             item->setData(0, kIdRole, qs(r->id));
             const bool placed = scene_->node(r->id) != nullptr;
             item->setText(kActionColumn, placed ? "Focus on canvas" : "Add to canvas");
-            item->setForeground(kActionColumn, QColor("#3b82f6"));
+            item->setForeground(kActionColumn, palette_->palette().color(QPalette::Link));
         }
         head->setExpanded(true);
     }
