@@ -27,7 +27,7 @@ TEST(NavIcons, EveryItemHasItsOwnIconInItsTextColour) {
     for (const auto preference : {ui::ThemePreference::Light, ui::ThemePreference::Dark}) {
         UiHarness ui(preference);
         store::load_demo_data(ui.store());
-        for (const QString address :
+        for (const QString& address :
              {QString("/dashboard"), QString("/projects/") + store::kDemoProjectId}) {
             ui.open(address);
             const ui::Sidebar& bar = ui.window().sidebar();
