@@ -17,7 +17,8 @@ int import_command(Context& c) {
     const auto project = c.store.get_project(c.args.word(1, "project id"));
     const std::string path = c.args.word(2, "file");
     const auto notify = [&](ingest::NoticeKind kind, const std::string& text) {
-        (kind == ingest::NoticeKind::Info ? c.out : std::cerr) << text << '\n';
+        // With --json, standard output carries the JSON document alone.
+        (kind == ingest::NoticeKind::Info && !c.json ? c.out : std::cerr) << text << '\n';
     };
     const auto report = ingest::import_offered_files(c.store, c.host(), project.id, {path}, notify);
     if (!report) return 1;

@@ -101,13 +101,12 @@ std::optional<int> answer_about_itself(const Args& args, const std::vector<Comma
     bool known_group = false;
     for (const Command& c : table)
         known_group = known_group || c.group == words[0];
-    if (!known_group) {
-        std::cerr << "Unknown command: " << words[0]
+    if (!known_group || !action.empty()) {
+        std::cerr << "Unknown command: " << words[0] << (action.empty() ? "" : " " + action)
                   << "\nRun vantrel-cli --help for the list of commands.\n";
         return 1;
     }
-    // A known group without (or with a wrong) subcommand: show what the group offers.
-    if (!action.empty()) std::cerr << "Unknown command: " << words[0] << ' ' << action << "\n\n";
+    // A known group without its subcommand: show what the group offers.
     print_group_help(std::cerr, table, words[0]);
     return 1;
 }

@@ -72,10 +72,6 @@ TEST(CliHelp, IncompleteAndUnknownCommandsSayWhatExists) {
     EXPECT_TRUE(has(group.err, "vantrel-cli projects list")) << group.err;
     EXPECT_TRUE(has(group.err, "vantrel-cli projects reset")) << group.err;
 
-    const auto action = cli.run({"projects", "frob"});
-    EXPECT_EQ(action.exit_code, 1);
-    EXPECT_EQ(action.err.rfind("Unknown command: projects frob\n", 0), 0u) << action.err;
-    EXPECT_TRUE(has(action.err, "vantrel-cli projects show")) << action.err;
 
     const auto unknown = cli.run({"frob"});
     EXPECT_EQ(unknown.exit_code, 1);

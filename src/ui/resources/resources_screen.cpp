@@ -95,8 +95,6 @@ ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidge
     find_col->addLayout(find_head);
     auto* find_scroll = new FitScrollArea(find_card);
     find_scroll->setMaximumHeight(260);
-    find_scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: "
-                               "transparent; }");
     auto* find_inner = new QWidget;
     find_inner->setAutoFillBackground(false);
     findings_ = new QVBoxLayout(find_inner);

@@ -212,8 +212,7 @@ QTabBar { qproperty-drawBase: 0; }
 QTabBar::tab { background: %10; color: %5; border: 1px solid %6; border-radius: 8px; padding: 7px 16px; margin-right: 6px; font-weight: 600; }
 QTabBar::tab:hover { color: %4; }
 QTabBar::tab:selected { background: %2; color: %4; border-color: %7; }
-QTableView, QTreeView, QListView { background: %2; color: %4; selection-background-color: %12; selection-color: %4; }
-QTableView { border: 1px solid %6; border-radius: 8px; gridline-color: %6; }
+QTableView { background: %2; color: %4; border: 1px solid %6; border-radius: 8px; gridline-color: %6; selection-background-color: %12; selection-color: %4; }
 QHeaderView::section { background: %10; color: %5; border: none; border-bottom: 1px solid %6; padding: 6px 8px; font-weight: 600; }
 QMenu { background: %2; border: 1px solid %6; border-radius: 8px; padding: 4px; }
 QMenu::item { padding: 6px 18px; border-radius: 5px; }

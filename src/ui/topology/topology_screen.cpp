@@ -144,8 +144,8 @@ TopologyScreen::TopologyScreen(AppContext& context, QString project_id, QWidget*
     right_scroll->setFixedWidth(300);
     right_scroll->setWidgetResizable(true);
     right_scroll->setFrameShape(QFrame::StyledPanel);
-    right_scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: "
-                                "transparent; }");
+    // Transparent without a style sheet of its own, so it keeps the theme's palette.
+    right_scroll->viewport()->setAutoFillBackground(false);
     details_ = new QWidget;
     details_layout_ = new QVBoxLayout(details_);
     details_layout_->setAlignment(Qt::AlignTop);
@@ -253,7 +253,10 @@ QWidget* TopologyScreen::make_left_panel() {
     palette_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     palette_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     palette_->setMouseTracking(true);
-    palette_->setStyleSheet("QTreeWidget { background: transparent; border: none; }");
+    palette_->setFrameShape(QFrame::NoFrame);
+    QPalette see_through = palette_->palette();
+    see_through.setColor(QPalette::Base, Qt::transparent);
+    palette_->setPalette(see_through);
     col->addWidget(palette_, 1);
     connect(search_, &QLineEdit::textChanged, this, &TopologyScreen::fill_palette);
     connect(palette_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {

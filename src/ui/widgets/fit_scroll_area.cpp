@@ -13,6 +13,8 @@ FitScrollArea::FitScrollArea(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Shows the card it sits on.
+    viewport()->setAutoFillBackground(false);
     viewport()->installEventFilter(this);
 }
 

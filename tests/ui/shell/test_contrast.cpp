@@ -47,7 +47,10 @@ QColor over(const QColor& top, const QColor& under) {
                             static_cast<float>(top.blueF() * a + under.blueF() * (1 - a)));
 }
 
+// A widget whose background role is NoRole (a scroll area's viewport) fills nothing, whatever
+// its palette holds.
 bool paints_background(const QWidget* w) {
+    if (w->backgroundRole() == QPalette::NoRole) return false;
     return w->isWindow() || w->autoFillBackground() || w->testAttribute(Qt::WA_StyledBackground);
 }
 
