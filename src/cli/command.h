@@ -28,9 +28,9 @@ struct Context {
 };
 
 struct Command {
-    std::string group;   // "projects"
-    std::string action;  // "list"; empty when the group is the whole command ("usage")
-    std::string usage;   // shown by --help
+    std::string group;  // "projects"
+    std::string action; // "list"; empty when the group is the whole command ("usage")
+    std::string usage;  // shown by --help
     std::function<int(Context&)> run;
 };
 
@@ -52,5 +52,9 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host = {});
 // Prints rows as aligned columns under a header line.
 void print_table(std::ostream& out, const std::vector<std::string>& header,
                  const std::vector<std::vector<std::string>>& rows);
+// The same, but a list without rows prints `empty` ("No projects yet.") instead of a bare
+// header, which reads like a failure.
+void print_table(std::ostream& out, const std::vector<std::string>& header,
+                 const std::vector<std::vector<std::string>>& rows, const std::string& empty);
 
 } // namespace vantrel::cli
