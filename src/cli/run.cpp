@@ -43,7 +43,7 @@ namespace {
 
 const std::set<std::string> kValueOptions = {
     "db",       "name",  "client",         "type",   "notes",  "mode", "month",  "provider",
-    "scenario", "scope", "classification", "source", "format", "out",  "tenant", "profile"};
+    "scenario", "scope", "classification", "source", "format", "out",  "tenant", "profile", "template"};
 
 void print_usage(std::ostream& out, const std::vector<Command>& table) {
     out << "Usage: vantrel-cli [--db PATH] [--json] COMMAND ...\n\nCommands:\n";
@@ -66,6 +66,7 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
     add_topology_commands(table);
 
     add_summary_commands(table);
+    add_docs_commands(table);
     try {
         const Args args = parse_args(argc, argv, kValueOptions);
         if (args.flag("help") || args.positional.empty()) {
