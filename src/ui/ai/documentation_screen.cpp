@@ -129,6 +129,7 @@ DocumentationScreen::DocumentationScreen(AppContext& context, QString project_id
     list_col->addWidget(style::make_label("Sections", "heading", list_card));
     sections_ = new QListWidget(list_card);
     sections_->setFrameShape(QFrame::NoFrame);
+    sections_->setStyleSheet("QListWidget { background: transparent; border: none; }");
     sections_->setMinimumWidth(240);
     connect(sections_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { select_section(item->data(Qt::UserRole).toString()); });
@@ -294,7 +295,6 @@ void DocumentationScreen::fill_section_list() {
         auto* cell_row = new QHBoxLayout(cell);
         cell_row->setContentsMargins(8, 4, 8, 4);
         auto* title = new QLabel(qs(s.title), cell);
-        title->setWordWrap(true);
         cell_row->addWidget(title, 1);
         if (s.is_edited) cell_row->addWidget(new Badge("edited", BadgeLook::Neutral, cell));
         item->setSizeHint(cell->sizeHint());

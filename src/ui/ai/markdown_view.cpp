@@ -40,14 +40,15 @@ void MarkdownView::set_markdown(const QString& markdown) {
 
 void MarkdownView::apply_theme() {
     const QPalette& p = palette();
+    // Rich text takes no palette roles, so the theme's colours are written in; a theme
+    // change arrives as a palette change and renders again.
     document()->setDefaultStyleSheet(
         QStringLiteral("table { border-color: %1; border-style: solid; }"
-                       "th { background-color: %2; font-weight: 600; }"
+                       "th { font-weight: 600; }"
                        "code { font-family: monospace; }"
-                       "pre { font-family: monospace; background-color: %2; }"
-                       "a { color: %3; }")
-            .arg(p.color(QPalette::Mid).name(), p.color(QPalette::AlternateBase).name(),
-                 p.color(QPalette::Link).name()));
+                       "pre { font-family: monospace; }"
+                       "a { color: %2; }")
+            .arg(p.color(QPalette::Mid).name(), p.color(QPalette::Link).name()));
     setHtml(markdown_to_html(markdown_.toStdString()));
 }
 
