@@ -311,6 +311,10 @@ void DocumentationScreen::show_section() {
     reader_->set_markdown(s ? qs(s->content) : QString());
     if (!editing_) editor_->setPlainText(s ? qs(s->content) : QString());
     updateGeometry();
+    if (layout()) {
+        const int needed = layout()->totalHeightForWidth(width());
+        if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
+    }
 }
 
 void DocumentationScreen::open_chooser() {
@@ -493,6 +497,14 @@ void DocumentationScreen::save_edit() {
             context_.toasts().success("Section saved");
             refresh();
         });
+}
+
+void DocumentationScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A long section needs more height as the page narrows; asking for it keeps the shell's
+    // scroll area from squeezing the reader.
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
 }
 
 } // namespace vantrel::ui

@@ -58,6 +58,9 @@ public:
     // The discard confirmation when it is open (tests).
     QMessageBox* discard_dialog() const { return discard_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void on_loaded();
     void refresh();
