@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "core/discovery/scan.h"
 #include "core/error.h"
+#include "core/settings/ai_concurrency.h"
 #include "core/settings/ai_endpoints.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
@@ -77,15 +78,18 @@ void check_setting(const std::string& key, const std::string& value,
             throw Error("move_support_docs_url must be an http:// or https:// address");
     } else if (key == kImportMaxMbKey) {
         parse_import_max_mb(value);
+    } else if (key == kAiConcurrencyKey) {
+        parse_ai_concurrency(value);
     } else if (const EndpointSetting* endpoint = find_endpoint_setting(key)) {
         check_endpoint_setting(*endpoint, value);
     } else {
         std::string known = "ai_provider, ai_model, azure_cloud";
         for (const EndpointSetting& e : kEndpointSettings)
             known += std::string(", ") + e.key;
-        throw Error("Unknown setting " + key + " (known: " + known +
-                    ", import_max_mb, move_support_docs_url, discovery_concurrency; API keys are "
-                    "kept in the keychain)");
+        throw Error(
+            "Unknown setting " + key + " (known: " + known +
+            ", import_max_mb, move_support_docs_url, discovery_concurrency, ai_concurrency; API "
+            "keys are kept in the keychain)");
     }
 }
 

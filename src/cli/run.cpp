@@ -53,7 +53,7 @@ namespace {
 
 const std::set<std::string> kValueOptions = {
     "db",       "name",  "client",         "type",   "notes",  "mode", "month",  "provider",
-    "scenario", "scope", "classification", "source", "format", "out",  "tenant", "profile"};
+    "scenario", "scope", "classification", "source", "format", "out",  "tenant", "profile", "template"};
 
 // help, completion, --help and --version: answered from the table alone, without opening
 // the database. Returns the exit code, or nullopt when the line is a command to run.
@@ -125,6 +125,7 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
     add_topology_commands(table);
 
     add_summary_commands(table);
+    add_docs_commands(table);
     try {
         const Args args = parse_args(argc, argv, kValueOptions);
         if (const auto answered = answer_about_itself(args, table)) return *answered;

@@ -111,20 +111,28 @@ std::vector<std::string> rule_findings(const std::vector<store::Resource>& resou
 }
 
 std::string resource_table_rows(const std::vector<store::Resource>& resources) {
+    std::vector<const store::Resource*> all;
+    all.reserve(resources.size());
+    for (const store::Resource& r : resources)
+        all.push_back(&r);
+    return resource_table_rows(all);
+}
+
+std::string resource_table_rows(const std::vector<const store::Resource*>& resources) {
     const std::size_t shown = std::min(resources.size(), kPromptRowCap);
     std::string out;
     out.reserve(shown * 96);
     ingest::EffectiveTypes effective;
     for (std::size_t i = 0; i < shown; ++i) {
         if (i) out += '\n';
-        append_row(out, resources[i], effective.of(resources[i].type));
+        append_row(out, *resources[i], effective.of(resources[i]->type));
     }
     if (shown == resources.size()) return out;
     TypeCounts omitted;
     std::unordered_map<std::string, std::size_t> index;
     for (std::size_t i = shown; i < resources.size(); ++i) {
-        const std::string& type =
-            resources[i].type.empty() ? std::string("unknown") : effective.of(resources[i].type);
+        const std::string type =
+            resources[i]->type.empty() ? std::string("unknown") : effective.of(resources[i]->type);
         auto [it, fresh] = index.try_emplace(type, omitted.size());
         if (fresh) omitted.emplace_back(type, 0);
         ++omitted[it->second].second;

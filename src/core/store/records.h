@@ -167,6 +167,7 @@ struct Documentation {
 struct SectionInput {
     std::string section_key, title, content;
     std::int64_t sort_order = 0;
+    std::int64_t is_edited = 0; // 1 when the content is a hand edit carried over
 };
 
 struct Section {
