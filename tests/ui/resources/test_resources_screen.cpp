@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
@@ -122,7 +123,9 @@ TEST(ResourcesScreen, FiguresFiltersSelectionAndDetails) {
     EXPECT_EQ(screen->model()->headerData(4, Qt::Horizontal, Qt::DisplayRole), "SKU");
     EXPECT_EQ(screen->model()->index(0, 4).data(), "-");
 
-    screen->type_filter()->setCurrentIndex(screen->type_filter()->findData("gadget"));
+    // The filter offers effective types: "gadget" rows are "other".
+    EXPECT_EQ(screen->type_filter()->findData("gadget"), -1);
+    screen->type_filter()->setCurrentIndex(screen->type_filter()->findData("other"));
     EXPECT_EQ(screen->model()->rowCount(), 10);
     EXPECT_EQ(screen->model()->index(0, 1).data(), "Other");
     screen->search()->setText("RES-5");
@@ -140,6 +143,15 @@ TEST(ResourcesScreen, FiguresFiltersSelectionAndDetails) {
     EXPECT_TRUE(details.contains("Not inspected (run Deep Scan)"));
     EXPECT_TRUE(details.contains("Relationships (0)"));
     EXPECT_TRUE(details.contains("env: prod"));
+    EXPECT_EQ(first->type, "virtual-machine");
+    EXPECT_TRUE(details.contains("Virtual Machine")); // the type's label, not its key
+    EXPECT_FALSE(details.contains("virtual-machine"));
+    // With the panel open every column still fits: SKU ends inside the table.
+    ui.window().resize(1280, 800);
+    ui.settle();
+    const auto* header = screen->table()->horizontalHeader();
+    EXPECT_LE(header->sectionViewportPosition(4) + header->sectionSize(4),
+              header->viewport()->width());
     save_screenshot(&ui.window(), "resources_selected");
     screen->click_row(0); // the selected row again clears the selection
     EXPECT_FALSE(screen->detail()->isVisibleTo(screen));
