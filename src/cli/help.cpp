@@ -35,6 +35,8 @@ const std::map<std::string, std::string>& summaries() {
         {"move-rules", "Search the move-support catalogue."},
         {"topology build", "Build a project's topology diagram."},
         {"topology export", "Export a project's topology diagram to a file."},
+        {"export", "Export a project's documentation (PDF, simple PDF or Markdown), migration "
+                   "assessment (CSV) or inventory workbook (XLSX) to a file."},
         {"summary generate", "Generate an AI environment summary of a project."},
         {"summary show", "Show a project's stored summary."},
         {"profiles list", "List the Azure connection profiles."},
