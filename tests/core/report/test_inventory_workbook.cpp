@@ -235,6 +235,12 @@ TEST_F(InventoryWorkbookTest, CutsLongCellsAndCapsTagColumns) {
     const Grid grid = sheet_grid(xlsx, 1);
     EXPECT_EQ(grid[1][0], std::string(32767, 'x'));
     EXPECT_NE(column(grid, 1, "Tags").find("k204: v"), std::string::npos);
+
+    // Control characters and broken UTF-8 in stored names still make a readable workbook.
+    add(std::string("ctl\x01\x1f\xff-end"), "virtual_network", std::nullopt);
+    const auto rows =
+        ingest::read_xlsx(host_.build_xlsx(inventory_workbook(db_.store(), project_)));
+    EXPECT_EQ(rows.rows.size(), 2u);
 }
 
 } // namespace
