@@ -42,6 +42,7 @@ void add_ingest_commands(std::vector<Command>& table);
 void add_discovery_commands(std::vector<Command>& table);
 void add_migration_commands(std::vector<Command>& table);
 void add_topology_commands(std::vector<Command>& table);
+void add_export_commands(std::vector<Command>& table);
 
 void add_summary_commands(std::vector<Command>& table);
 void add_docs_commands(std::vector<Command>& table);

@@ -123,6 +123,7 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
     add_discovery_commands(table);
     add_migration_commands(table);
     add_topology_commands(table);
+    add_export_commands(table);
 
     add_summary_commands(table);
     add_docs_commands(table);

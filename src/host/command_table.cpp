@@ -26,6 +26,20 @@ struct Entry {
 
 constexpr Json::value_t kText = Json::value_t::string;
 constexpr Json::value_t kObject = Json::value_t::object;
+constexpr Json::value_t kArray = Json::value_t::array;
+
+// A file's bytes as the bridge carries them: a list of numbers from 0 to 255.
+std::string byte_list(const Json& list) {
+    std::string out;
+    out.reserve(list.size());
+    for (const Json& v : list) {
+        if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > 255)
+            throw Error("Command write_registered_export: argument `contents` must be a list of "
+                        "byte values 0 to 255");
+        out.push_back(static_cast<char>(v.get<std::int64_t>()));
+    }
+    return out;
+}
 
 // A member of a structured argument, checked like a top-level argument and named by its
 // path ("input.api_key").
@@ -121,6 +135,23 @@ const std::vector<Entry>& table() {
          {{"input", kObject}},
          [](Host& h, const Args& a) -> Json {
              return h.call_ai_provider(provider_request(a.at("input")), {});
+         }},
+        {"register_export_path",
+         {{"path", kText}},
+         [](Host& h, const Args& a) -> Json {
+             return Json{{"token", h.register_export_path(a.at("path"))}};
+         }},
+        {"write_registered_export",
+         {{"token", kText}, {"contents", kArray}},
+         [](Host& h, const Args& a) -> Json {
+             h.write_registered_export(a.at("token"), byte_list(a.at("contents")));
+             return nullptr;
+         }},
+        {"write_registered_text_export",
+         {{"token", kText}, {"contents", kText}},
+         [](Host& h, const Args& a) -> Json {
+             h.write_registered_text_export(a.at("token"), a.at("contents"));
+             return nullptr;
          }},
     };
     return kTable;

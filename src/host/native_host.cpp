@@ -4,6 +4,7 @@
 #include "core/store/store.h"
 #include "host/db/database.h"
 #include "host/ingest/input_file.h"
+#include "host/commands/export/xlsx_writer.h"
 #include "host/ingest/xls_reader.h"
 #include "host/secrets/legacy_migration.h"
 
@@ -132,6 +133,23 @@ AiGenerateResult NativeHost::generate_ai_text(const AiGenerateInput& input, std:
 
 Json NativeHost::call_ai_provider(const ProviderRequest& input, std::stop_token stop) {
     return ai_gateway().relay(input, std::move(stop));
+}
+
+std::string NativeHost::register_export_path(const std::string& path) {
+    return exports_.register_path(path);
+}
+
+void NativeHost::write_registered_export(const std::string& token, std::string_view contents) {
+    exports_.write(token, contents);
+}
+
+void NativeHost::write_registered_text_export(const std::string& token,
+                                              const std::string& contents) {
+    exports_.write(token, contents);
+}
+
+std::string NativeHost::build_xlsx(const XlsxWorkbook& book) {
+    return exports::write_xlsx(book);
 }
 
 } // namespace vantrel::host

@@ -8,6 +8,7 @@
 #include "core/settings/cloud.h"
 #include "host/commands/ai/ai_gateway.h"
 #include "host/commands/azure/azure_client.h"
+#include "host/commands/export/export_registry.h"
 #include "host/secrets/secret_store.h"
 
 #include <filesystem>
@@ -65,12 +66,19 @@ public:
     AiGenerateResult generate_ai_text(const AiGenerateInput& input, std::stop_token stop) override;
     Json call_ai_provider(const ProviderRequest& input, std::stop_token stop) override;
 
+    std::string register_export_path(const std::string& path) override;
+    void write_registered_export(const std::string& token, std::string_view contents) override;
+    void write_registered_text_export(const std::string& token,
+                                      const std::string& contents) override;
+    std::string build_xlsx(const XlsxWorkbook& book) override;
+
 private:
     azure::AzureClient azure(azure::Sleeper sleeper = {}) const;
     ai::AiGateway ai_gateway() const;
 
     secrets::SecretStore& secrets_;
     NativeHostOptions options_;
+    exports::ExportRegistry exports_;
 };
 
 } // namespace vantrel::host

@@ -13,6 +13,7 @@ void add_all_routes(RouteTable& table) {
     add_resources_routes(table);
     add_migration_routes(table);
     add_topology_routes(table);
+    add_export_routes(table);
 
     add_ai_routes(table);
 }

@@ -28,6 +28,7 @@ void add_ingest_routes(RouteTable& table);
 void add_resources_routes(RouteTable& table);
 void add_migration_routes(RouteTable& table);
 void add_topology_routes(RouteTable& table);
+void add_export_routes(RouteTable& table);
 
 void add_ai_routes(RouteTable& table);
 

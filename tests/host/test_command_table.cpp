@@ -68,9 +68,7 @@ public:
     std::string read_input_file(const std::string&, std::int64_t) override {
         throw Error("not a command");
     }
-    vantrel::ingest::Workbook read_xls(std::string_view) override {
-        throw Error("not a command");
-    }
+    vantrel::ingest::Workbook read_xls(std::string_view) override { throw Error("not a command"); }
     AiGenerateResult generate_ai_text(const AiGenerateInput& in, std::stop_token) override {
         calls.push_back("generate_ai_text " + in.provider.value_or("-") + " " +
                         in.model.value_or("-"));
@@ -80,6 +78,18 @@ public:
         calls.push_back("call_ai_provider " + in.provider);
         return in.body;
     }
+    std::string register_export_path(const std::string& path) override {
+        calls.push_back("register_export_path " + path);
+        return "export-1";
+    }
+    void write_registered_export(const std::string& token, std::string_view contents) override {
+        calls.push_back("write_registered_export " + token + " " + std::string(contents));
+    }
+    void write_registered_text_export(const std::string& token,
+                                      const std::string& contents) override {
+        calls.push_back("write_registered_text_export " + token + " " + contents);
+    }
+    std::string build_xlsx(const XlsxWorkbook&) override { throw Error("not a command"); }
 };
 
 std::string error_of(RecordingHost& h, const std::string& name, const Json& args) {
@@ -116,6 +126,9 @@ TEST(CommandTable, RefusesBadCallsBeforeTheCommandRuns) {
         {"azure_authenticate",
          {{"tenantId", "t"}, {"clientid", "c"}, {"clientSecret", "s"}},
          "Command azure_authenticate: missing required argument `clientId`"},
+        {"write_registered_export",
+         {{"token", "t"}, {"contents", "abc"}},
+         "Command write_registered_export: argument `contents` must be an array"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(error_of(host, c.command, c.args), c.expected)
@@ -169,12 +182,35 @@ TEST(CommandTable, PassesStructuredInputsToTheAiCommands) {
 }
 
 TEST(CommandTable, AnswersTheSecretAzureAndAiCommands) {
-    EXPECT_EQ(command_names(),
-              (std::vector<std::string>{
-                  "get_secret", "set_secret", "delete_secret", "migrate_legacy_secrets",
-                  "azure_authenticate", "azure_test_connection", "azure_list_subscriptions",
-                  "azure_list_resource_groups", "azure_list_resources",
-                  "azure_get_resource_details", "generate_ai_text", "call_ai_provider"}));
+    EXPECT_EQ(
+        command_names(),
+        (std::vector<std::string>{
+            "get_secret", "set_secret", "delete_secret", "migrate_legacy_secrets",
+            "azure_authenticate", "azure_test_connection", "azure_list_subscriptions",
+            "azure_list_resource_groups", "azure_list_resources", "azure_get_resource_details",
+            "generate_ai_text", "call_ai_provider", "register_export_path",
+            "write_registered_export", "write_registered_text_export"}));
+}
+
+TEST(CommandTable, CarriesExportPathsAndBytes) {
+    RecordingHost host;
+    EXPECT_EQ(invoke(host, "register_export_path", {{"path", "/tmp/r.pdf"}}).dump(),
+              R"({"token":"export-1"})");
+    EXPECT_EQ(
+        invoke(host, "write_registered_export", {{"token", "export-1"}, {"contents", {104, 105}}}),
+        Json(nullptr));
+    EXPECT_EQ(
+        invoke(host, "write_registered_text_export", {{"token", "export-1"}, {"contents", "text"}}),
+        Json(nullptr));
+    for (const Json& bad : {Json(256), Json(-1), Json(1.5), Json("a")})
+        EXPECT_EQ(error_of(host, "write_registered_export",
+                           {{"token", "t"}, {"contents", Json::array({bad})}}),
+                  "Command write_registered_export: argument `contents` must be a list of byte "
+                  "values 0 to 255")
+            << bad.dump();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"register_export_path /tmp/r.pdf",
+                                                    "write_registered_export export-1 hi",
+                                                    "write_registered_text_export export-1 text"}));
 }
 
 } // namespace

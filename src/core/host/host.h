@@ -82,9 +82,16 @@ public:
     // The provider's reply to `input.body`, sent once.
     virtual Json call_ai_provider(const ProviderRequest& input, std::stop_token stop) = 0;
 
-    // Self-update (restart_app) and export files (register_export_path,
-    // write_registered_export, write_registered_text_export) join here and in the command
-    // table with their areas.
+    // Export files: the path the user chose is vetted and bound to a single-use token that
+    // lives 300 seconds; a write consumes the token and replaces the file whole or not at all.
+    virtual std::string register_export_path(const std::string& path) = 0;
+    virtual void write_registered_export(const std::string& token, std::string_view contents) = 0;
+    virtual void write_registered_text_export(const std::string& token,
+                                              const std::string& contents) = 0;
+    // The .xlsx bytes of a workbook; nothing is left on disk. Throws vantrel::Error.
+    virtual std::string build_xlsx(const XlsxWorkbook& book) = 0;
+
+    // Self-update (restart_app) joins here and in the command table with its area.
 };
 
 } // namespace vantrel::host

@@ -96,4 +96,17 @@ inline void to_json(Json& j, const AzureTestResult& r) {
              {"message", r.message}};
 }
 
+// A workbook to be written as .xlsx. Every cell is stored as text, so nothing a user typed
+// (a name starting with "=", "+", "-" or "@") can become a formula.
+struct XlsxSheet {
+    std::string name;                // at most 31 characters, no [ ] : * ? / or backslash
+    std::vector<std::string> header; // frozen, bold, with a filter
+    std::vector<double> widths;      // in characters, one per header column
+    std::vector<std::vector<std::string>> rows; // at most header.size() cells each
+};
+
+struct XlsxWorkbook {
+    std::vector<XlsxSheet> sheets;
+};
+
 } // namespace vantrel::host

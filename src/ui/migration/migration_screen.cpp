@@ -1,20 +1,22 @@
-#include "ui/widgets/format.h"
 #include "ui/migration/migration_screen.h"
+#include "ui/widgets/format.h"
 
 #include "core/migration/assessment_json.h"
 #include "core/migration/run_assessment.h"
+#include "core/report/export_files.h"
 #include "core/store/store.h"
 #include "ui/migration/classification_table_model.h"
 #include "ui/migration/migration_badges.h"
 #include "ui/resources/resource_table_model.h"
 #include "ui/shell/app_context.h"
-#include "ui/widgets/badges.h"
 #include "ui/shell/error_classifier.h"
+#include "ui/shell/save_file.h"
+#include "ui/shell/toast_host.h"
+#include "ui/widgets/badges.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
-#include "ui/shell/toast_host.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -35,7 +37,6 @@ namespace {
 constexpr std::size_t kBlockersListed = 200;
 constexpr std::size_t kGroupsListed = 100;
 constexpr std::size_t kNamesPerGroup = 60;
-
 
 void clear_layout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -155,14 +156,20 @@ MigrationScreen::MigrationScreen(AppContext& context, QString project_id, QWidge
     figures->addWidget(complexity_card, 1);
     results->addLayout(figures);
 
-    // Their actions come with the CSV export and the AI migration analysis.
+    // The AI migration analysis comes with its own work.
     auto* actions = new QHBoxLayout;
-    for (const char* text : {"Export CSV", "AI Migration Analysis"}) {
-        auto* button = style::make_button(text, "outline", results_);
-        button->setEnabled(false);
-        button->setToolTip("Not available in this build yet.");
-        actions->addWidget(button);
-    }
+    csv_button_ = style::make_button("Export CSV", "outline", results_);
+    connect(csv_button_, &QPushButton::clicked, this, [this] {
+        if (!shown_ || exporting_) return;
+        const auto path = choose_save_path(this, "migration-assessment.csv", "CSV (*.csv)");
+        if (!path) return; // cancelled: nothing is sent, nothing is shown
+        export_csv(*path);
+    });
+    actions->addWidget(csv_button_);
+    auto* analysis = style::make_button("AI Migration Analysis", "outline", results_);
+    analysis->setEnabled(false);
+    analysis->setToolTip("Not available in this build yet.");
+    actions->addWidget(analysis);
     actions->addStretch(1);
     results->addLayout(actions);
 
@@ -298,6 +305,30 @@ void MigrationScreen::run_assessment() {
             show_result(*outcome.value);
             context_.toasts().success(QString("Assessment complete: %1 resources evaluated")
                                           .arg((*outcome.value)->summary.total));
+        });
+}
+
+void MigrationScreen::export_csv(const QString& path) {
+    if (!shown_ || exporting_) return;
+    exporting_ = true;
+    csv_button_->setEnabled(false);
+    const std::string project = project_id_.toStdString();
+    context_.run<int>(
+        this,
+        [project, result = shown_, path = path.toStdString(),
+         &host = context_.host()](store::Store& s) {
+            report::export_assessment_csv(s, host, project, *result, path);
+            return 0;
+        },
+        [this](Outcome<int> outcome) {
+            exporting_ = false;
+            csv_button_->setEnabled(true);
+            if (!outcome.ok()) {
+                qWarning("Migration CSV export failed: %s", qPrintable(outcome.error));
+                context_.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+                return;
+            }
+            context_.toasts().success("Migration assessment exported as CSV");
         });
 }
 

@@ -59,6 +59,10 @@ public:
     QString unknown_line() const;
 
     void run_assessment();
+    // Saves the shown assessment to a path already chosen (the dialog is the button's).
+    void export_csv(const QString& path);
+    QPushButton* csv_button() const { return csv_button_; }
+    bool exporting() const { return exporting_; }
 
 private:
     void show_data();
@@ -91,6 +95,8 @@ private:
     QTableView* table_;
     std::shared_ptr<const migration::AssessmentResult> shown_;
     bool running_ = false;
+    bool exporting_ = false;
+    QPushButton* csv_button_ = nullptr;
 };
 
 } // namespace vantrel::ui

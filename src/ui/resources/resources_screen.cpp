@@ -6,6 +6,7 @@
 #include "core/analysis/presentation.h"
 #include "core/ingest/text.h"
 #include "core/ingest/type_vocabulary.h"
+#include "core/report/inventory_workbook.h"
 #include "core/store/store.h"
 #include "ui/resources/distribution_bars.h"
 #include "ui/resources/resource_table_model.h"
@@ -18,6 +19,8 @@
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
+#include "ui/shell/save_file.h"
+#include "ui/shell/toast_host.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -47,6 +50,14 @@ ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidge
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     header_ = new PageHeader("Discovered Resources", this);
+    excel_button_ = header_->add_action("Export to Excel", "outline");
+    excel_button_->setEnabled(false);
+    connect(excel_button_, &QPushButton::clicked, this, [this] {
+        if (exporting_) return;
+        const auto path = choose_save_path(this, "inventory.xlsx", "Excel Workbook (*.xlsx)");
+        if (!path) return; // cancelled: nothing is written
+        export_excel(*path);
+    });
     map_button_ = header_->add_action("Map Relationships");
     map_button_->setEnabled(false);
     connect(map_button_, &QPushButton::clicked, this, &ResourcesScreen::map_relationships);
@@ -188,6 +199,7 @@ void ResourcesScreen::update_map_button() {
     map_button_->setText(d && !d->relationships.empty() ? "Re-map Relationships"
                                                         : "Map Relationships");
     map_button_->setEnabled(has_resources && !mapping_);
+    excel_button_->setEnabled(has_resources && !exporting_);
     if (card_map_button_) card_map_button_->setEnabled(has_resources && !mapping_);
 }
 
@@ -247,6 +259,29 @@ void ResourcesScreen::map_relationships() {
                 context_.announce_project_changed(project_id_);
             else
                 loader_->reload();
+        });
+}
+
+void ResourcesScreen::export_excel(const QString& path) {
+    if (exporting_) return;
+    exporting_ = true;
+    update_map_button();
+    const std::string project = project_id_.toStdString();
+    context_.run<int>(
+        this,
+        [project, path = path.toStdString(), &host = context_.host()](store::Store& s) {
+            report::export_inventory_xlsx(s, host, project, path, {});
+            return 0;
+        },
+        [this](Outcome<int> outcome) {
+            exporting_ = false;
+            update_map_button();
+            if (!outcome.ok()) {
+                context_.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+                return;
+            }
+            context_.toasts().success("Inventory exported to Excel");
+            context_.announce_project_changed(project_id_);
         });
 }
 

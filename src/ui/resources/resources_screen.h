@@ -43,6 +43,11 @@ public:
     void click_row(int row);
     // "Map Relationships" / "Re-map Relationships" in the header.
     QPushButton* map_button() const { return map_button_; }
+    // "Export to Excel" in the header: the inventory workbook, saved where the user chooses.
+    QPushButton* excel_button() const { return excel_button_; }
+    // Writes the workbook to `path` off the UI thread (the click asks for the path first).
+    void export_excel(const QString& path);
+    bool exporting() const { return exporting_; }
     // Maps relationships, then generates findings, off the UI thread; reloads when done.
     void map_relationships();
     // The last run's note about name segments it did not match on; empty when none.
@@ -80,6 +85,8 @@ private:
     QPushButton* map_button_ = nullptr;
     QPushButton* card_map_button_ = nullptr;
     bool mapping_ = false;
+    QPushButton* excel_button_ = nullptr;
+    bool exporting_ = false;
 };
 
 } // namespace vantrel::ui

@@ -1,6 +1,6 @@
 #include "ui/shell/save_file.h"
 
-#include "render/write_file.h"
+#include "core/host/save_export.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -18,8 +18,9 @@ std::optional<QString> choose_save_path(QWidget* parent, const QString& default_
     return path;
 }
 
-void save_file(const QString& path, const QByteArray& bytes) {
-    render::write_file_atomically(path, bytes);
+void save_file(host::Host& host, const QString& path, const QByteArray& bytes) {
+    host::save_export(host, path.toStdString(),
+                      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 } // namespace vantrel::ui

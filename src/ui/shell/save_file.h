@@ -1,6 +1,6 @@
-// How a screen saves an export file: the native save dialog for the path, then the whole
-// file written at once (a temporary file beside it, renamed over it). Every diagram export
-// goes through these two, so a vetted export path registry can take their place later.
+// How a screen saves an export file: the native save dialog for the path, then the host's
+// registered write (the path vetted, the file replaced whole). Every export of the screens
+// goes through these two.
 #pragma once
 
 #include <QByteArray>
@@ -10,14 +10,18 @@
 
 class QWidget;
 
+namespace vantrel::host {
+class Host;
+}
+
 namespace vantrel::ui {
 
 // The chosen path, or nullopt when the user cancelled. `filter` like "PNG Image (*.png)".
 std::optional<QString> choose_save_path(QWidget* parent, const QString& default_name,
                                         const QString& filter);
 
-// Writes the bytes atomically; throws vantrel::Error with the failure's text. Safe on a
-// worker thread.
-void save_file(const QString& path, const QByteArray& bytes);
+// Registers the path with the host and writes the bytes under its token; throws
+// vantrel::Error with the host's text. Run it on a worker thread.
+void save_file(host::Host& host, const QString& path, const QByteArray& bytes);
 
 } // namespace vantrel::ui

@@ -440,8 +440,8 @@ void TopologyScreen::export_to(render::ExportFormat format, const QString& path)
     render::ExportInput input{project_name_, dark()};
     context_.run<int>(
         this,
-        [format, path, input, doc = scene_->document()](store::Store&) {
-            save_file(path, render::export_bytes(format, doc, input));
+        [format, path, input, doc = scene_->document(), &host = context_.host()](store::Store&) {
+            save_file(host, path, render::export_bytes(format, doc, input));
             return 0;
         },
         [this, target](Outcome<int> outcome) {

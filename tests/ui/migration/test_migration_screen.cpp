@@ -6,6 +6,7 @@
 #include "ui/ui_harness.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -144,6 +145,29 @@ TEST(MigrationScreen, StoredResultShowsOnOpeningAndUnreadableOneIsIgnored) {
     EXPECT_TRUE(screen->results()->isVisibleTo(screen));
     EXPECT_EQ(screen->figure("Total Resources"), "1");
     EXPECT_EQ(screen->complexity(), "MEDIUM");
+}
+
+TEST(MigrationScreen, ExportsTheShownAssessmentAsCsv) {
+    UiHarness ui;
+    const auto project = make_project(ui);
+    add(ui, project, "=cmd|x", "key-vault", "rg");
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(ui.click("Run Assessment"));
+    ASSERT_TRUE(wait_until([&] { return screen->results()->isVisibleTo(screen); }));
+    EXPECT_TRUE(screen->csv_button()->isEnabled());
+    TempDir dir;
+    const QString path = QString::fromStdString((dir / "migration-assessment.csv").string());
+    screen->export_csv(path);
+    ASSERT_TRUE(wait_until([&] { return !screen->exporting(); }, 30000));
+    ui.settle();
+    EXPECT_TRUE(ui.toast_titles().contains("Migration assessment exported as CSV"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray csv = file.readAll();
+    EXPECT_TRUE(csv.startsWith("Resource Name,Resource Type,Classification,"));
+    EXPECT_TRUE(csv.contains("\n'=cmd|x,key-vault,")) << csv.toStdString();
+    EXPECT_EQ(ui.store().export_history().front().format, "csv");
 }
 
 TEST(MigrationScreen, MissingProjectShowsAnErrorToast) {

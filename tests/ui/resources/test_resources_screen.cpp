@@ -1,5 +1,7 @@
 // The resources screen: its states, figures and table, and browsing 100,000 resources.
+#include "core/ingest/xlsx_reader.h"
 #include "core/store/store.h"
+#include "fixtures/temp_dir.h"
 #include "ui/ingest/upload_screen.h"
 #include "ui/resources/resource_detail_panel.h"
 #include "ui/resources/resource_table_model.h"
@@ -10,6 +12,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QFile>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
@@ -62,6 +66,44 @@ TEST(ResourcesScreen, EmptyProjectShowsTheEmptyState) {
     EXPECT_TRUE(labels.contains("No resources yet"));
     EXPECT_TRUE(labels.contains("Discovered Resources"));
     EXPECT_TRUE(labels.contains("0 resources found across your Azure environment"));
+    EXPECT_FALSE(screen->excel_button()->isEnabled());
+}
+
+TEST(ResourcesScreen, ExportsTheInventoryToExcel) {
+    UiHarness ui;
+    const auto project = make_project(ui);
+    add_resources(ui, project, 12);
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->excel_button()->isEnabled());
+    EXPECT_EQ(screen->excel_button()->text(), "Export to Excel");
+    TempDir dir;
+    const QString path = QString::fromStdString((dir / "inventory.xlsx").string());
+    screen->export_excel(path);
+    ASSERT_TRUE(wait_until([&] { return !screen->exporting(); }, 30000));
+    ui.settle();
+    EXPECT_TRUE(ui.toast_titles().contains("Inventory exported to Excel"));
+    save_screenshot(&ui.window(), "resources-excel-light");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(ingest::read_xlsx(std::string_view(bytes.constData(), bytes.size())).rows.size(),
+              12u);
+    EXPECT_EQ(ui.store().export_history().front().format, "xlsx");
+    EXPECT_TRUE(screen->excel_button()->isEnabled());
+
+    // A refused path leaves an error toast and the button usable again.
+    screen->export_excel(QString::fromStdString((dir / "inventory.txt").string()));
+    ASSERT_TRUE(wait_until([&] { return !screen->exporting(); }, 30000));
+    ui.settle();
+    EXPECT_TRUE(screen->excel_button()->isEnabled());
+    EXPECT_EQ(ui.store().export_history().size(), 1u);
+
+    UiHarness dark(ui::ThemePreference::Dark);
+    const auto dark_project = make_project(dark);
+    add_resources(dark, dark_project, 12);
+    ASSERT_TRUE(open(dark, dark_project));
+    save_screenshot(&dark.window(), "resources-excel-dark");
 }
 
 TEST(ResourcesScreen, FiguresFiltersSelectionAndDetails) {

@@ -1,0 +1,466 @@
+#include "core/report/pdf_canvas.h"
+
+#include "core/error.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace vantrel::report {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kPtPerMm = 72.0 / 25.4;
+
+double pt(double mm) {
+    return mm * kPtPerMm;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The bundled fonts: beside an installed program, else in the source tree of a build.
+fs::path report_font_dir() {
+    if (const char* env = std::getenv("VANTREL_REPORT_FONTS"); env && *env) return env;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = exe.parent_path() / ".." / "share" / "vantrel" / "fonts";
+        if (fs::is_directory(installed, ec)) return installed;
+    }
+    return VANTREL_SOURCE_REPORT_FONTS;
+}
+
+// One font map for the process, with the bundled fonts added to the system's, so the three
+// report families never depend on what is installed while other scripts still find a font.
+// Pango's font maps are not safe to share between threads: one report draws at a time.
+struct FontSystem {
+    PangoFontMap* map = nullptr;
+    std::mutex mutex;
+
+    FontSystem() {
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(report_font_dir(), ec))
+            if (entry.path().extension() == ".ttf")
+                FcConfigAppFontAddFile(config,
+                                       reinterpret_cast<const FcChar8*>(entry.path().c_str()));
+        map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        if (map && PANGO_IS_FC_FONT_MAP(map))
+            pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+        FcConfigDestroy(config);
+    }
+    // Hands fontconfig's caches back at exit, so leak checkers see nothing left behind.
+    ~FontSystem() {
+        if (map) g_object_unref(map);
+    }
+};
+
+FontSystem& font_system() {
+    static FontSystem system;
+    return system;
+}
+
+const char* family_name(const std::string& family) {
+    if (family == "times") return "Liberation Serif";
+    if (family == "courier") return "Liberation Mono";
+    if (family == "helvetica") return "Liberation Sans";
+    return family.c_str();
+}
+
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+struct PngReader {
+    std::string_view bytes;
+    std::size_t at = 0;
+};
+
+cairo_status_t read_png(void* closure, unsigned char* data, unsigned int length) {
+    auto* r = static_cast<PngReader*>(closure);
+    if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, r->bytes.data() + r->at, length);
+    r->at += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::size_t utf8_prefix_end(std::string_view s, std::size_t n) {
+    while (n > 0 && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
+
+} // namespace
+
+Rgb parse_hex_colour(std::string_view hex) {
+    if (hex.size() != 7 || hex[0] != '#') return {};
+    int v[6];
+    for (int i = 0; i < 6; ++i)
+        if ((v[i] = hex_digit(hex[static_cast<std::size_t>(i) + 1])) < 0) return {};
+    return {(v[0] * 16 + v[1]) / 255.0, (v[2] * 16 + v[3]) / 255.0, (v[4] * 16 + v[5]) / 255.0};
+}
+
+struct PdfCanvas::Impl {
+    struct Link {
+        double x, y, w, h;
+        int page;
+        double target_y;
+    };
+    struct Bookmark {
+        std::string title;
+        int page;
+        double y;
+    };
+    struct Page {
+        cairo_surface_t* recording = nullptr;
+        cairo_t* cr = nullptr;
+        std::vector<Link> links;
+    };
+
+    std::unique_lock<std::mutex> lock{font_system().mutex};
+    PangoContext* context = nullptr;
+    std::map<std::pair<std::string, double>, PangoLayout*> layouts;
+    std::unordered_map<std::string, double> widths; // points
+    std::vector<Page> pages;
+    std::vector<Bookmark> bookmarks;
+
+    Impl() {
+        context = pango_font_map_create_context(font_system().map);
+        pango_cairo_context_set_resolution(context, 72);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        pango_cairo_context_set_font_options(context, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(context, FALSE);
+    }
+
+    ~Impl() {
+        for (auto& [key, layout] : layouts)
+            g_object_unref(layout);
+        for (auto& p : pages) {
+            cairo_destroy(p.cr);
+            cairo_surface_destroy(p.recording);
+        }
+        g_object_unref(context);
+    }
+
+    PangoLayout* layout(const FontSpec& font, double size) {
+        std::string key = font.family;
+        key += font.bold ? "|b" : "|n";
+        auto [it, inserted] = layouts.try_emplace({key, size}, nullptr);
+        if (inserted) {
+            it->second = pango_layout_new(context);
+            PangoFontDescription* desc = pango_font_description_new();
+            pango_font_description_set_family(desc, family_name(font.family));
+            pango_font_description_set_weight(desc,
+                                              font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+            pango_font_description_set_size(desc, static_cast<gint>(size * PANGO_SCALE));
+            pango_layout_set_font_description(it->second, desc);
+            pango_font_description_free(desc);
+            pango_layout_set_single_paragraph_mode(it->second, TRUE);
+        }
+        return it->second;
+    }
+
+    // Width in points, measured once per distinct text, font and size.
+    double width(std::string_view s, const FontSpec& font, double size) {
+        std::string key;
+        key.reserve(s.size() + font.family.size() + 16);
+        key += font.family;
+        key += font.bold ? '\1' : '\2';
+        key += std::to_string(size);
+        key += '\0';
+        key += s;
+        if (auto it = widths.find(key); it != widths.end()) return it->second;
+        PangoLayout* l = layout(font, size);
+        pango_layout_set_text(l, s.data(), static_cast<int>(s.size()));
+        PangoRectangle logical;
+        pango_layout_get_extents(l, nullptr, &logical);
+        const double w = static_cast<double>(logical.width) / PANGO_SCALE;
+        widths.emplace(std::move(key), w);
+        return w;
+    }
+};
+
+PdfCanvas::PdfCanvas(double width_mm, double height_mm)
+    : impl_(std::make_unique<Impl>()), width_(width_mm), height_(height_mm) {}
+
+PdfCanvas::~PdfCanvas() = default;
+
+void PdfCanvas::add_page() {
+    cairo_rectangle_t extents{0, 0, pt(width_), pt(height_)};
+    Impl::Page page;
+    page.recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    page.cr = cairo_create(page.recording);
+    impl_->pages.push_back(page);
+    current_ = static_cast<int>(impl_->pages.size());
+}
+
+int PdfCanvas::page_count() const {
+    return static_cast<int>(impl_->pages.size());
+}
+
+void PdfCanvas::set_page(int page) {
+    if (page >= 1 && page <= page_count()) current_ = page;
+}
+
+void PdfCanvas::text(double x, double baseline, std::string_view s, const FontSpec& font,
+                     double size_pt, const Rgb& colour, Align align) {
+    if (s.empty() || current_ == 0) return;
+    cairo_t* cr = impl_->pages[static_cast<std::size_t>(current_ - 1)].cr;
+    double left = pt(x);
+    if (align != Align::Left) {
+        const double w = impl_->width(s, font, size_pt);
+        left -= align == Align::Right ? w : w / 2;
+    }
+    PangoLayout* l = impl_->layout(font, size_pt);
+    pango_layout_set_text(l, s.data(), static_cast<int>(s.size()));
+    cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
+    cairo_move_to(cr, left, pt(baseline));
+    pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(l, 0));
+}
+
+double PdfCanvas::text_width(std::string_view s, const FontSpec& font, double size_pt) {
+    return impl_->width(s, font, size_pt) / kPtPerMm;
+}
+
+std::vector<std::string> PdfCanvas::split_to_width(std::string_view s, const FontSpec& font,
+                                                   double size_pt, double width_mm) {
+    std::vector<std::string> lines;
+    const double limit = pt(std::max(width_mm, 1.0));
+    const double space = impl_->width(" ", font, size_pt);
+    std::size_t start = 0;
+    while (start <= s.size()) {
+        const std::size_t nl = s.find('\n', start);
+        const std::string_view para =
+            s.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        std::string current;
+        double current_w = 0;
+        std::size_t i = 0;
+        auto flush = [&] {
+            lines.push_back(current);
+            current.clear();
+            current_w = 0;
+        };
+        while (i < para.size()) {
+            if (para[i] == ' ' || para[i] == '\t' || para[i] == '\r') {
+                ++i;
+                continue;
+            }
+            std::size_t end = para.find_first_of(" \t\r", i);
+            if (end == std::string_view::npos) end = para.size();
+            std::string_view word = para.substr(i, end - i);
+            i = end;
+            double w = impl_->width(word, font, size_pt);
+            if (!current.empty() && current_w + space + w <= limit) {
+                current += ' ';
+                current += word;
+                current_w += space + w;
+                continue;
+            }
+            if (!current.empty()) flush();
+            // A word wider than the line is cut between characters.
+            while (w > limit && word.size() > 1) {
+                std::size_t lo = 1, hi = word.size();
+                while (lo < hi) {
+                    const std::size_t mid = utf8_prefix_end(word, (lo + hi + 1) / 2);
+                    if (mid <= lo) break;
+                    if (impl_->width(word.substr(0, mid), font, size_pt) <= limit)
+                        lo = mid;
+                    else
+                        hi = mid - 1;
+                }
+                std::size_t cut = utf8_prefix_end(word, lo);
+                if (cut == 0) {
+                    cut = 1;
+                    while (cut < word.size() &&
+                           (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
+                        ++cut;
+                }
+                lines.emplace_back(word.substr(0, cut));
+                word = word.substr(cut);
+                w = impl_->width(word, font, size_pt);
+            }
+            current = std::string(word);
+            current_w = w;
+        }
+        flush();
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+std::string PdfCanvas::fit(std::string_view s, const FontSpec& font, double size_pt,
+                           double width_mm) {
+    const double limit = pt(width_mm);
+    if (impl_->width(s, font, size_pt) <= limit) return std::string(s);
+    std::string_view head = s.substr(0, utf8_prefix_end(s, std::min<std::size_t>(s.size(), 4000)));
+    std::size_t lo = 1, hi = head.size();
+    while (lo < hi) {
+        const std::size_t mid = utf8_prefix_end(head, (lo + hi + 1) / 2);
+        if (mid <= lo) break;
+        if (impl_->width(std::string(head.substr(0, mid)) + "...", font, size_pt) <= limit)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    std::size_t keep = std::max<std::size_t>(utf8_prefix_end(head, lo), 1);
+    while (keep < head.size() && (static_cast<unsigned char>(head[keep]) & 0xC0) == 0x80)
+        ++keep;
+    return std::string(head.substr(0, keep)) + "...";
+}
+
+void PdfCanvas::line(double x1, double y1, double x2, double y2, const Rgb& colour,
+                     double width_mm) {
+    if (current_ == 0) return;
+    cairo_t* cr = impl_->pages[static_cast<std::size_t>(current_ - 1)].cr;
+    cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
+    cairo_set_line_width(cr, pt(width_mm));
+    cairo_move_to(cr, pt(x1), pt(y1));
+    cairo_line_to(cr, pt(x2), pt(y2));
+    cairo_stroke(cr);
+}
+
+void PdfCanvas::fill_rect(double x, double y, double w, double h, const Rgb& colour) {
+    if (current_ == 0) return;
+    cairo_t* cr = impl_->pages[static_cast<std::size_t>(current_ - 1)].cr;
+    cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
+    cairo_rectangle(cr, pt(x), pt(y), pt(w), pt(h));
+    cairo_fill(cr);
+}
+
+void PdfCanvas::rounded_rect(double x, double y, double w, double h, double radius, const Rgb* fill,
+                             const Rgb* stroke, double stroke_width) {
+    if (current_ == 0) return;
+    cairo_t* cr = impl_->pages[static_cast<std::size_t>(current_ - 1)].cr;
+    const double r = std::min({pt(radius), pt(w) / 2, pt(h) / 2});
+    const double X = pt(x), Y = pt(y), W = pt(w), H = pt(h);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, X + W - r, Y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, X + W - r, Y + H - r, r, 0, M_PI / 2);
+    cairo_arc(cr, X + r, Y + H - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, X + r, Y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+    if (fill) {
+        cairo_set_source_rgb(cr, fill->r, fill->g, fill->b);
+        stroke ? cairo_fill_preserve(cr) : cairo_fill(cr);
+    }
+    if (stroke) {
+        cairo_set_source_rgb(cr, stroke->r, stroke->g, stroke->b);
+        cairo_set_line_width(cr, pt(stroke_width));
+        cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+}
+
+void PdfCanvas::fill_circle(double cx, double cy, double radius, const Rgb& colour) {
+    if (current_ == 0) return;
+    cairo_t* cr = impl_->pages[static_cast<std::size_t>(current_ - 1)].cr;
+    cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, pt(cx), pt(cy), pt(radius), 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
+bool PdfCanvas::image(std::string_view png_bytes, double x, double y, double max_w, double max_h) {
+    if (current_ == 0) return false;
+    PngReader reader{png_bytes};
+    cairo_surface_t* img = cairo_image_surface_create_from_png_stream(read_png, &reader);
+    const bool ok = cairo_surface_status(img) == CAIRO_STATUS_SUCCESS &&
+                    cairo_image_surface_get_width(img) > 0 &&
+                    cairo_image_surface_get_height(img) > 0;
+    if (ok) {
+        const double iw = cairo_image_surface_get_width(img);
+        const double ih = cairo_image_surface_get_height(img);
+        const double scale = std::min(pt(max_w) / iw, pt(max_h) / ih);
+        const double top = pt(y) + (pt(max_h) - ih * scale) / 2;
+        cairo_t* cr = impl_->pages[static_cast<std::size_t>(current_ - 1)].cr;
+        cairo_save(cr);
+        cairo_translate(cr, pt(x), top);
+        cairo_scale(cr, scale, scale);
+        cairo_set_source_surface(cr, img, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    cairo_surface_destroy(img);
+    return ok;
+}
+
+void PdfCanvas::link(double x, double y, double w, double h, int target_page, double target_y) {
+    if (current_ == 0) return;
+    impl_->pages[static_cast<std::size_t>(current_ - 1)].links.push_back(
+        {pt(x), pt(y), pt(w), pt(h), target_page, pt(target_y)});
+}
+
+void PdfCanvas::bookmark(const std::string& title, int page, double y) {
+    impl_->bookmarks.push_back({title, page, pt(y)});
+}
+
+std::string PdfCanvas::finish(const std::string& title) {
+    std::string out;
+    cairo_surface_t* pdf =
+        cairo_pdf_surface_create_for_stream(append_bytes, &out, pt(width_), pt(height_));
+    cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, VANTREL_PRODUCT_NAME);
+    for (const auto& b : impl_->bookmarks) {
+        const std::string target =
+            "page=" + std::to_string(b.page) + " pos=[0 " + std::to_string(b.y) + "]";
+        cairo_pdf_surface_add_outline(pdf, CAIRO_PDF_OUTLINE_ROOT, b.title.c_str(), target.c_str(),
+                                      static_cast<cairo_pdf_outline_flags_t>(0));
+    }
+    cairo_t* cr = cairo_create(pdf);
+    for (auto& page : impl_->pages) {
+        cairo_surface_flush(page.recording);
+        cairo_set_source_surface(cr, page.recording, 0, 0);
+        cairo_paint(cr);
+        for (const auto& l : page.links) {
+            const std::string attrs = "rect=[" + std::to_string(l.x) + " " + std::to_string(l.y) +
+                                      " " + std::to_string(l.w) + " " + std::to_string(l.h) +
+                                      "] page=" + std::to_string(l.page) + " pos=[0 " +
+                                      std::to_string(l.target_y) + "]";
+            cairo_tag_begin(cr, CAIRO_TAG_LINK, attrs.c_str());
+            cairo_tag_end(cr, CAIRO_TAG_LINK);
+        }
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(pdf);
+    const cairo_status_t status = cairo_surface_status(pdf);
+    cairo_surface_destroy(pdf);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw Error(std::string("The PDF could not be written: ") + cairo_status_to_string(status));
+    return out;
+}
+
+} // namespace vantrel::report
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its pattern caches for the life of the process by design, and so do the
+// scroller registry and page renderer thread of the PDF viewer that shows the preview; the
+// sanitizer builds would otherwise report them at every exit of a program that drew a report.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:QScroller::grabGesture\nleak:libQt6Pdf.so\n";
+}
+#endif

@@ -1,0 +1,398 @@
+#include "ui/export/export_screen.h"
+
+#include "core/report/design_template.h"
+#include "core/store/store.h"
+#include "ui/export/pdf_preview.h"
+#include "ui/shell/app_context.h"
+#include "ui/shell/error_classifier.h"
+#include "ui/shell/save_file.h"
+#include "ui/shell/toast_host.h"
+#include "ui/widgets/page_header.h"
+#include "ui/widgets/style.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vantrel::ui {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QLabel* swatch(const QString& colour, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setFixedSize(18, 18);
+    l->setStyleSheet(
+        QString("background:%1;border:1px solid rgba(0,0,0,0.15);border-radius:4px;").arg(colour));
+    return l;
+}
+
+QFrame* card(QWidget* parent, const QString& title, const QString& description, QVBoxLayout*& col) {
+    auto* c = style::make_card(parent);
+    col = new QVBoxLayout(c);
+    col->setContentsMargins(22, 18, 22, 18);
+    col->setSpacing(12);
+    col->addWidget(style::make_label(title, "heading", c));
+    col->addWidget(style::make_label(description, "muted", c));
+    return c;
+}
+
+} // namespace
+
+ExportViewData read_export_view(store::Store& store, const std::string& project_id) {
+    ExportViewData d;
+    d.project_name = store.get_project(project_id).name; // "Project not found"
+    try {
+        if (const auto docs = store.get_documentation(project_id)) {
+            d.has_documentation = true;
+            d.section_count = docs->sections.size();
+        }
+    } catch (const std::exception&) {
+        d.has_documentation = false;
+    }
+    // Matching against the built-in report templates comes with them.
+    d.content_name = "Custom documentation";
+    return d;
+}
+
+ExportScreen::ExportScreen(AppContext& context, QString project_id, QWidget* parent)
+    : QWidget(parent), context_(context), project_id_(std::move(project_id)) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(20);
+    auto* header = new PageHeader("Export Documentation", this);
+    header->set_description("Generate professional reports and save to disk");
+    col->addWidget(header);
+
+    QVBoxLayout* pro = nullptr;
+    col->addWidget(card(this, "Professional PDF Report",
+                        "Template-based export with cover page, styling, and formatting", pro));
+    info_ = new QLabel(this);
+    info_->setWordWrap(true);
+    info_->setTextFormat(Qt::RichText);
+    connect(info_, &QLabel::linkActivated, this, [this](const QString&) {
+        context_.navigate("/projects/" + project_id_ + "/documentation");
+    });
+    pro->addWidget(info_);
+
+    pro->addWidget(style::make_label("Visual style", "label", this));
+    auto* style_row = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        swatches_.push_back(swatch("#ffffff", this));
+        style_row->addWidget(swatches_.back());
+    }
+    auto* style_text = new QVBoxLayout;
+    style_name_ = style::make_label("", "strong", this);
+    style_description_ = style::make_label("", "muted", this);
+    style_text->addWidget(style_name_);
+    style_text->addWidget(style_description_);
+    style_row->addLayout(style_text, 1);
+    auto* change = style::make_button("Change style", "outline", this);
+    connect(change, &QPushButton::clicked, this, &ExportScreen::choose_style);
+    style_row->addWidget(change);
+    pro->addLayout(style_row);
+
+    auto* checks = new QHBoxLayout;
+    cover_ = new QCheckBox("Cover Page", this);
+    findings_ = new QCheckBox("Findings", this);
+    appendix_ = new QCheckBox("Resource Appendix", this);
+    compact_ = new QCheckBox("Compact Mode", this);
+    cover_->setChecked(options_.include_cover_page);
+    findings_->setChecked(options_.include_findings);
+    appendix_->setChecked(options_.include_appendix);
+    compact_->setChecked(options_.compact_mode);
+    for (auto* c : {cover_, findings_, appendix_, compact_})
+        checks->addWidget(c);
+    checks->addStretch(1);
+    pro->addLayout(checks);
+
+    auto* toggle = style::make_button("Customization", "ghost", this);
+    toggle->setCheckable(true);
+    pro->addWidget(toggle, 0, Qt::AlignLeft);
+    custom_ = new QWidget(this);
+    auto* form = new QFormLayout(custom_);
+    organization_ = new QLineEdit(custom_);
+    organization_->setPlaceholderText("Your Company");
+    form->addRow("Organization Name", organization_);
+    footer_ = new QLineEdit(custom_);
+    footer_->setPlaceholderText("Confidential - Internal Use Only");
+    form->addRow("Footer Text", footer_);
+    auto colour_row = [&](const QString& label, std::string& target) {
+        auto* row = new QHBoxLayout;
+        auto* button = new QPushButton(custom_);
+        button->setFixedSize(32, 24);
+        button->setStyleSheet(QString("background:%1;").arg(qs(target)));
+        auto* hex = style::make_label(qs(target), "muted", custom_);
+        connect(button, &QPushButton::clicked, this,
+                [this, &target, button, hex] { pick_colour(target, button, hex); });
+        row->addWidget(button);
+        row->addWidget(hex);
+        row->addStretch(1);
+        form->addRow(label, row);
+    };
+    colour_row("Accent Color", options_.accent_color);
+    colour_row("Font Color", options_.font_color);
+    font_ = new QComboBox(custom_);
+    font_->addItem("Template default", QString());
+    font_->addItem("Sans-serif", "helvetica");
+    font_->addItem("Serif", "times");
+    font_->addItem("Monospace", "courier");
+    form->addRow("Font Style", font_);
+    auto* logo_row = new QHBoxLayout;
+    logo_button_ = style::make_button("Upload Logo", "outline", custom_);
+    remove_logo_ = style::make_button("Remove logo", "ghost", custom_);
+    remove_logo_->hide();
+    connect(logo_button_, &QPushButton::clicked, this, &ExportScreen::pick_logo);
+    connect(remove_logo_, &QPushButton::clicked, this, [this] {
+        options_.logo_png.clear();
+        logo_button_->setText("Upload Logo");
+        remove_logo_->hide();
+    });
+    logo_row->addWidget(logo_button_);
+    logo_row->addWidget(remove_logo_);
+    logo_row->addStretch(1);
+    form->addRow("Logo", logo_row);
+    custom_->hide();
+    connect(toggle, &QPushButton::toggled, custom_, &QWidget::setVisible);
+    pro->addWidget(custom_);
+
+    auto* actions = new QHBoxLayout;
+    preview_button_ = style::make_button("Preview", "outline", this);
+    pdf_button_ = style::make_button("Export Professional PDF", "primary", this);
+    connect(preview_button_, &QPushButton::clicked, this, &ExportScreen::preview);
+    connect(pdf_button_, &QPushButton::clicked, this,
+            [this] { start_export(report::DocumentFormat::ReportPdf); });
+    actions->addWidget(preview_button_);
+    actions->addWidget(pdf_button_);
+    actions->addStretch(1);
+    pro->addLayout(actions);
+
+    auto* plain_row = new QHBoxLayout;
+    QVBoxLayout* simple = nullptr;
+    plain_row->addWidget(card(this, "Simple PDF", "Basic PDF export (legacy)", simple), 1);
+    simple_button_ = style::make_button("Save Simple PDF", "outline", this);
+    connect(simple_button_, &QPushButton::clicked, this,
+            [this] { start_export(report::DocumentFormat::SimplePdf); });
+    simple->addWidget(simple_button_, 0, Qt::AlignLeft);
+    QVBoxLayout* markdown = nullptr;
+    plain_row->addWidget(card(this, "Markdown", "Markdown with table of contents", markdown), 1);
+    markdown_button_ = style::make_button("Save Markdown", "outline", this);
+    connect(markdown_button_, &QPushButton::clicked, this,
+            [this] { start_export(report::DocumentFormat::Markdown); });
+    markdown->addWidget(markdown_button_, 0, Qt::AlignLeft);
+    col->addLayout(plain_row);
+    col->addStretch(1);
+
+    const auto& t = report::resolve_template(options_.template_id);
+    for (std::size_t i = 0; i < swatches_.size() && i < t.swatch.size(); ++i)
+        swatches_[i]->setStyleSheet(
+            QString("background:%1;border:1px solid rgba(0,0,0,0.15);border-radius:4px;")
+                .arg(qs(t.swatch[i])));
+    style_name_->setText(qs(t.name) + "  ·  " + qs(t.group));
+    style_description_->setText(qs(t.description));
+
+    const std::string id = project_id_.toStdString();
+    loader_ = context_.make_loader<ExportViewData>(
+        this, [id](store::Store& s) { return read_export_view(s, id); });
+    connect(loader_, &LoaderBase::changed, this, &ExportScreen::show_data);
+    loader_->reload();
+}
+
+void ExportScreen::show_data() {
+    if (loader_->failed()) {
+        context_.toasts().error(classify_error(loader_->error(), ErrorContext::General));
+        return;
+    }
+    if (!loader_->data()) return;
+    const auto& d = *loader_->data();
+    // The accent reads on both themes, where the palette's link colour does not.
+    const QString link = "<a href=\"documentation\" style=\"color:#3b82f6\">Documentation page</a>";
+    if (d.has_documentation) {
+        info_->setText(QString("Content: %1 · %2 %3. The visual style changes how it looks, not "
+                               "what it says. For a different audience (e.g. an executive "
+                               "version), regenerate on the %4.")
+                           .arg(qs(d.content_name).toHtmlEscaped())
+                           .arg(d.section_count)
+                           .arg(d.section_count == 1 ? "section" : "sections", link));
+    } else {
+        info_->setText("No documentation generated yet. Create it on the " + link +
+                       " before exporting.");
+    }
+}
+
+QString ExportScreen::info_text() const {
+    return info_->text();
+}
+
+report::ExportOptions ExportScreen::options() const {
+    report::ExportOptions o = options_;
+    o.include_cover_page = cover_->isChecked();
+    o.include_findings = findings_->isChecked();
+    o.include_appendix = appendix_->isChecked();
+    o.compact_mode = compact_->isChecked();
+    o.organization_name = organization_->text().trimmed().toStdString();
+    o.footer_text = footer_->text().trimmed().toStdString();
+    o.font_family = font_->currentData().toString().toStdString();
+    return o;
+}
+
+void ExportScreen::choose_style() {
+    QDialog dialog(this);
+    dialog.setWindowTitle("Choose a visual style");
+    auto* col = new QVBoxLayout(&dialog);
+    for (const char* group : {"Modern", "Classic", "Technical", "Expressive"}) {
+        std::vector<const report::DesignTemplate*> in_group;
+        for (const auto& t : report::design_templates())
+            if (t.group == group) in_group.push_back(&t);
+        if (in_group.empty()) continue;
+        col->addWidget(style::make_label(group, "label", &dialog));
+        for (const auto* t : in_group) {
+            auto* tile = new QPushButton(qs(t->name) + "\n" + qs(t->description), &dialog);
+            connect(tile, &QPushButton::clicked, &dialog, [this, t, &dialog] {
+                options_.template_id = t->id;
+                style_name_->setText(qs(t->name) + "  ·  " + qs(t->group));
+                style_description_->setText(qs(t->description));
+                dialog.accept();
+            });
+            col->addWidget(tile);
+        }
+    }
+    dialog.exec();
+}
+
+void ExportScreen::pick_colour(std::string& target, QPushButton* button, QLabel* hex) {
+    const QColor chosen = QColorDialog::getColor(QColor(qs(target)), this);
+    if (!chosen.isValid()) return;
+    target = chosen.name().toStdString();
+    button->setStyleSheet(QString("background:%1;").arg(chosen.name()));
+    hex->setText(chosen.name());
+}
+
+void ExportScreen::pick_logo() {
+    const QString file = QFileDialog::getOpenFileName(
+        this, "Logo", QString(), "Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.svg)");
+    if (file.isEmpty()) return;
+    const QImage image(file);
+    if (image.isNull()) {
+        context_.toasts().error("The logo could not be read as an image.");
+        return;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    options_.logo_png.assign(png.constData(), static_cast<std::size_t>(png.size()));
+    logo_button_->setText("Change Logo");
+    remove_logo_->show();
+}
+
+void ExportScreen::set_busy(QPushButton* running, const QString& text) {
+    busy_ = running != nullptr;
+    for (auto* b : {preview_button_, pdf_button_, simple_button_, markdown_button_})
+        b->setEnabled(!busy_);
+    preview_button_->setText(running == preview_button_ ? text : "Preview");
+    pdf_button_->setText(running == pdf_button_ ? text : "Export Professional PDF");
+    simple_button_->setText(running == simple_button_ ? text : "Save Simple PDF");
+    markdown_button_->setText(running == markdown_button_ ? text : "Save Markdown");
+}
+
+void ExportScreen::start_export(report::DocumentFormat format) {
+    if (busy_) return;
+    const bool has_docs = loader_->data() && loader_->data()->has_documentation;
+    if (format != report::DocumentFormat::ReportPdf && !has_docs) {
+        context_.toasts().error("No documentation found. Generate documentation first.");
+        return;
+    }
+    const auto [name, filter] =
+        format == report::DocumentFormat::Markdown
+            ? std::pair<QString, QString>{"documentation.md", "Markdown (*.md)"}
+        : format == report::DocumentFormat::SimplePdf
+            ? std::pair<QString, QString>{"documentation.pdf", "PDF (*.pdf)"}
+            : std::pair<QString, QString>{"report.pdf", "PDF (*.pdf)"};
+    const auto path = choose_save_path(this, name, filter);
+    if (!path) return; // cancelled: nothing is sent, nothing is shown
+    export_to(format, *path);
+}
+
+void ExportScreen::export_to(report::DocumentFormat format, const QString& path) {
+    if (busy_) return;
+    QPushButton* button = format == report::DocumentFormat::Markdown    ? markdown_button_
+                          : format == report::DocumentFormat::SimplePdf ? simple_button_
+                                                                        : pdf_button_;
+    set_busy(button, "Exporting...");
+    const std::string project = project_id_.toStdString();
+    context_.run<report::ExportOutcome>(
+        this,
+        [project, format, path = path.toStdString(), options = options(),
+         &host = context_.host()](store::Store& s) {
+            return report::export_documentation(s, host, project, format, path, options, {});
+        },
+        [this, format](Outcome<report::ExportOutcome> outcome) {
+            set_busy(nullptr, {});
+            if (!outcome.ok()) {
+                qWarning("Export failed: %s", qPrintable(outcome.error));
+                context_.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+                return;
+            }
+            for (const auto& w : outcome.value->warnings)
+                context_.toasts().warning(qs(w));
+            context_.toasts().success(
+                format == report::DocumentFormat::ReportPdf   ? "Professional PDF exported"
+                : format == report::DocumentFormat::SimplePdf ? "Simple PDF exported"
+                                                              : "Markdown exported");
+            context_.announce_project_changed(project_id_);
+        });
+}
+
+void ExportScreen::preview() {
+    if (busy_) return;
+    set_busy(preview_button_, "Rendering...");
+    const std::string project = project_id_.toStdString();
+    using Preview = std::pair<QByteArray, std::vector<std::string>>;
+    context_.run<Preview>(
+        this,
+        [project, options = options()](store::Store& s) {
+            std::vector<std::string> warnings;
+            const std::string bytes = report::preview_report_pdf(s, project, options, warnings);
+            return Preview{QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                           std::move(warnings)};
+        },
+        [this](Outcome<Preview> outcome) {
+            set_busy(nullptr, {});
+            if (!outcome.ok()) {
+                qWarning("Preview failed: %s", qPrintable(outcome.error));
+                context_.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+                return;
+            }
+            for (const auto& w : outcome.value->second)
+                context_.toasts().warning(qs(w));
+            show_preview(outcome.value->first);
+        });
+}
+
+void ExportScreen::show_preview(const QByteArray& bytes) {
+    // A new preview replaces the previous one and releases it.
+    delete preview_;
+    preview_ = make_pdf_preview(this, "Report Preview", bytes);
+    connect(preview_, &QDialog::finished, this, [this] {
+        preview_->deleteLater();
+        preview_ = nullptr;
+    });
+    preview_->open();
+}
+
+} // namespace vantrel::ui

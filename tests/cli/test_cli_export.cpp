@@ -1,0 +1,111 @@
+// vantrel-cli export, run as a user would: each format needs what it exports and says so,
+// the files land where --out says, and the exports are recorded.
+#include "core/ingest/xlsx_reader.h"
+#include "core/store/store.h"
+#include "fixtures/cli.h"
+#include "host/db/database.h"
+
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace vantrel::testing {
+namespace {
+
+const std::string kProject = "seed-contoso-001";
+
+std::string read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST(CliExport, EachFormatSaysWhatItNeedsThenWritesTheFile) {
+    Cli cli;
+    ASSERT_EQ(cli.run({"demo", "load"}).exit_code, 0);
+    const auto out = [&](const char* name) { return (cli.dir / name).string(); };
+
+    const struct {
+        const char* format;
+        const char* file;
+        const char* missing;
+    } needs[] = {
+        {"pdf", "r.pdf", "No documentation found. Generate documentation first.\n"},
+        {"simple-pdf", "s.pdf", "No documentation found. Generate documentation first.\n"},
+        {"markdown", "d.md", "No documentation found. Generate documentation first.\n"},
+        {"csv", "m.csv", "No migration assessment found. Run an assessment first.\n"},
+    };
+    for (const auto& n : needs) {
+        const auto r = cli.run({"export", kProject, "--format", n.format, "--out", out(n.file)});
+        EXPECT_EQ(r.exit_code, 1) << n.format;
+        EXPECT_EQ(r.err, n.missing) << n.format;
+        EXPECT_FALSE(std::filesystem::exists(out(n.file)));
+    }
+    EXPECT_EQ(cli.run({"export", kProject, "--format", "docx", "--out", out("x.docx")}).err,
+              "Unknown format: docx (pdf, simple-pdf, markdown, csv or xlsx)\n");
+    EXPECT_EQ(cli.run({"export", "nope", "--format", "pdf", "--out", out("x.pdf")}).err,
+              "Project not found\n");
+
+    {
+        auto db = host::db::open_database(cli.db);
+        store::Store(*db).save_documentation(kProject, "Contoso Handover", std::nullopt,
+                                             {{"overview", "Overview", "Hello **there**.", 1}});
+    }
+    ASSERT_EQ(cli.run({"assess", kProject}).exit_code, 0);
+    for (const auto& n : needs) {
+        const auto r = cli.run({"--json", "export", kProject, "--format", n.format, "--out",
+                                out(n.file), "--appendix", "--compact"});
+        ASSERT_EQ(r.exit_code, 0) << n.format << r.err;
+        const auto j = nlohmann::json::parse(r.out);
+        EXPECT_EQ(j["format"], n.format);
+        EXPECT_EQ(j["path"], out(n.file));
+        EXPECT_EQ(j["bytes"], read(out(n.file)).size());
+        EXPECT_TRUE(j["warnings"].empty());
+    }
+    EXPECT_EQ(read(out("d.md")).rfind("# Contoso Handover\n", 0), 0u);
+    EXPECT_EQ(read(out("m.csv")).rfind("Resource Name,Resource Type,Classification", 0), 0u);
+    EXPECT_EQ(read(out("r.pdf")).rfind("%PDF-", 0), 0u);
+
+    SQLite::Database db(cli.db);
+    SQLite::Statement st(db, "SELECT format FROM export_history ORDER BY rowid");
+    std::vector<std::string> formats;
+    while (st.executeStep())
+        formats.push_back(st.getColumn(0).getString());
+    EXPECT_EQ(formats, (std::vector<std::string>{"pdf", "pdf", "markdown", "csv"}));
+
+    // A refused extension says so.
+    const auto refused =
+        cli.run({"export", kProject, "--format", "markdown", "--out", out("notes.txt")});
+    EXPECT_EQ(refused.err, "Export file extension is not allowed\n");
+}
+
+TEST(CliExport, WorkbookNeedsResources) {
+    Cli cli;
+    ASSERT_EQ(cli.run({"demo", "load"}).exit_code, 0);
+    const auto created = cli.run({"--json", "projects", "create", "--name", "Empty"});
+    ASSERT_EQ(created.exit_code, 0) << created.err;
+    const std::string empty = nlohmann::json::parse(created.out)["id"];
+    const std::string path = (cli.dir / "inventory.xlsx").string();
+
+    const auto refused = cli.run({"export", empty, "--format", "xlsx", "--out", path});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.err,
+              "No resources to export. Upload data or run an Azure discovery first.\n");
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    const auto r = cli.run({"--json", "export", kProject, "--format", "xlsx", "--out", path});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["format"], "xlsx");
+    EXPECT_EQ(j["path"], path);
+    const std::string bytes = read(path);
+    EXPECT_EQ(j["bytes"], bytes.size());
+    auto db = host::db::open_database(cli.db);
+    store::Store store(*db);
+    EXPECT_EQ(ingest::read_xlsx(bytes).rows.size(), store.list_resources(kProject).size());
+    EXPECT_EQ(store.export_history().front().format, "xlsx");
+}
+
+} // namespace
+} // namespace vantrel::testing

@@ -1,0 +1,86 @@
+// The export view offscreen: what it says with and without documentation, an export that
+// lands on disk and in the history, a refused path, and the preview dialog.
+#include "core/store/store.h"
+#include "ui/export/export_screen.h"
+#include "ui/ui_harness.h"
+
+#include <QDialog>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+namespace {
+
+ui::ExportScreen* open(UiHarness& ui, const std::string& project) {
+    ui.open(QString::fromStdString("/projects/" + project + "/export"));
+    auto* screen = dynamic_cast<ui::ExportScreen*>(ui.screen());
+    EXPECT_TRUE(screen);
+    if (screen) {
+        EXPECT_TRUE(wait_until([&] { return !screen->info_text().isEmpty(); }));
+    }
+    ui.settle();
+    return screen;
+}
+
+TEST(ExportScreen, SaysWhereToMakeDocumentationWhenThereIsNone) {
+    UiHarness ui;
+    const auto project = ui.store().create_project({.name = "Contoso"}).id;
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->info_text().startsWith("No documentation generated yet. Create it on the"));
+    ASSERT_TRUE(ui.click("Save Markdown"));
+    ui.settle();
+    EXPECT_TRUE(
+        ui.toast_titles().contains("No documentation found. Generate documentation first."));
+}
+
+TEST(ExportScreen, ExportsRecordsAndPreviews) {
+    for (auto theme : {ui::ThemePreference::Light, ui::ThemePreference::Dark}) {
+        UiHarness ui(theme);
+        const auto project = ui.store().create_project({.name = "Contoso"}).id;
+        ui.store().save_documentation(
+            project, "Estate Handover", std::nullopt,
+            {{"overview", "Overview", "Hello.", 1},
+             {"network", "Network", "| A | B |\n|---|---|\n| 1 | 2 |", 2}});
+        auto* screen = open(ui, project);
+        ASSERT_TRUE(screen);
+        EXPECT_TRUE(screen->info_text().startsWith("Content: Custom documentation · 2 sections."))
+            << screen->info_text().toStdString();
+        save_screenshot(ui.window().window(),
+                        theme == ui::ThemePreference::Dark ? "export-dark" : "export-light");
+        TempDir dir;
+        const QString path = QString::fromStdString((dir / "documentation.md").string());
+        screen->export_to(report::DocumentFormat::Markdown, path);
+        EXPECT_TRUE(screen->busy());
+        ASSERT_TRUE(wait_until([&] { return !screen->busy(); }, 30000));
+        ui.settle();
+        EXPECT_TRUE(ui.toast_titles().contains("Markdown exported"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().startsWith("# Estate Handover\n"));
+        EXPECT_EQ(ui.store().export_history().size(), 1u);
+        EXPECT_EQ(ui.store().get_project(project).status, "exported");
+
+        // A path the host refuses: an error toast, no history row.
+        screen->export_to(report::DocumentFormat::ReportPdf,
+                          QString::fromStdString((dir / "report.txt").string()));
+        ASSERT_TRUE(wait_until([&] { return !screen->busy(); }, 30000));
+        ui.settle();
+        EXPECT_FALSE(ui.toast_titles().contains("Professional PDF exported"));
+        EXPECT_EQ(ui.store().export_history().size(), 1u);
+
+        screen->preview();
+        ASSERT_TRUE(wait_until([&] { return screen->preview_dialog() != nullptr; }, 30000));
+        ui.settle();
+        EXPECT_EQ(screen->preview_dialog()->windowTitle(), "Report Preview");
+        save_screenshot(screen->preview_dialog(), theme == ui::ThemePreference::Dark
+                                                      ? "export-preview-dark"
+                                                      : "export-preview-light");
+        screen->preview_dialog()->reject();
+        ui.settle();
+    }
+}
+
+} // namespace
