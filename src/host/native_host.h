@@ -8,11 +8,13 @@
 #include "core/settings/cloud.h"
 #include "host/commands/ai/ai_gateway.h"
 #include "host/commands/azure/azure_client.h"
+#include "host/commands/updater/updater.h"
 #include "host/secrets/secret_store.h"
 
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 
 namespace vantrel::host {
@@ -26,7 +28,16 @@ struct NativeHostOptions {
     azure::Sleeper sleeper = azure::real_sleep;
     ai::RetrySleeper ai_sleeper = ai::real_retry_sleep;
     std::ostream* diagnostics = nullptr; // standard error when null
+    // No endpoint and key by default: such a host reports updates as not configured.
+    updater::UpdaterOptions updater;
+    // Closes the program in its orderly way and starts it again; restart_app does nothing
+    // without it (the CLI has nothing to restart).
+    std::function<void()> restart;
 };
+
+// The updater settings of this build: its update host and key, the running version and
+// the bundle folder of the running program (none under the system's package manager).
+updater::UpdaterOptions build_updater_options();
 
 // The options of the program's own host for a database file: cloud endpoints read from
 // that file's settings at every Azure call (and the AI endpoints at every AI call), the legacy
@@ -65,12 +76,20 @@ public:
     AiGenerateResult generate_ai_text(const AiGenerateInput& input, std::stop_token stop) override;
     Json call_ai_provider(const ProviderRequest& input, std::stop_token stop) override;
 
+    std::optional<UpdateInfo> check_for_update(std::chrono::milliseconds timeout) override;
+    void download_and_install_update(const UpdateInfo& update,
+                                     const std::function<void(const DownloadEvent&)>& on_event,
+                                     std::stop_token stop) override;
+    std::string app_version() override;
+    void restart_app() override;
+
 private:
     azure::AzureClient azure(azure::Sleeper sleeper = {}) const;
     ai::AiGateway ai_gateway() const;
 
     secrets::SecretStore& secrets_;
     NativeHostOptions options_;
+    std::unique_ptr<updater::Updater> updater_;
 };
 
 } // namespace vantrel::host

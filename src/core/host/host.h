@@ -3,11 +3,13 @@
 // Standard C++ only: core includes this header without Qt.
 #pragma once
 
+#include "core/error.h"
 #include "core/host/models.h"
 #include "core/ingest/sheet.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -15,6 +17,8 @@
 #include <vector>
 
 namespace vantrel::host {
+
+inline constexpr const char* kUpdatesNotConfigured = "Updates are not configured for this build.";
 
 // Shared by Resource Manager requests sent side by side: a throttled reply holds every one
 // of them until the wait it asked for has passed, not only the request that got it.
@@ -82,9 +86,29 @@ public:
     // The provider's reply to `input.body`, sent once.
     virtual Json call_ai_provider(const ProviderRequest& input, std::stop_token stop) = 0;
 
-    // Self-update (restart_app) and export files (register_export_path,
-    // write_registered_export, write_registered_text_export) join here and in the command
-    // table with their areas.
+    // Self-update, run on a worker thread. A build without an update host and key throws
+    // kUpdatesNotConfigured from both; the defaults are such a build.
+    // The newer release, or none when the running version is the newest.
+    virtual std::optional<UpdateInfo> check_for_update(std::chrono::milliseconds /*timeout*/) {
+        throw Error(kUpdatesNotConfigured);
+    }
+    // Downloads, verifies and installs `update` in place of the running installation; the
+    // running process keeps its version until it restarts. One installation at a time.
+    virtual void
+    download_and_install_update(const UpdateInfo& update,
+                                const std::function<void(const DownloadEvent&)>& on_event,
+                                std::stop_token /*stop*/) {
+        (void)update;
+        (void)on_event;
+        throw Error(kUpdatesNotConfigured);
+    }
+    // The running version; empty when it cannot be read.
+    virtual std::string app_version() { return {}; }
+    // Ends the program in its orderly way and starts it again; called on the UI thread.
+    virtual void restart_app() {}
+
+    // Export files (register_export_path, write_registered_export,
+    // write_registered_text_export) join here and in the command table with their area.
 };
 
 } // namespace vantrel::host
