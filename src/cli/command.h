@@ -44,6 +44,7 @@ void add_migration_commands(std::vector<Command>& table);
 void add_topology_commands(std::vector<Command>& table);
 
 void add_summary_commands(std::vector<Command>& table);
+void add_update_commands(std::vector<Command>& table);
 
 // Runs one command line as vantrel-cli does and returns its exit code; `host`, when set,
 // stands in for the program's own host (keychain, network, the user's files).

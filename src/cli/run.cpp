@@ -66,6 +66,7 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
     add_topology_commands(table);
 
     add_summary_commands(table);
+    add_update_commands(table);
     try {
         const Args args = parse_args(argc, argv, kValueOptions);
         if (args.flag("help") || args.positional.empty()) {
