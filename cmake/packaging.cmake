@@ -1,13 +1,10 @@
 # Installation and packages: `cpack` makes a relocatable bundle folder as .tar.gz (the form
 # the self-update installs) and a Debian package. Both hold the program, the CLI and the
 # spreadsheet reader program in bin/; libraries of our own would go to lib/, found through
-# the RPATH below wherever the folder is moved. System libraries stay system libraries:
+# the RPATH set before the targets ("$ORIGIN/../lib") wherever the folder is moved. System libraries stay system libraries:
 # the .deb declares them as dependencies, and the bundle expects them installed
 # (scripts/install-deps, or the runtime packages the .deb lists).
 include(GNUInstallDirs)
-
-set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-set(CMAKE_BUILD_WITH_INSTALL_RPATH OFF)
 
 install(TARGETS vantrel vantrel-cli vantrel-xls-reader RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/vantrel.desktop

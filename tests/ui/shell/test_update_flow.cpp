@@ -3,7 +3,7 @@
 #include "ui/shell/update_flow.h"
 
 #include "ui/settings/settings_screen.h"
-#include "ui_harness.h"
+#include "ui/ui_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -210,7 +210,9 @@ TEST(UpdateToasts, SettingsCardChecksByHand) {
         ASSERT_TRUE(wait_until([&] { return !ui.toasts().shown().empty(); }));
         const auto shown = ui.toasts().shown().back();
         EXPECT_TRUE(shown.title.startsWith(c.title)) << shown.title.toStdString();
-        if (c.offer) EXPECT_EQ(shown.action_label, "Install");
+        if (c.offer) {
+            EXPECT_EQ(shown.action_label, "Install");
+        }
         if (!c.error.empty()) {
             EXPECT_EQ(shown.kind, ui::ToastKind::Error);
             EXPECT_TRUE(shown.description.startsWith("This is usually a network or proxy issue."));
