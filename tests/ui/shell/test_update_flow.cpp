@@ -223,3 +223,33 @@ TEST(UpdateToasts, SettingsCardChecksByHand) {
 }
 
 } // namespace
+
+namespace {
+
+// Pictures of the update toasts over the settings page for a person to look at; written
+// only when VANTREL_UPDATE_SHOTS names a folder.
+TEST(UpdateToasts, Screenshots) {
+    const QString dir = qEnvironmentVariable("VANTREL_UPDATE_SHOTS");
+    if (dir.isEmpty()) GTEST_SKIP() << "VANTREL_UPDATE_SHOTS is not set";
+    for (const auto theme : {ui::ThemePreference::Light, ui::ThemePreference::Dark}) {
+        ScriptedUpdateHost h;
+        h.offer = release_102();
+        h.events = {{Kind::Started, 12'500'000}, {Kind::Progress, std::nullopt, 3'400'000}};
+        UiHarness ui(theme, &h);
+        ui.window().resize(1280, 800);
+        ui.open("/settings");
+        auto& flow = ui::UpdateFlow::of(ui.window().context());
+        flow.startup_check();
+        ASSERT_TRUE(toast_titled(ui, "update-available", "Vantrel 1.0.2 is available"));
+        flow.install(release_102());
+        ASSERT_TRUE(
+            toast_titled(ui, "update-install", "Downloading version 1.0.2: 3.4 MB of 12.5 MB"));
+        const QString name = theme == ui::ThemePreference::Light ? "light" : "dark";
+        ui.window().grab().save(dir + "/update-progress-" + name + ".png");
+        h.release();
+        ASSERT_TRUE(toast_titled(ui, "update-install", "Version 1.0.2 is installed"));
+        ui.window().grab().save(dir + "/update-installed-" + name + ".png");
+    }
+}
+
+} // namespace
