@@ -9,7 +9,7 @@ include(GNUInstallDirs)
 install(TARGETS vantrel vantrel-cli vantrel-xls-reader RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/vantrel.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vantrel)
 
 set(CPACK_PACKAGE_NAME "Vantrel")
 set(CPACK_PACKAGE_VENDOR "Vantrel")
