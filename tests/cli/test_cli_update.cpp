@@ -2,6 +2,7 @@
 #include "cli/command.h"
 #include "fakes/fake_http.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/update_package.h"
 #include "host/native_host.h"
 #include "host/secrets/secret_store.h"
 
@@ -34,7 +35,10 @@ protected:
         host::NativeHostOptions options;
         if (configured) {
             options.updater.endpoint = server_.base() + "/updates/latest.json";
-            options.updater.public_key = "RWQf6LRCGA9i53mlYecO4IzT51TGPpvWucNSCh1CBM0QTaLn73Y7GFO3";
+            options.updater.public_key =
+                public_key_.empty() ? "RWQf6LRCGA9i53mlYecO4IzT51TGPpvWucNSCh1CBM0QTaLn73Y7GFO3"
+                                    : public_key_;
+            if (bundle_) options.updater.bundle = host::updater::BundleLayout{*bundle_};
             options.updater.allow_loopback_http = true;
             options.updater.target = "linux-x86_64";
         }
@@ -58,6 +62,8 @@ protected:
     vantrel::testing::TempDir dir_;
     host::secrets::MemorySecretStore secrets_;
     int status_ = 204;
+    std::optional<std::filesystem::path> bundle_;
+    std::string public_key_;
     std::string body_;
 };
 
@@ -98,6 +104,42 @@ TEST_F(CliUpdate, FailuresExitWithTheirText) {
         EXPECT_EQ(r.err, want);
         EXPECT_EQ(r.out, "");
     }
+}
+
+TEST_F(CliUpdate, InstallReplacesTheBundleOrLeavesItOnABadSignature) {
+    vantrel::testing::MinisignKey key;
+    const std::string package =
+        vantrel::testing::make_package(vantrel::testing::bundle_entries("1.0.2"));
+    server_.server().Get("/pkg.tar.gz", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(package, "application/gzip");
+    });
+    const auto root = dir_ / "Vantrel";
+    const auto offer = [&](const std::string& signature) {
+        status_ = 200;
+        body_ =
+            nlohmann::json{
+                {"version", "1.0.2"},
+                {"platforms",
+                 {{"linux-x86_64",
+                   {{"url", server_.base() + "/pkg.tar.gz"}, {"signature", signature}}}}}}
+                .dump();
+    };
+    vantrel::testing::write_bundle(root, "1.0.1");
+    const auto before = vantrel::testing::snapshot(root);
+    bundle_ = root;
+    public_key_ = key.public_key_file();
+
+    offer(key.sign(package + "tampered"));
+    Ran r = run({"update", "install"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "The update's signature is not valid.\n");
+    EXPECT_EQ(vantrel::testing::snapshot(root), before);
+
+    offer(key.sign(package));
+    r = run({"update", "install"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Version 1.0.2 is installed. Restart Vantrel to use it.\n");
+    EXPECT_EQ(vantrel::testing::snapshot(root).at("bin/vantrel"), "exec:#!/bin/sh\necho 1.0.2\n");
 }
 
 } // namespace
