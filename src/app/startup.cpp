@@ -53,9 +53,7 @@ int run(int argc, char** argv, const std::function<void(QWidget&)>& on_window) {
         QApplication::closeAllWindows();
         QApplication::quit();
     };
-    // Reaching this far is the successful start that lets the previous version go.
-    if (host_options.updater.bundle)
-        host::updater::forget_previous_bundle(host_options.updater.bundle->root);
+    const auto bundle = host_options.updater.bundle;
     host::NativeHost native_host(keychain, std::move(host_options));
 
     ui::load_assets();
@@ -74,9 +72,12 @@ int run(int argc, char** argv, const std::function<void(QWidget&)>& on_window) {
     window.navigate("/");
     window.show();
     if (on_window) on_window(window);
-    // After the first paint, so the check never delays the window.
-    QTimer::singleShot(0, &window,
-                       [&window] { ui::UpdateFlow::of(window.context()).startup_check(); });
+    // After the first paint, so neither delays the window: a start that got this far is
+    // the successful one that lets the previous version go, then the once-per-run check.
+    QTimer::singleShot(0, &window, [&window, bundle] {
+        if (bundle) host::updater::forget_previous_bundle(bundle->root);
+        ui::UpdateFlow::of(window.context()).startup_check();
+    });
     return QApplication::exec();
 }
 
