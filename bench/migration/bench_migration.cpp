@@ -1,14 +1,15 @@
-// Move assessment at estate scale (50,000 resources, 82,500 relationships): the whole run
+// Move assessment at estate scale (50,000 convention-named resources, 82,500 relationships): the whole run
 // from loading to the stored row, and the engine alone; the Move Rules search per keystroke.
 #include "core/migration/assessment.h"
 #include "core/migration/assessment_json.h"
 #include "core/migration/catalogue.h"
 #include "core/migration/rule_search.h"
 #include "core/migration/run_assessment.h"
+#include "core/ingest/pipeline.h"
 #include "core/store/store.h"
 #include "fixtures/temp_dir.h"
 #include "host/db/database.h"
-#include "inventory_generator.h"
+#include "estate/estate_generator.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -20,7 +21,7 @@
 namespace vantrel::bench {
 namespace {
 
-constexpr int kGroups = 500; // 100 resources each
+constexpr std::size_t kResources = 50'000;
 constexpr std::size_t kRelationships = 82'500;
 
 struct Prepared {
@@ -73,9 +74,9 @@ Prepared& prepared() {
     p.db = host::db::open_database(p.dir / "vantrel.db");
     p.store = std::make_unique<store::Store>(*p.db);
     p.project_id = p.store->create_project({.name = "Bench", .project_type = "assessment"}).id;
-    const auto source = p.store->create_data_source(p.project_id, "json", "inventory.json", 0);
-    p.store->import_resources(p.project_id, source.id,
-                              generate_inventory(p.project_id, kGroups).resources);
+    p.store->set_setting("import_max_mb", "64");
+    ingest::import_file(*p.store, p.project_id, "estate.csv", estate_csv(generate_estate(kResources)),
+                        {});
     add_relationships(p);
     p.resources = p.store->list_resources(p.project_id);
     p.relationships = p.store->list_project_relationships(p.project_id);

@@ -20,6 +20,10 @@ Args parse_args(int argc, char** argv, const std::set<std::string>& value_option
     bool only_positional = false;
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
+        if (!only_positional && word == "-h") {
+            args.flags.insert("help");
+            continue;
+        }
         if (only_positional || word.size() < 3 || word.rfind("--", 0) != 0) {
             if (word == "--")
                 only_positional = true;

@@ -20,7 +20,8 @@ struct Args {
     const std::string& word(size_t index, const char* what) const;
 };
 
-// Options that take a value; every other "--word" is a flag. "--name=value" also works.
+// Options that take a value; every other "--word" is a flag. "--name=value" also works, and
+// "-h" is the flag "help".
 Args parse_args(int argc, char** argv, const std::set<std::string>& value_options);
 
 } // namespace vantrel::cli

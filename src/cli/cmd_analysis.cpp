@@ -90,7 +90,7 @@ int list_relationships(Context& c) {
     }
     print_table(c.out,
                 {"SOURCE", "TYPE", "TARGET", "DIRECTION", "EVIDENCE", "CONFIDENCE", "DETAILS"},
-                table);
+                table, "No relationships yet. Map them with: vantrel-cli analyze " + project_id);
     return 0;
 }
 
@@ -111,7 +111,8 @@ int list_findings(Context& c) {
         table.push_back(
             {f.severity, f.finding_type, f.category.value_or("-"), std::to_string(count), f.title});
     }
-    print_table(c.out, {"SEVERITY", "TYPE", "CATEGORY", "RESOURCES", "TITLE"}, table);
+    print_table(c.out, {"SEVERITY", "TYPE", "CATEGORY", "RESOURCES", "TITLE"}, table,
+                "No findings yet. Generate them with: vantrel-cli analyze " + project_id);
     return 0;
 }
 

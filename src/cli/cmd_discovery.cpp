@@ -47,7 +47,7 @@ int profiles_list(Context& c) {
     for (const auto& profile : all)
         rows.push_back({profile.id, profile.name, profile.tenant_id.value_or(""),
                         profile.last_test_result.value_or("untested")});
-    print_table(c.out, {"ID", "NAME", "TENANT", "LAST TEST"}, rows);
+    print_table(c.out, {"ID", "NAME", "TENANT", "LAST TEST"}, rows, "No connection profiles yet.");
     return 0;
 }
 

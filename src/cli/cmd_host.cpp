@@ -3,11 +3,13 @@
 #include "cli/command.h"
 #include "core/discovery/scan.h"
 #include "core/error.h"
+#include "core/settings/ai_concurrency.h"
 #include "core/settings/ai_endpoints.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
 #include "core/settings/endpoints.h"
 #include "core/settings/import_limit.h"
+#include "core/settings/known_settings.h"
 #include "core/settings/move_support_docs.h"
 #include "core/store/store.h"
 #include "host/command_table.h"
@@ -21,6 +23,17 @@ namespace vantrel::cli {
 namespace {
 
 int invoke(Context& c) {
+    if (c.args.positional.size() < 2) {
+        const auto names = host::command_names();
+        if (c.json) {
+            c.out << host::Json(names).dump(2) << '\n';
+            return 0;
+        }
+        c.out << "Host commands (vantrel-cli invoke COMMAND < arguments.json):\n";
+        for (const auto& n : names)
+            c.out << "  " << n << '\n';
+        return 0;
+    }
     const std::string& name = c.args.word(1, "COMMAND");
     const std::string input{std::istreambuf_iterator<char>(std::cin),
                             std::istreambuf_iterator<char>()};
@@ -37,9 +50,12 @@ int invoke(Context& c) {
 }
 
 // Only the program's own keys are accepted: above all, no secret may land in the table.
-void check_setting(const std::string& key, const std::string& value) {
+void check_setting(const std::string& key, const std::string& value,
+                   const std::map<std::string, std::string>& stored) {
     using namespace settings;
-    if (key == kAiProviderKey) {
+    if (key == kAiModelKey) {
+        check_model_for_provider(provider_setting(stored), value);
+    } else if (key == kAiProviderKey) {
         if (!find_provider(value))
             throw Error("ai_provider must be openai, anthropic or openai-compatible");
     } else if (key == kAzureCloudKey) {
@@ -62,44 +78,51 @@ void check_setting(const std::string& key, const std::string& value) {
             throw Error("move_support_docs_url must be an http:// or https:// address");
     } else if (key == kImportMaxMbKey) {
         parse_import_max_mb(value);
+    } else if (key == kAiConcurrencyKey) {
+        parse_ai_concurrency(value);
     } else if (const EndpointSetting* endpoint = find_endpoint_setting(key)) {
         check_endpoint_setting(*endpoint, value);
-    } else if (key != kAiModelKey) {
+    } else {
         std::string known = "ai_provider, ai_model, azure_cloud";
         for (const EndpointSetting& e : kEndpointSettings)
             known += std::string(", ") + e.key;
-        throw Error("Unknown setting " + key + " (known: " + known +
-                    ", import_max_mb, move_support_docs_url, discovery_concurrency; API keys are "
-                    "kept in the keychain)");
+        throw Error(
+            "Unknown setting " + key + " (known: " + known +
+            ", import_max_mb, move_support_docs_url, discovery_concurrency, ai_concurrency; API "
+            "keys are kept in the keychain)");
     }
 }
 
+// The JSON form stays the object of key and value scripts read; the text form also says
+// which values are defaults.
 int settings_list(Context& c) {
-    const auto all = c.store.get_settings();
+    const auto all = settings::effective_settings(c.store.get_settings());
     if (c.json) {
-        c.out << host::Json(all).dump(2) << '\n';
+        host::Json out = host::Json::object();
+        for (const auto& s : all)
+            out[s.key] = s.value;
+        c.out << out.dump(2) << '\n';
         return 0;
     }
     std::vector<std::vector<std::string>> rows;
-    for (const auto& [k, v] : all)
-        rows.push_back({k, v});
-    print_table(c.out, {"KEY", "VALUE"}, rows);
+    for (const auto& s : all)
+        rows.push_back({s.key, s.value.empty() ? "-" : s.value, s.is_default ? "default" : "set"});
+    print_table(c.out, {"KEY", "VALUE", "SOURCE"}, rows);
     return 0;
 }
 
 int settings_get(Context& c) {
     const std::string& key = c.args.word(2, "KEY");
-    const auto all = c.store.get_settings();
-    auto it = all.find(key);
-    if (it == all.end()) throw Error("No setting " + key);
-    c.out << (c.json ? host::Json(it->second).dump() : it->second) << '\n';
+    const auto setting = settings::effective_setting(c.store.get_settings(), key);
+    if (!setting) throw Error("No setting " + key);
+    c.out << (c.json ? host::Json(setting->value).dump() : setting->value) << '\n';
     return 0;
 }
 
 int settings_set(Context& c) {
     const std::string& key = c.args.word(2, "KEY");
     const std::string& value = c.args.word(3, "VALUE");
-    check_setting(key, value);
+    check_setting(key, value, c.store.get_settings());
     c.store.set_setting(key, value);
     return 0;
 }
@@ -107,7 +130,8 @@ int settings_set(Context& c) {
 } // namespace
 
 void add_host_commands(std::vector<Command>& table) {
-    table.push_back({"invoke", "", "invoke COMMAND   (JSON arguments on standard input)", invoke});
+    table.push_back(
+        {"invoke", "", "invoke [COMMAND]   (JSON arguments on standard input)", invoke});
     table.push_back({"settings", "list", "settings list [--json]", settings_list});
     table.push_back({"settings", "get", "settings get KEY", settings_get});
     table.push_back({"settings", "set", "settings set KEY VALUE", settings_set});

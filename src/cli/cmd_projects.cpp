@@ -37,8 +37,9 @@ int list(Context& c) {
         rows.push_back({p.name, p.status, std::to_string(p.resource_count),
                         std::to_string(p.datasource_count), p.updated_at, p.id});
     }
-    print_table(c.out, {"NAME", "STATUS", "RESOURCES", "DATA SOURCES", "UPDATED (UTC)", "ID"},
-                rows);
+    print_table(c.out, {"NAME", "STATUS", "RESOURCES", "DATA SOURCES", "UPDATED (UTC)", "ID"}, rows,
+                "No projects yet. Create one with: vantrel-cli projects create --name NAME "
+                "(or load the demo: vantrel-cli demo load)");
     return 0;
 }
 

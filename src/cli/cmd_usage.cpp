@@ -15,7 +15,8 @@ bool is_month(const std::string& s) {
     if (s.size() != 7 || s[4] != '-') return false;
     for (size_t i = 0; i < s.size(); ++i)
         if (i != 4 && !std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-    return true;
+    const int month = (s[5] - '0') * 10 + (s[6] - '0');
+    return month >= 1 && month <= 12;
 }
 
 std::string or_text(const store::OptText& s, const char* fallback) {
@@ -34,11 +35,16 @@ int usage(Context& c) {
         for (const auto& r : rows)
             table.push_back({r.month, std::to_string(r.calls), std::to_string(r.prompt_tokens),
                              std::to_string(r.completion_tokens), std::to_string(r.total_tokens)});
-        print_table(c.out, {"MONTH", "CALLS", "PROMPT", "COMPLETION", "TOTAL"}, table);
+        print_table(c.out, {"MONTH", "CALLS", "PROMPT", "COMPLETION", "TOTAL"}, table,
+                    "No token usage recorded yet.");
         return 0;
     }
     if (!is_month(*month)) throw Error("--month takes a month as YYYY-MM");
     const auto ops = c.store.usage_by_operation(*month);
+    if (!c.json && ops.empty()) {
+        c.out << "No token usage recorded in " << *month << ".\n";
+        return 0;
+    }
     const auto projects = c.store.usage_by_project(*month);
     const auto models = c.store.usage_by_model(*month);
     if (c.json) {

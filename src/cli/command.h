@@ -28,9 +28,9 @@ struct Context {
 };
 
 struct Command {
-    std::string group;   // "projects"
-    std::string action;  // "list"; empty when the group is the whole command ("usage")
-    std::string usage;   // shown by --help
+    std::string group;  // "projects"
+    std::string action; // "list"; empty when the group is the whole command ("usage")
+    std::string usage;  // shown by --help
     std::function<int(Context&)> run;
 };
 
@@ -45,6 +45,7 @@ void add_topology_commands(std::vector<Command>& table);
 
 void add_summary_commands(std::vector<Command>& table);
 void add_update_commands(std::vector<Command>& table);
+void add_docs_commands(std::vector<Command>& table);
 
 // Runs one command line as vantrel-cli does and returns its exit code; `host`, when set,
 // stands in for the program's own host (keychain, network, the user's files).
@@ -53,5 +54,9 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host = {});
 // Prints rows as aligned columns under a header line.
 void print_table(std::ostream& out, const std::vector<std::string>& header,
                  const std::vector<std::vector<std::string>>& rows);
+// The same, but a list without rows prints `empty` ("No projects yet.") instead of a bare
+// header, which reads like a failure.
+void print_table(std::ostream& out, const std::vector<std::string>& header,
+                 const std::vector<std::vector<std::string>>& rows, const std::string& empty);
 
 } // namespace vantrel::cli

@@ -1,6 +1,7 @@
 // The command line of vantrel-cli: the table of commands, the database it opens and the
 // host it hands them.
 #include "cli/command.h"
+#include "cli/help.h"
 #include "core/build_config.h"
 #include "core/error.h"
 #include "core/store/store.h"
@@ -14,6 +15,7 @@
 #include <iomanip>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace vantrel::cli {
 
@@ -39,17 +41,74 @@ void print_table(std::ostream& out, const std::vector<std::string>& header,
         line(row);
 }
 
+void print_table(std::ostream& out, const std::vector<std::string>& header,
+                 const std::vector<std::vector<std::string>>& rows, const std::string& empty) {
+    if (rows.empty())
+        out << empty << '\n';
+    else
+        print_table(out, header, rows);
+}
+
 namespace {
 
 const std::set<std::string> kValueOptions = {
     "db",       "name",  "client",         "type",   "notes",  "mode", "month",  "provider",
-    "scenario", "scope", "classification", "source", "format", "out",  "tenant", "profile"};
+    "scenario", "scope", "classification", "source", "format", "out",  "tenant", "profile", "template"};
 
-void print_usage(std::ostream& out, const std::vector<Command>& table) {
-    out << "Usage: vantrel-cli [--db PATH] [--json] COMMAND ...\n\nCommands:\n";
+// help, completion, --help and --version: answered from the table alone, without opening
+// the database. Returns the exit code, or nullopt when the line is a command to run.
+std::optional<int> answer_about_itself(const Args& args, const std::vector<Command>& table) {
+    const bool help = args.flag("help");
+    if (args.flag("version")) {
+        std::cout << "vantrel-cli " << build::kVersion << '\n';
+        return 0;
+    }
+    const auto& words = args.positional;
+    if (words.empty()) {
+        print_global_help(help ? std::cout : std::cerr, table);
+        return help ? 0 : 1;
+    }
+    if (words[0] == "help" || (words[0] == "completion" && help)) {
+        if (words.size() < 2 || words[0] == "completion" || words[1] == "help" ||
+            words[1] == "completion") {
+            print_global_help(std::cout, table);
+            return 0;
+        }
+        const std::string action = words.size() > 2 ? words[2] : "";
+        if (const Command* c = find_command(table, words[1], action);
+            c && (c->action.empty() || !action.empty())) {
+            print_command_help(std::cout, *c);
+            return 0;
+        }
+        if (print_group_help(std::cout, table, words[1])) return 0;
+        throw Error("Unknown command: " + words[1] + "\nRun vantrel-cli --help for the list of " +
+                    "commands.");
+    }
+    if (words[0] == "completion") {
+        std::cout << completion_script(words.size() > 1 ? words[1] : "", table, kValueOptions);
+        return 0;
+    }
+    const std::string action = words.size() > 1 ? words[1] : "";
+    const Command* found = find_command(table, words[0], action);
+    if (help) {
+        if (found && (found->action.empty() || !action.empty()))
+            print_command_help(std::cout, *found);
+        else if (!print_group_help(std::cout, table, words[0]))
+            print_global_help(std::cout, table);
+        return 0;
+    }
+    if (found) return std::nullopt;
+    bool known_group = false;
     for (const Command& c : table)
-        out << "  " << c.usage << '\n';
-    out << "\nWithout --db the desktop program's database is used.\n";
+        known_group = known_group || c.group == words[0];
+    if (!known_group || !action.empty()) {
+        std::cerr << "Unknown command: " << words[0] << (action.empty() ? "" : " " + action)
+                  << "\nRun vantrel-cli --help for the list of commands.\n";
+        return 1;
+    }
+    // A known group without its subcommand: show what the group offers.
+    print_group_help(std::cerr, table, words[0]);
+    return 1;
 }
 
 } // namespace
@@ -67,28 +126,12 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
 
     add_summary_commands(table);
     add_update_commands(table);
+    add_docs_commands(table);
     try {
         const Args args = parse_args(argc, argv, kValueOptions);
-        if (args.flag("help") || args.positional.empty()) {
-            print_usage(args.positional.empty() && !args.flag("help") ? std::cerr : std::cout,
-                        table);
-            return args.flag("help") ? 0 : 1;
-        }
-        const std::string& group = args.positional[0];
-        const std::string action = args.positional.size() > 1 ? args.positional[1] : "";
-        const Command* found = nullptr;
-        for (const Command& c : table) {
-            if (c.group != group) continue;
-            if (c.action.empty() || c.action == action) {
-                found = &c;
-                break;
-            }
-        }
-        if (!found) {
-            std::cerr << "Unknown command: " << group << (action.empty() ? "" : " " + action)
-                      << "\nRun vantrel-cli --help for the list of commands.\n";
-            return 1;
-        }
+        if (const auto answered = answer_about_itself(args, table)) return *answered;
+        const Command* found = find_command(table, args.positional[0],
+                                            args.positional.size() > 1 ? args.positional[1] : "");
         const auto path = args.option("db") ? std::filesystem::path(*args.option("db"))
                                             : host::db::default_database_path();
         auto db = host::db::open_database(path);

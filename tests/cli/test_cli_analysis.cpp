@@ -19,7 +19,8 @@ protected:
     ProcessResult cli(const std::string& words) {
         std::vector<std::string> args = {"--db", (dir / "vantrel.db").string()};
         std::istringstream split(words);
-        for (std::string w; split >> w;) args.push_back(w);
+        for (std::string w; split >> w;)
+            args.push_back(w);
         return run_process(VANTREL_CLI_PATH, args);
     }
 };
@@ -28,29 +29,32 @@ TEST_F(CliAnalysis, AnalyzeThenListTheDemoProject) {
     ASSERT_EQ(cli("demo load").exit_code, 0);
     const ProcessResult analyze = cli("analyze seed-contoso-001");
     ASSERT_EQ(analyze.exit_code, 0) << analyze.err;
-    EXPECT_NE(analyze.out.find("Mapped 11 relationships."), std::string::npos) << analyze.out;
-    EXPECT_NE(analyze.out.find("Confidence: 0 high, 11 medium, 0 low"), std::string::npos);
-    EXPECT_NE(analyze.out.find("Findings generated: 4"), std::string::npos);
+    // The demo's full provider types read as their effective types, so the type rules link
+    // its resources too, and its vaults and storage accounts count for the findings.
+    EXPECT_NE(analyze.out.find("Mapped 45 relationships."), std::string::npos) << analyze.out;
+    EXPECT_NE(analyze.out.find("Confidence: 25 high, 20 medium, 0 low"), std::string::npos);
+    EXPECT_NE(analyze.out.find("Findings generated: 1"), std::string::npos);
 
     const auto stats = nlohmann::json::parse(cli("analyze seed-contoso-001 --json").out);
-    EXPECT_EQ(stats["statistics"]["totalRelationships"], 11);
-    EXPECT_EQ(stats["statistics"]["byType"]["connects_to"], 11);
-    EXPECT_EQ(stats["statistics"]["byConfidence"]["medium"], 11);
+    EXPECT_EQ(stats["statistics"]["totalRelationships"], 45);
+    EXPECT_EQ(stats["statistics"]["byType"]["contains"], 25);
+    EXPECT_EQ(stats["statistics"]["byType"]["connects_to"], 5);
+    EXPECT_EQ(stats["statistics"]["byConfidence"]["medium"], 20);
 
     const auto relationships =
         nlohmann::json::parse(cli("relationships list seed-contoso-001 --json").out);
-    ASSERT_EQ(relationships.size(), 11u);
+    ASSERT_EQ(relationships.size(), 45u);
     EXPECT_EQ(relationships[0]["evidence_details"],
-              R"({"details":"[rule:name_pattern_match] Shared name segments: contoso, dev"})");
+              R"({"details":"[rule:subscription_contains_rg] subscription field matches )"
+              R"(subscription name"})");
 
     const ProcessResult table = cli("relationships list seed-contoso-001");
-    EXPECT_NE(table.out.find("lb-web-prod       connects_to  vm-web-prod-01"), std::string::npos)
+    EXPECT_NE(table.out.find("lb-web-prod         connects_to  vm-web-prod-01"), std::string::npos)
         << table.out;
 
     const auto findings = nlohmann::json::parse(cli("findings list seed-contoso-001 --json").out);
-    ASSERT_EQ(findings.size(), 4u);
-    EXPECT_EQ(findings[0]["title"], "No Key Vault detected");
-    EXPECT_EQ(findings[3]["title"], "Resource relationships partially inferred");
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0]["title"], "Resource relationships partially inferred");
 }
 
 TEST_F(CliAnalysis, UnknownProjectIsReported) {

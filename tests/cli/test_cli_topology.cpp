@@ -47,7 +47,7 @@ TEST_F(CliTopology, BuildSavesOnceAndRebuildReplaces) {
     const auto built = nlohmann::json::parse(first.out);
     EXPECT_EQ(built["built"], true);
     EXPECT_EQ(built["nodes"], 27 + 4); // three groups and "Ungrouped"
-    EXPECT_EQ(built["edges"], 11);
+    EXPECT_EQ(built["edges"], 20);     // the 45 relationships but the 25 "contains"
     EXPECT_EQ(built["warnings"][0],
               "2 resources have no resource group and are shown under \"Ungrouped\"");
     const std::string saved = stored_document();
@@ -58,7 +58,7 @@ TEST_F(CliTopology, BuildSavesOnceAndRebuildReplaces) {
     EXPECT_EQ(stored_document(), saved);
     const auto rebuilt = cli("topology build " + project + " --rebuild");
     EXPECT_EQ(rebuilt.exit_code, 0);
-    EXPECT_NE(rebuilt.out.find("Built and saved the topology draft: 31 nodes, 11 edges."),
+    EXPECT_NE(rebuilt.out.find("Built and saved the topology draft: 31 nodes, 20 edges."),
               std::string::npos)
         << rebuilt.out;
 

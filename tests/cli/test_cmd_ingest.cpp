@@ -32,7 +32,15 @@ TEST(CliImport, ImportsPrintsNoticesAndListsResources) {
 
     const auto xls = cli.run({"import", project, fixture("inventory_libreoffice.xls")});
     EXPECT_EQ(xls.exit_code, 0) << xls.err;
-    EXPECT_NE(xls.out.find("Parsed 5 resources from inventory_libreoffice.xls"), std::string::npos);
+    // The first import said nothing of replacing; this one replaces the five rows it made.
+    EXPECT_NE(xls.out.find("Replaced 5 resources\nParsed 5 resources from "
+                           "inventory_libreoffice.xls\n"),
+              std::string::npos)
+        << xls.out;
+    // With --json the notices go to stderr, so standard output stays one JSON document.
+    const auto again = cli.run({"import", project, fixture("inventory_utf8.csv"), "--json"});
+    EXPECT_EQ(json::parse(again.out)["replaced"], 5);
+    EXPECT_EQ(again.err, "1 duplicate skipped (same Azure resource ID).\n");
 
     const auto listed = cli.run({"resources", "list", project});
     EXPECT_EQ(listed.exit_code, 0);

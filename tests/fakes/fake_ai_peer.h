@@ -1,16 +1,21 @@
 // A fake AI provider on 127.0.0.1 that speaks both wire formats: OpenAI's chat completions
 // ("/v1/chat/completions") and Anthropic's messages ("/v1/messages"). Replies are scripted
 // in order (the default reply once the script runs out); every request is logged with its
-// path, headers and body. A reply may be held back until released, to test stopping.
+// path, headers and body. A reply may be held back until released, to test stopping. A
+// responder may instead answer each request from its content (for calls made in parallel),
+// and every answer may be delayed, as a slow model is.
 #pragma once
 
 #include "fakes/fake_http.h"
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <optional>
+#include <thread>
 
 namespace vantrel::testing {
 
@@ -38,12 +43,16 @@ public:
     FakeAiPeer() {
         auto handle = [this](const httplib::Request& req, httplib::Response& res) {
             ScriptedReply reply;
+            std::chrono::milliseconds delay{0};
             {
                 std::unique_lock lock(mutex_);
                 calls_.push_back({req.path, req.headers, req.body});
+                delay = delay_;
                 if (!script_.empty()) {
                     reply = script_.front();
                     script_.pop_front();
+                } else if (responder_) {
+                    reply = responder_(calls_.back());
                 } else {
                     reply = fallback_;
                 }
@@ -53,6 +62,7 @@ public:
                     cv_.wait(lock, [this] { return released_; });
                 }
             }
+            if (delay.count() > 0) std::this_thread::sleep_for(delay);
             res.status = reply.status;
             for (const auto& [k, v] : reply.headers)
                 res.set_header(k, v);
@@ -72,14 +82,23 @@ public:
         std::lock_guard lock(mutex_);
         fallback_ = std::move(reply);
     }
+    // Answers every request the script does not (called under the peer's lock).
+    void set_responder(std::function<ScriptedReply(const ReceivedCall&)> responder) {
+        std::lock_guard lock(mutex_);
+        responder_ = std::move(responder);
+    }
+    void set_delay(std::chrono::milliseconds delay) {
+        std::lock_guard lock(mutex_);
+        delay_ = delay;
+    }
     std::vector<ReceivedCall> calls() const {
         std::lock_guard lock(mutex_);
         return calls_;
     }
     // Blocks until a held reply is waiting.
-    void wait_for_held() {
+    void wait_for_held(int at_least = 1) {
         std::unique_lock lock(mutex_);
-        cv_.wait(lock, [this] { return held_ > 0; });
+        cv_.wait(lock, [&] { return held_ >= at_least; });
     }
     void release() {
         std::lock_guard lock(mutex_);
@@ -129,6 +148,8 @@ private:
     std::condition_variable cv_;
     std::deque<ScriptedReply> script_;
     ScriptedReply fallback_{200, openai_reply("Default answer")};
+    std::function<ScriptedReply(const ReceivedCall&)> responder_;
+    std::chrono::milliseconds delay_{0};
     std::vector<ReceivedCall> calls_;
     int held_ = 0;
     bool released_ = false;

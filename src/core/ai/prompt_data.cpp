@@ -1,5 +1,7 @@
 #include "core/ai/prompt_data.h"
 
+#include "core/ingest/type_vocabulary.h"
+
 #include <algorithm>
 #include <set>
 #include <unordered_map>
@@ -32,11 +34,11 @@ std::int64_t count_of(const TypeCounts& counts, const char* type) {
     return 0;
 }
 
-void append_row(std::string& out, const store::Resource& r) {
+void append_row(std::string& out, const store::Resource& r, const std::string& type) {
     out += "| ";
     out += clean_cell(r.name);
     out += " | ";
-    out += clean_cell(r.type);
+    out += clean_cell(type);
     out += " | ";
     out += clean_cell(r.resource_group);
     out += " | ";
@@ -71,9 +73,11 @@ std::string clean_cell(const store::OptText& value) {
 TypeCounts type_counts(const std::vector<store::Resource>& resources) {
     TypeCounts out;
     std::unordered_map<std::string, std::size_t> index;
+    ingest::EffectiveTypes effective;
     for (const store::Resource& r : resources) {
-        auto [it, fresh] = index.try_emplace(r.type, out.size());
-        if (fresh) out.emplace_back(r.type, 0);
+        const std::string& type = effective.of(r.type);
+        auto [it, fresh] = index.try_emplace(type, out.size());
+        if (fresh) out.emplace_back(type, 0);
         ++out[it->second].second;
     }
     return out;
@@ -107,18 +111,28 @@ std::vector<std::string> rule_findings(const std::vector<store::Resource>& resou
 }
 
 std::string resource_table_rows(const std::vector<store::Resource>& resources) {
+    std::vector<const store::Resource*> all;
+    all.reserve(resources.size());
+    for (const store::Resource& r : resources)
+        all.push_back(&r);
+    return resource_table_rows(all);
+}
+
+std::string resource_table_rows(const std::vector<const store::Resource*>& resources) {
     const std::size_t shown = std::min(resources.size(), kPromptRowCap);
     std::string out;
     out.reserve(shown * 96);
+    ingest::EffectiveTypes effective;
     for (std::size_t i = 0; i < shown; ++i) {
         if (i) out += '\n';
-        append_row(out, resources[i]);
+        append_row(out, *resources[i], effective.of(resources[i]->type));
     }
     if (shown == resources.size()) return out;
     TypeCounts omitted;
     std::unordered_map<std::string, std::size_t> index;
     for (std::size_t i = shown; i < resources.size(); ++i) {
-        const std::string& type = resources[i].type.empty() ? "unknown" : resources[i].type;
+        const std::string type =
+            resources[i]->type.empty() ? std::string("unknown") : effective.of(resources[i]->type);
         auto [it, fresh] = index.try_emplace(type, omitted.size());
         if (fresh) omitted.emplace_back(type, 0);
         ++omitted[it->second].second;

@@ -33,5 +33,7 @@ std::vector<std::string> rule_findings(const std::vector<store::Resource>& resou
 // then, when rows were cut, a blank line and the note counting the omitted ones by type.
 // No trailing line feed.
 std::string resource_table_rows(const std::vector<store::Resource>& resources);
+// The same over a selection of the inventory, without copying it.
+std::string resource_table_rows(const std::vector<const store::Resource*>& resources);
 
 } // namespace vantrel::ai

@@ -1,5 +1,7 @@
 #include "core/ai/summary_prompt.h"
 
+#include "core/ingest/text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -47,12 +49,6 @@ std::string distinct_list(const std::vector<store::Resource>& resources, Get get
         out += clean_cell(*v);
     }
     return out.empty() ? "Unknown" : out;
-}
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
 }
 
 std::string trim(const std::string& s) {
@@ -121,10 +117,10 @@ std::map<std::string, std::string> split_sections(const std::string& answer) {
         const std::string line = answer.substr(start, end - start);
         if (is_heading(line)) {
             const std::string title = trim(line.substr(2));
-            const std::string lowered = lower(title);
+            const std::string lowered = ingest::ascii_lower(title);
             std::string name = title;
             for (const char* s : kSummarySections) {
-                if (lowered.find(lower(s)) != std::string::npos) {
+                if (lowered.find(ingest::ascii_lower(s)) != std::string::npos) {
                     name = s;
                     break;
                 }

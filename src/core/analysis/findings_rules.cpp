@@ -1,11 +1,11 @@
 #include "core/analysis/findings_rules.h"
 
 #include "core/analysis/text.h"
+#include "core/ingest/type_vocabulary.h"
 
 #include <nlohmann/json.hpp>
 
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -55,8 +55,11 @@ public:
         : project_id_(project_id), resources_(resources),
           relationship_confidences_(relationship_confidences), inspections_(inspections),
           inspected_(newest_completed(inspections)) {
-        for (const Resource& r : resources_)
-            types_.insert(r.type);
+        ingest::EffectiveTypes effective;
+        for (const Resource& r : resources_) {
+            const std::string& type = effective.of(r.type);
+            by_type_[type].push_back(&r);
+        }
     }
 
     std::vector<NewFinding> run() {
@@ -160,13 +163,11 @@ public:
 private:
     using Rows = std::vector<const Resource*>;
 
-    bool has(const char* type) const { return types_.count(type) > 0; }
+    bool has(const char* type) const { return by_type_.count(type) > 0; }
 
     Rows of_type(const char* type) const {
-        Rows out;
-        for (const Resource& r : resources_)
-            if (r.type == type) out.push_back(&r);
-        return out;
+        auto it = by_type_.find(type);
+        return it == by_type_.end() ? Rows{} : it->second;
     }
 
     const Inspected* inspection_of(const Resource& r) const {
@@ -240,7 +241,8 @@ private:
     const std::vector<double>& relationship_confidences_;
     const std::vector<Inspection>& inspections_;
     std::unordered_map<std::string, Inspected> inspected_;
-    std::set<std::string> types_;
+    // Rows by effective type, each in inventory order.
+    std::unordered_map<std::string, Rows> by_type_;
     std::vector<NewFinding> out_;
 };
 

@@ -4,6 +4,8 @@
 // everything in a few flat arrays.
 #pragma once
 
+#include "core/ingest/text_arena.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -14,45 +16,7 @@
 
 namespace vantrel::analysis {
 
-// Texts copied once into blocks that never move, so views of them stay valid for the
-// arena's lifetime.
-class TextArena {
-public:
-    // An ASCII lower-cased copy; other bytes are copied as they are.
-    std::string_view lowered(std::string_view text) {
-        char* out = allocate(text.size());
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        }
-        return {out, text.size()};
-    }
-
-    std::string_view copy(std::string_view text) {
-        char* out = allocate(text.size());
-        std::copy(text.begin(), text.end(), out);
-        return {out, text.size()};
-    }
-
-private:
-    char* allocate(std::size_t n) {
-        if (n > left_) {
-            const std::size_t size = n > kBlock ? n : kBlock;
-            blocks_.push_back(std::make_unique<char[]>(size));
-            next_ = blocks_.back().get();
-            left_ = size;
-        }
-        char* out = next_;
-        next_ += n;
-        left_ -= n;
-        return out;
-    }
-
-    static constexpr std::size_t kBlock = 1 << 20;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    char* next_ = nullptr;
-    std::size_t left_ = 0;
-};
+using ingest::TextArena;
 
 inline std::uint64_t mix64(std::uint64_t h) {
     h ^= h >> 33;

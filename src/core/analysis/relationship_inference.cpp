@@ -9,6 +9,7 @@
 #include "core/analysis/flat_index.h"
 #include "core/analysis/relationship_rules.h"
 #include "core/analysis/text.h"
+#include "core/ingest/type_vocabulary.h"
 
 #include <nlohmann/json.hpp>
 
@@ -76,7 +77,7 @@ class Interner {
 public:
     std::uint32_t operator()(std::string_view s) {
         if (const std::uint32_t* id = ids_.find(s)) return *id;
-        const std::string_view kept = arena_.copy(s);
+        const std::string_view kept = arena_.store(s);
         const auto id = static_cast<std::uint32_t>(texts_.size());
         texts_.push_back(kept);
         ids_.try_emplace(kept, id);
@@ -226,10 +227,11 @@ private:
         rows_by_id_.reserve(n, n);
         group_members_.reserve(n / 16, n);
 
+        ingest::EffectiveTypes effective;
         for (Index i = 0; i < n; ++i) {
             const Resource& r = resources_[i];
             Row& row = rows_[i];
-            row.type = types_(r.type);
+            row.type = types_(effective.of(r.type));
             row.name = lowered(r.name);
             row.group = r.resource_group ? lowered(*r.resource_group) : std::string_view();
             row.id = r.azure_resource_id ? lowered(*r.azure_resource_id) : std::string_view();
@@ -263,7 +265,7 @@ private:
     }
 
     std::string_view lowered(std::string_view text) {
-        return text.empty() ? std::string_view() : texts_.lowered(text);
+        return texts_.lowered(text);
     }
 
     std::string_view lowered_member(const json& object, const char* key) {

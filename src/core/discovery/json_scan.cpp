@@ -1,5 +1,7 @@
 #include "core/discovery/json_scan.h"
 
+#include "core/ingest/text.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -46,7 +48,7 @@ public:
                 ++i_;
                 continue;
             }
-            const std::size_t n = utf8_length();
+            const std::size_t n = ingest::valid_sequence(s_, i_);
             if (!n) return false;
             if (out) out->append(s_.substr(i_, n));
             i_ += n;
@@ -71,27 +73,6 @@ public:
     }
 
 private:
-    // RFC 3629 sequences, as the JSON library checks them; 0 when invalid.
-    std::size_t utf8_length() const {
-        auto at = [&](std::size_t k) {
-            return i_ + k < s_.size() ? static_cast<unsigned char>(s_[i_ + k]) : 0u;
-        };
-        auto in = [](unsigned v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; };
-        const unsigned c = at(0);
-        if (in(c, 0xC2, 0xDF)) return in(at(1), 0x80, 0xBF) ? 2 : 0;
-        if (c == 0xE0) return in(at(1), 0xA0, 0xBF) && in(at(2), 0x80, 0xBF) ? 3 : 0;
-        if (in(c, 0xE1, 0xEC) || c == 0xEE || c == 0xEF)
-            return in(at(1), 0x80, 0xBF) && in(at(2), 0x80, 0xBF) ? 3 : 0;
-        if (c == 0xED) return in(at(1), 0x80, 0x9F) && in(at(2), 0x80, 0xBF) ? 3 : 0;
-        if (c == 0xF0)
-            return in(at(1), 0x90, 0xBF) && in(at(2), 0x80, 0xBF) && in(at(3), 0x80, 0xBF) ? 4 : 0;
-        if (in(c, 0xF1, 0xF3))
-            return in(at(1), 0x80, 0xBF) && in(at(2), 0x80, 0xBF) && in(at(3), 0x80, 0xBF) ? 4 : 0;
-        if (c == 0xF4)
-            return in(at(1), 0x80, 0x8F) && in(at(2), 0x80, 0xBF) && in(at(3), 0x80, 0xBF) ? 4 : 0;
-        return 0;
-    }
-
     int hex4() {
         if (i_ + 4 > s_.size()) return -1;
         int v = 0;
@@ -108,24 +89,6 @@ private:
                 return -1;
         }
         return v;
-    }
-
-    static void append_utf8(std::string& out, unsigned cp) {
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
     }
 
     // At '\\'.
@@ -170,7 +133,7 @@ private:
                 if (second < 0xDC00 || second > 0xDFFF) return false;
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<unsigned>(second) - 0xDC00);
             }
-            if (out) append_utf8(*out, cp);
+            if (out) ingest::append_utf8(*out, cp);
             return true;
         }
         default:

@@ -31,10 +31,6 @@ bool excluded_from_containment(std::string_view alias) {
            alias == "group";
 }
 
-char fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // ASCII upper-case letters of eight bytes at once made lower-case.
 std::uint64_t fold8(std::uint64_t x) {
     constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
@@ -67,7 +63,7 @@ std::uint64_t folded_hash(std::string_view s) {
 bool folded_equal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
     return true;
 }
 

@@ -101,6 +101,7 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
         // are spilled to the log and read back several times within the transaction.
         store::ScopedPageCache cache(store.database());
         store::Savepoint tx(store.database());
+        report.replaced = store.get_project(project_id).resource_count;
         store.reset_project_data(project_id);
         report.data_source = store.create_data_source(project_id, kind, file_name, size);
         report.imported = store.import_resources(project_id, report.data_source.id, rows);

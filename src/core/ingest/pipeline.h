@@ -22,7 +22,8 @@ using Notify = std::function<void(NoticeKind, const std::string&)>;
 
 struct ImportReport {
     std::int64_t imported = 0;
-    std::string message; // "Parsed <n> resources from <file name>"
+    std::int64_t replaced = 0; // the project's resources before the import, now gone
+    std::string message;       // "Parsed <n> resources from <file name>"
     store::DataSource data_source;
 };
 

@@ -23,13 +23,15 @@ ResourceOverview overview_of(const std::vector<store::Resource>& resources) {
     out.resources = static_cast<std::int64_t>(resources.size());
     std::unordered_set<std::string> groups;
     std::unordered_map<std::string, std::size_t> index;
+    EffectiveTypes effective;
     for (const store::Resource& r : resources) {
         if (r.resource_group && !r.resource_group->empty())
             groups.insert(ascii_lower(*r.resource_group));
-        auto [it, inserted] = index.try_emplace(r.type, out.distribution.size());
+        const std::string& type = effective.of(r.type);
+        auto [it, inserted] = index.try_emplace(type, out.distribution.size());
         if (inserted) {
-            const TypeDisplay d = type_display_or_other(r.type);
-            out.distribution.push_back(TypeBar{r.type, d.label, d.colour, 0, 0});
+            const TypeDisplay d = type_display_or_other(type);
+            out.distribution.push_back(TypeBar{type, d.label, d.colour, 0, 0});
         }
         ++out.distribution[it->second].count;
     }
@@ -44,15 +46,17 @@ ResourceOverview overview_of(const std::vector<store::Resource>& resources) {
     return out;
 }
 
-bool matches(const store::Resource& r, const ResourceFilter& filter) {
-    if (!filter.type.empty() && r.type != filter.type) return false;
+bool matches(const store::Resource& r, const std::string& effective_type,
+             const ResourceFilter& filter) {
+    if (!filter.type.empty() && effective_type != filter.type) return false;
     if (!filter.resource_group.empty() &&
         (!r.resource_group || ascii_lower(*r.resource_group) != ascii_lower(filter.resource_group)))
         return false;
     const std::string needle = ascii_lower(trim(filter.search));
     if (needle.empty()) return true;
     return contains_folded(r.name, needle) || contains_folded(r.type, needle) ||
-           contains_folded(type_display_or_other(r.type).label, needle) ||
+           contains_folded(effective_type, needle) ||
+           contains_folded(type_display_or_other(effective_type).label, needle) ||
            contains_folded(r.resource_group, needle) || contains_folded(r.location, needle) ||
            contains_folded(r.sku, needle);
 }

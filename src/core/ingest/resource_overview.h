@@ -34,11 +34,14 @@ ResourceOverview overview_of(const std::vector<store::Resource>& resources);
 
 struct ResourceFilter {
     std::string search;         // case-insensitive, in name, type, group, location, SKU
-    std::string type;           // normalised type key; empty for all
+    std::string type;           // effective type key; empty for all
     std::string resource_group; // compared lower-cased; empty for all
 };
 
-bool matches(const store::Resource& r, const ResourceFilter& filter);
+// `effective_type` is the row's effective type (type_vocabulary.h), which the type filter
+// compares and whose label the search also looks in.
+bool matches(const store::Resource& r, const std::string& effective_type,
+             const ResourceFilter& filter);
 
 // The inventory as the table and the detail panel look things up in it.
 struct ResourcesIndex {

@@ -6,20 +6,6 @@
 
 namespace vantrel::ingest {
 
-std::string_view TextArena::store(std::string_view text) {
-    if (text.empty()) return {};
-    if (capacity_ - used_ < text.size()) {
-        constexpr std::size_t kBlock = 256 * 1024;
-        capacity_ = std::max(kBlock, text.size());
-        blocks_.push_back(std::make_unique<char[]>(capacity_));
-        used_ = 0;
-    }
-    char* at = blocks_.back().get() + used_;
-    std::memcpy(at, text.data(), text.size());
-    used_ += text.size();
-    return {at, text.size()};
-}
-
 std::uint32_t ColumnInterner::intern(std::vector<std::string> columns) {
     std::string key;
     for (const std::string& c : columns) {

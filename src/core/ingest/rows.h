@@ -2,6 +2,8 @@
 // every row with the same columns, so column finding runs once per distinct list.
 #pragma once
 
+#include "core/ingest/text_arena.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,30 +23,6 @@ enum class CellKind : std::uint8_t { Null, Text, Number, Bool, Json };
 struct Cell {
     CellKind kind = CellKind::Null;
     std::string_view text;
-};
-
-// Storage for cell texts in large blocks that never move, so that reading a file costs a
-// few allocations instead of one per cell.
-class TextArena {
-public:
-    TextArena() = default;
-    // A moved-from arena is empty and usable again.
-    TextArena(TextArena&& other) noexcept
-        : blocks_(std::move(other.blocks_)), used_(std::exchange(other.used_, 0)),
-          capacity_(std::exchange(other.capacity_, 0)) {}
-    TextArena& operator=(TextArena&& other) noexcept {
-        blocks_ = std::move(other.blocks_);
-        used_ = std::exchange(other.used_, 0);
-        capacity_ = std::exchange(other.capacity_, 0);
-        other.blocks_.clear();
-        return *this;
-    }
-
-    std::string_view store(std::string_view text);
-
-private:
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    std::size_t used_ = 0, capacity_ = 0;
 };
 
 struct Row {

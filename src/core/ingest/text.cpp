@@ -10,8 +10,6 @@
 
 namespace vantrel::ingest {
 
-namespace {
-
 void append_utf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -29,6 +27,8 @@ void append_utf8(std::string& out, std::uint32_t cp) {
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
+
+namespace {
 
 constexpr std::uint32_t kReplacement = 0xFFFD;
 
@@ -63,7 +63,8 @@ std::string decode_utf16(std::string_view bytes, bool little_endian) {
     return out;
 }
 
-// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
+} // namespace
+
 std::size_t valid_sequence(std::string_view s, std::size_t i) {
     const auto c = static_cast<unsigned char>(s[i]);
     auto cont = [&](std::size_t k) {
@@ -87,6 +88,8 @@ std::size_t valid_sequence(std::string_view s, std::size_t i) {
     }
     return 0;
 }
+
+namespace {
 
 // Number of bytes a decoder consumes for one U+FFFD at an invalid position: the maximal
 // prefix of a well-formed sequence, at least one byte.
@@ -209,7 +212,7 @@ std::string_view trim(std::string_view s) {
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = ascii_lower(c);
     return out;
 }
 

@@ -2,6 +2,8 @@
 // JSON text forms of cell values.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,7 +20,16 @@ std::string valid_utf8(std::string_view s);
 // Trims ASCII and Unicode white space (including no-break space and U+FEFF) from UTF-8.
 std::string_view trim(std::string_view s);
 
+constexpr char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 std::string ascii_lower(std::string_view s);
+
+// Length of the valid UTF-8 sequence at s[i] (RFC 3629: no overlong forms, surrogates or
+// code points above U+10FFFF), or 0 when it is not one.
+std::size_t valid_sequence(std::string_view s, std::size_t i);
+
+void append_utf8(std::string& out, std::uint32_t code_point);
 
 // The shortest text of a number: integral values below 1e21 without a fraction.
 std::string number_text(double value);

@@ -366,6 +366,9 @@ const std::vector<std::pair<std::string_view, std::string_view>>& normalised_typ
 
 std::string normalise_type(std::string_view text) {
     const std::string t = ascii_lower(trim(text));
+    // The contains rules below would read some keys as another type ("vm-scale-set" holds
+    // the word "vm", "virtual-network-gateway" holds "virtualnetwork"); a key is itself.
+    if (builtin_display(t)) return t;
     for (const Pair& e : kTypeTable)
         if (e.first == t) return std::string(e.second);
     if (t.size() >= 4) {
@@ -394,6 +397,15 @@ std::string normalise_type(std::string_view text) {
     return "other";
 }
 
+std::string effective_type(std::string_view stored) {
+    return normalise_type(stored);
+}
+
+const std::string& EffectiveTypes::of(std::string_view stored) {
+    if (auto it = cache_.find(stored); it != cache_.end()) return it->second;
+    return cache_.emplace(std::string(stored), effective_type(stored)).first->second;
+}
+
 std::optional<TypeDisplay> type_display(std::string_view key) {
     if (const TypeDisplay* d = builtin_display(key)) return *d;
     {
@@ -410,6 +422,10 @@ std::optional<TypeDisplay> type_display(std::string_view key) {
 TypeDisplay type_display_or_other(std::string_view key) {
     if (auto d = type_display(key)) return *d;
     return kDisplay.back();
+}
+
+TypeDisplay effective_display(std::string_view stored) {
+    return type_display_or_other(effective_type(stored));
 }
 
 std::vector<TypeDisplay> type_choices() {

@@ -2,9 +2,11 @@
 // the display table (label and badge colour per key) and humanising Azure type names.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,28 @@ const std::vector<std::pair<std::string_view, std::string_view>>& normalised_typ
 // registered for display for the rest of the run.
 std::string normalise_type(std::string_view text);
 
+// The type every reader (rules, labels, filters, counts, prompts, the move catalogue's
+// fallback) uses for a row: the normaliser's result for its stored type, so rows that carry
+// full Azure types ("Microsoft.KeyVault/vaults") read as the short type they stand for.
+// A normalised type is its own effective type.
+std::string effective_type(std::string_view stored);
+
+// effective_type remembered per distinct stored text: an inventory repeats a few dozen
+// types over thousands of rows, and normalising walks the whole table.
+class EffectiveTypes {
+public:
+    const std::string& of(std::string_view stored);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> cache_;
+};
+
 // The display entry of a key: the 40 built-in entries, the types registered by
 // normalisation, or a derived entry for an unknown "microsoft.…/…" key. Other unknown
 // keys give nullopt (screens then show the "other" entry).
@@ -28,6 +52,9 @@ std::optional<TypeDisplay> type_display(std::string_view key);
 
 // Label and colour a screen shows for a key: type_display, else the "other" entry.
 TypeDisplay type_display_or_other(std::string_view key);
+
+// What a screen shows for a row's stored type: the entry of its effective type.
+TypeDisplay effective_display(std::string_view stored);
 
 // The built-in entries in their order, then the types registered since the start.
 std::vector<TypeDisplay> type_choices();

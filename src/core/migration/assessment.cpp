@@ -79,10 +79,12 @@ private:
 
 } // namespace
 
+// Rows that carry a full provider type in `type` ("Microsoft.KeyVault/vaults") and nothing
+// else to read it from go by their effective type like every other row.
 std::optional<std::string> assessment_azure_type(const store::Resource& row) {
     if (auto type = discovery::extract_azure_type(row)) return type;
     const auto& kinds = first_azure_type_by_kind();
-    const auto it = kinds.find(row.type);
+    const auto it = kinds.find(ingest::effective_type(row.type));
     if (it == kinds.end()) return std::nullopt;
     return std::string(it->second);
 }

@@ -1,7 +1,6 @@
 #include "core/settings/ai_endpoints.h"
 
-#include <algorithm>
-#include <cctype>
+#include "core/ingest/text.h"
 
 namespace vantrel::settings {
 
@@ -45,9 +44,7 @@ std::string ai_endpoint_url(const std::string& base, const std::string& v1_path)
 std::string address_host(const std::string& url) {
     const auto scheme_end = url.find("://");
     if (scheme_end == std::string::npos) return {};
-    std::string scheme = url.substr(0, scheme_end);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string scheme = ingest::ascii_lower(url.substr(0, scheme_end));
     if (scheme != "http" && scheme != "https") return {};
     std::string authority = url.substr(scheme_end + 3);
     authority = authority.substr(0, authority.find_first_of("/?#"));
@@ -61,31 +58,7 @@ std::string address_host(const std::string& url) {
     } else {
         host = authority.substr(0, authority.find(':'));
     }
-    std::transform(host.begin(), host.end(), host.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return host;
-}
-
-bool is_loopback_host(const std::string& host) {
-    if (host == "localhost" || host == "[::1]" || host == "::1") return true;
-    // 127.0.0.0/8 as a dotted quad of plain decimal numbers.
-    int parts = 0;
-    size_t i = 0;
-    std::string first;
-    while (i <= host.size()) {
-        size_t dot = host.find('.', i);
-        if (dot == std::string::npos) dot = host.size();
-        const std::string part = host.substr(i, dot - i);
-        if (part.empty() || part.size() > 3 ||
-            !std::all_of(part.begin(), part.end(),
-                         [](unsigned char c) { return std::isdigit(c); }) ||
-            std::stoi(part) > 255)
-            return false;
-        if (parts == 0) first = part;
-        ++parts;
-        i = dot + 1;
-    }
-    return parts == 4 && first == "127";
+    return ingest::ascii_lower(host);
 }
 
 } // namespace vantrel::settings

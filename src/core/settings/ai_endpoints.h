@@ -2,6 +2,8 @@
 // private gateways, local model servers and test peers can stand in for the public hosts.
 #pragma once
 
+#include "core/settings/endpoints.h" // is_loopback_host, for what address_host returns
+
 #include <map>
 #include <string>
 
@@ -40,8 +42,5 @@ std::string ai_endpoint_url(const std::string& base, const std::string& v1_path)
 // The host part of an absolute http(s) address, lower-cased; IPv6 keeps its brackets.
 // Empty when the text is not such an address.
 std::string address_host(const std::string& url);
-
-// localhost, [::1] or a dotted quad in 127.0.0.0/8.
-bool is_loopback_host(const std::string& lower_host);
 
 } // namespace vantrel::settings

@@ -2,39 +2,14 @@
 
 #include "core/error.h"
 #include "core/store/clock.h"
-#include "core/store/savepoint.h"
-#include "core/store/sql_util.h"
 
-#include <SQLiteCpp/Database.h>
 #include <sodium.h>
 
 namespace vantrel::settings {
 
-using namespace store::sql;
-
 namespace {
 
-constexpr const char* kColumns =
-    "id, name, provider, tenant_id, client_id, subscription_filter, last_tested_at, "
-    "last_test_result, last_test_message, created_at, updated_at";
-
-ConnectionProfile read(SQLite::Statement& st) {
-    ConnectionProfile p;
-    p.id = text(st, 0);
-    p.name = text(st, 1);
-    p.provider = text(st, 2);
-    p.tenant_id = opt_text(st, 3);
-    p.client_id = opt_text(st, 4);
-    p.subscription_filter = opt_text(st, 5);
-    p.last_tested_at = opt_text(st, 6);
-    p.last_test_result = opt_text(st, 7);
-    p.last_test_message = opt_text(st, 8);
-    p.created_at = text(st, 9);
-    p.updated_at = text(st, 10);
-    return p;
-}
-
-host::Json opt(const OptText& s) {
+host::Json opt(const store::OptText& s) {
     return s ? host::Json(*s) : host::Json(nullptr);
 }
 
@@ -55,45 +30,34 @@ host::Json to_json(const ConnectionProfile& p) {
 }
 
 std::vector<ConnectionProfile> ConnectionProfiles::list() {
-    // rowid breaks equal timestamps so the newest insert still comes first.
-    SQLite::Statement st(db_, std::string("SELECT ") + kColumns +
-                                  " FROM connection_profiles ORDER BY updated_at DESC, rowid DESC");
-    std::vector<ConnectionProfile> out;
-    while (st.executeStep())
-        out.push_back(read(st));
-    return out;
+    return store_.list_connection_profiles();
 }
 
 std::optional<ConnectionProfile> ConnectionProfiles::get(const std::string& id) {
-    SQLite::Statement st(db_, std::string("SELECT ") + kColumns +
-                                  " FROM connection_profiles WHERE id = $1");
-    bind_all(st, {v(id)});
-    if (!st.executeStep()) return std::nullopt;
-    return read(st);
+    return store_.get_connection_profile(id);
 }
 
 ConnectionProfile ConnectionProfiles::create(const NewProfile& in) {
-    const std::string id = store::new_id();
-    const std::string now = store::now_timestamp();
-    OptText filter;
-    if (in.subscription_filter) filter = host::Json(*in.subscription_filter).dump();
-    OptText tested_at, result, message;
+    ConnectionProfile row;
+    row.id = store::new_id();
+    row.name = in.name;
+    row.provider = "azure";
+    row.tenant_id = in.tenant_id;
+    row.client_id = in.client_id;
+    if (in.subscription_filter) row.subscription_filter = host::Json(*in.subscription_filter).dump();
+    row.created_at = row.updated_at = store::now_timestamp();
     if (in.test_result) {
-        tested_at = now;
-        result = in.test_result->success ? "success" : "failed";
-        message = in.test_result->message;
+        row.last_tested_at = row.created_at;
+        row.last_test_result = in.test_result->success ? "success" : "failed";
+        row.last_test_message = in.test_result->message;
     }
-    exec(db_,
-         "INSERT INTO connection_profiles (id, name, provider, tenant_id, client_id, "
-         "subscription_filter, last_tested_at, last_test_result, last_test_message, created_at, "
-         "updated_at) VALUES ($1, $2, 'azure', $3, $4, $5, $6, $7, $8, $9, $9)",
-         {v(id), v(in.name), v(in.tenant_id), v(in.client_id), v(filter), v(tested_at), v(result),
-          v(message), v(now)});
+    const std::string& id = row.id;
+    store_.insert_connection_profile(row);
     try {
         vault_.set_profile_secret(id, in.client_secret);
     } catch (...) {
         try {
-            exec(db_, "DELETE FROM connection_profiles WHERE id = $1", {v(id)});
+            store_.delete_connection_profile(id);
         } catch (...) {
             // The secret failure is the one to report; the row removal is best effort.
         }
@@ -103,15 +67,7 @@ ConnectionProfile ConnectionProfiles::create(const NewProfile& in) {
 }
 
 void ConnectionProfiles::remove(const std::string& id) {
-    {
-        store::Savepoint tx(db_);
-        exec(db_,
-             "UPDATE ingestion_sessions SET connection_profile_id = NULL "
-             "WHERE connection_profile_id = $1",
-             {v(id)});
-        exec(db_, "DELETE FROM connection_profiles WHERE id = $1", {v(id)});
-        tx.commit();
-    }
+    store_.delete_connection_profile(id);
     vault_.remove_profile_secret(id);
 }
 
@@ -125,11 +81,7 @@ host::AzureTestResult ConnectionProfiles::test(const ConnectionProfile& p) {
     const std::string secret = secret_of(p.id);
     host::AzureTestResult r =
         host_.azure_test_connection(p.tenant_id.value_or(""), p.client_id.value_or(""), secret);
-    const std::string now = store::now_timestamp();
-    exec(db_,
-         "UPDATE connection_profiles SET last_tested_at = $1, last_test_result = $2, "
-         "last_test_message = $3, updated_at = $1 WHERE id = $4",
-         {v(now), v(r.success ? "success" : "failed"), v(r.message), v(p.id)});
+    store_.record_connection_test(p.id, r.success, r.message);
     return r;
 }
 

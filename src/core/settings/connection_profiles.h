@@ -4,6 +4,7 @@
 
 #include "core/settings/secret_vault.h"
 #include "core/host/host.h"
+#include "core/store/store.h"
 
 #include <array>
 #include <optional>
@@ -16,14 +17,7 @@ class Database;
 
 namespace vantrel::settings {
 
-using OptText = std::optional<std::string>;
-
-struct ConnectionProfile {
-    std::string id, name, provider;
-    OptText tenant_id, client_id, subscription_filter, last_tested_at, last_test_result,
-        last_test_message;
-    std::string created_at, updated_at;
-};
+using ConnectionProfile = store::ConnectionProfile;
 
 host::Json to_json(const ConnectionProfile& p);
 
@@ -36,7 +30,7 @@ struct NewProfile {
 class ConnectionProfiles {
 public:
     ConnectionProfiles(SQLite::Database& db, host::Host& host, SecretVault& vault)
-        : db_(db), host_(host), vault_(vault) {}
+        : store_(db), host_(host), vault_(vault) {}
 
     // Newest `updated_at` first.
     std::vector<ConnectionProfile> list();
@@ -57,7 +51,7 @@ public:
 private:
     std::string secret_of(const std::string& id);
 
-    SQLite::Database& db_;
+    store::Store store_;
     host::Host& host_;
     SecretVault& vault_;
 };

@@ -1,6 +1,7 @@
 #include "core/settings/endpoints.h"
 
 #include "core/error.h"
+#include "core/ingest/text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -26,13 +27,6 @@ bool is_digit(char c) {
 }
 bool is_hex(char c) {
     return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    return out;
 }
 
 std::vector<std::string_view> split(std::string_view s, char by) {
@@ -132,7 +126,7 @@ BaseAddress parse_base_address(std::string_view text, std::string_view key) {
         if (c == '\\') invalid(key, "it has a backslash");
     }
     const std::size_t sep = text.find("://");
-    const std::string scheme = lower(text.substr(0, sep));
+    const std::string scheme = ingest::ascii_lower(text.substr(0, sep));
     if (sep == std::string_view::npos || scheme.empty() ||
         !std::all_of(scheme.begin(), scheme.end(), [](char c) {
             return is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
@@ -163,7 +157,7 @@ BaseAddress parse_base_address(std::string_view text, std::string_view key) {
         port = authority.substr(colon + 1);
         if (port.empty()) invalid(key, "the port must be a number from 1 to 65535");
     }
-    out.host = lower(host);
+    out.host = ingest::ascii_lower(host);
     check_host(out.host, key);
     if (scheme != "https" && !(scheme == "http" && is_loopback_host(out.host)))
         refuse(key, "must be an https:// address (plain http:// only for this computer).");

@@ -165,12 +165,14 @@ DocumentationWithSections Store::save_documentation(const std::string& project_i
     DocumentationWithSections out;
     SQLite::Statement ins(db_, "INSERT INTO document_sections (id, documentation_id, section_key, "
                                "title, content, sort_order, is_edited, created_at, updated_at) "
-                               "VALUES ($1, $2, $3, $4, $5, $6, 0, $7, $7)");
+                               "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $8)");
     for (const SectionInput& s : sections) {
-        Section row{new_id(), doc.id, s.section_key, s.title, s.content, s.sort_order, 0, now, now};
+        const std::int64_t edited = s.is_edited ? 1 : 0;
+        Section row{new_id(),     doc.id, s.section_key, s.title, s.content,
+                    s.sort_order, edited, now,           now};
         ins.reset();
         bind_all(ins, {v(row.id), v(row.documentation_id), v(row.section_key), v(row.title),
-                       v(row.content), v(row.sort_order), v(now)});
+                       v(row.content), v(row.sort_order), v(edited), v(now)});
         ins.exec();
         out.sections.push_back(std::move(row));
     }

@@ -167,6 +167,7 @@ struct Documentation {
 struct SectionInput {
     std::string section_key, title, content;
     std::int64_t sort_order = 0;
+    std::int64_t is_edited = 0; // 1 when the content is a hand edit carried over
 };
 
 struct Section {
@@ -245,6 +246,14 @@ struct UsageByProject {
 struct UsageByModel {
     OptText provider, model;
     std::int64_t calls = 0, prompt_tokens = 0, completion_tokens = 0, total_tokens = 0;
+};
+
+// An Azure connection profile's row; its client secret lives in the keychain only.
+struct ConnectionProfile {
+    std::string id, name, provider;
+    OptText tenant_id, client_id, subscription_filter, last_tested_at, last_test_result,
+        last_test_message;
+    std::string created_at, updated_at;
 };
 
 // One live discovery run.

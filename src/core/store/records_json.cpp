@@ -109,6 +109,16 @@ Json to_json(const Summary& s) {
                 {"updated_at", s.updated_at}};
 }
 
+Json to_json(const Section& s) {
+    return Json{{"id", s.id},
+                {"section_key", s.section_key},
+                {"title", s.title},
+                {"content", s.content},
+                {"sort_order", s.sort_order},
+                {"is_edited", s.is_edited},
+                {"updated_at", s.updated_at}};
+}
+
 Json to_json(const UsageByMonth& u) {
     return Json{{"month", u.month},
                 {"calls", u.calls},

@@ -17,6 +17,7 @@ Json to_json(const Resource& r);
 Json to_json(const Relationship& r);
 Json to_json(const Finding& f);
 Json to_json(const Summary& s);
+Json to_json(const Section& s);
 Json to_json(const UsageByMonth& u);
 Json to_json(const UsageByOperation& u);
 Json to_json(const UsageByProject& u);

@@ -68,6 +68,14 @@ public:
     std::optional<Inspection> latest_inspection(const std::string& resource_id);
     std::vector<Inspection> list_project_inspections(const std::string& project_id);
 
+    // Connection profiles. Newest `updated_at` first.
+    std::vector<ConnectionProfile> list_connection_profiles();
+    std::optional<ConnectionProfile> get_connection_profile(const std::string& id);
+    void insert_connection_profile(const ConnectionProfile& row);
+    // Detaches the profile's ingestion sessions and deletes the row, together.
+    void delete_connection_profile(const std::string& id);
+    void record_connection_test(const std::string& id, bool success, const std::string& message);
+
     // Ingestion sessions (live discovery)
     IngestionSession start_ingestion_session(const std::string& project_id,
                                              const OptText& connection_profile_id);

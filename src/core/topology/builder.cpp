@@ -37,30 +37,12 @@ std::optional<std::string> present(const store::OptText& v) {
 
 enum Evidence : std::uint8_t { kAny = 1, kDirect = 2, kInferred = 4 };
 
-// Rows that carry full provider types ("Microsoft.Network/virtualNetworks", as the demo
-// project does) are drawn and counted as their normalised kind; short types stay as they are.
-class Kinds {
-public:
-    const std::string& of(const std::string& type) {
-        auto it = cache_.find(type);
-        if (it != cache_.end()) return it->second;
-        return cache_.emplace(type, resource_kind(type)).first->second;
-    }
-
-private:
-    std::unordered_map<std::string, std::string> cache_;
-};
-
 struct Group {
     std::string id, label;
     std::optional<std::string> subscription;
 };
 
 } // namespace
-
-std::string resource_kind(const std::string& type) {
-    return has_own_icon(type) ? type : ingest::normalise_type(type);
-}
 
 std::string node_confidence(bool has_azure_id, bool any_relationship, bool direct, bool inferred) {
     if (!any_relationship) return "ambiguous";
@@ -127,7 +109,7 @@ Topology build_deterministic(const std::vector<store::Resource>& resources,
     std::unordered_set<std::string_view> node_ids;
     node_ids.reserve(resources.size());
     bool any_nsg = false, any_firewall = false;
-    Kinds kinds;
+    ingest::EffectiveTypes kinds;
     std::vector<std::string> vnet_ids;
     for (std::size_t i = 0; i < resources.size(); ++i) {
         const auto& r = resources[i];

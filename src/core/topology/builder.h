@@ -21,10 +21,6 @@ struct Topology {
 Topology build_deterministic(const std::vector<store::Resource>& resources,
                              const std::vector<store::Relationship>& relationships);
 
-// The normalised kind a row's type is drawn as: itself when it is one with an icon, else
-// what the type vocabulary makes of it ("Microsoft.Network/virtualNetworks" -> "vnet").
-std::string resource_kind(const std::string& type);
-
 // The confidence a resource node gets from its relationships' evidence.
 std::string node_confidence(bool has_azure_id, bool any_relationship, bool direct, bool inferred);
 

@@ -1,3 +1,4 @@
+#include "ui/ai/documentation_screen.h"
 #include "ui/ai/summary_screen.h"
 #include "ui/ai/usage_screen.h"
 #include "ui/route_list.h"
@@ -12,6 +13,12 @@ void add_ai_routes(RouteTable& t) {
             return new SummaryScreen(c, m.param("projectId"));
         },
         "Summary");
+    t.add(
+        "/projects/{projectId}/documentation",
+        [](AppContext& c, const RouteMatch& m) {
+            return new DocumentationScreen(c, m.param("projectId"));
+        },
+        "Documentation");
     t.add(
         "/usage", [](AppContext& c, const RouteMatch&) { return new UsageScreen(c); }, "AI Usage");
 }

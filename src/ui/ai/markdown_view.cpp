@@ -1,8 +1,11 @@
 #include "ui/ai/markdown_view.h"
 
+#include "ui/ai/markdown_html.h"
 #include "ui/shell/app_context.h"
+#include "ui/shell/external_link.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QTextDocument>
 
 #include <cmath>
@@ -20,11 +23,33 @@ MarkdownView::MarkdownView(AppContext& context, const QString& markdown, QWidget
     viewport()->setAutoFillBackground(false);
     setStyleSheet("QTextBrowser { background: transparent; border: none; padding: 0; }");
     document()->setDocumentMargin(0);
-    setMarkdown(markdown);
-    connect(this, &QTextBrowser::anchorClicked, this,
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (is_openable_link(url)) emit open_requested(url);
+    });
+    connect(this, &MarkdownView::open_requested, this,
             [&context](const QUrl& url) { context.open_external_link(url.toString()); });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { updateGeometry(); });
+    set_markdown(markdown);
+}
+
+void MarkdownView::set_markdown(const QString& markdown) {
+    markdown_ = markdown;
+    apply_theme();
+}
+
+void MarkdownView::apply_theme() {
+    const QPalette& p = palette();
+    // Rich text takes no palette roles, so the theme's colours are written in; a theme
+    // change arrives as a palette change and renders again.
+    document()->setDefaultStyleSheet(
+        QStringLiteral("table { border-color: %1; border-style: solid; }"
+                       "th { font-weight: 600; }"
+                       "code { font-family: monospace; }"
+                       "pre { font-family: monospace; }"
+                       "a { color: %2; }")
+            .arg(p.color(QPalette::Mid).name(), p.color(QPalette::Link).name()));
+    setHtml(markdown_to_html(markdown_.toStdString()));
 }
 
 QVariant MarkdownView::loadResource(int, const QUrl&) {
@@ -48,6 +73,11 @@ void MarkdownView::resizeEvent(QResizeEvent* event) {
     QTextBrowser::resizeEvent(event);
     const int h = heightForWidth(width());
     if (h != height()) setMinimumHeight(h);
+}
+
+void MarkdownView::changeEvent(QEvent* event) {
+    QTextBrowser::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) apply_theme();
 }
 
 } // namespace vantrel::ui

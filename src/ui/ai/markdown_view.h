@@ -1,5 +1,6 @@
-// Markdown from a model, shown read-only at its full height: links open only through the
-// shell's external-link rule, and no image or other resource is ever loaded.
+// Markdown from a model, shown read-only at its full height in the theme's colours. Links
+// open only for http, https and mailto addresses, and no image or other resource is ever
+// loaded.
 #pragma once
 
 #include <QTextBrowser>
@@ -13,13 +14,24 @@ class MarkdownView : public QTextBrowser {
 public:
     MarkdownView(AppContext& context, const QString& markdown, QWidget* parent = nullptr);
 
+    void set_markdown(const QString& markdown);
+
     QVariant loadResource(int type, const QUrl& name) override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+signals:
+    // A link the user may open (http, https, mailto) was clicked.
+    void open_requested(const QUrl& url);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void apply_theme();
+    QString markdown_;
 };
 
 } // namespace vantrel::ui

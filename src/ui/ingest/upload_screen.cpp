@@ -1,6 +1,6 @@
-#include "ui/widgets/layouts.h"
-#include "ui/widgets/format.h"
 #include "ui/ingest/upload_screen.h"
+#include "ui/widgets/format.h"
+#include "ui/widgets/layouts.h"
 
 #include "core/ingest/import_inventory.h"
 #include "core/ingest/pipeline.h"
@@ -10,12 +10,12 @@
 #include "ui/ingest/azure_connection_tab.h"
 #include "ui/ingest/drop_zone.h"
 #include "ui/shell/app_context.h"
+#include "ui/shell/error_classifier.h"
+#include "ui/shell/toast_host.h"
 #include "ui/widgets/badges.h"
 #include "ui/widgets/empty_state.h"
-#include "ui/shell/error_classifier.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
-#include "ui/shell/toast_host.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -30,13 +30,22 @@ namespace vantrel::ui {
 
 namespace {
 
+// A button caption where "&" would mark a mnemonic and vanish: "Clear & Re-discover" stays
+// as written.
+QString mnemonic_safe(QString text) {
+    return text.replace('&', QStringLiteral("&&"));
+}
+
+} // namespace
+
+namespace {
+
 struct ImportRun {
     std::vector<std::pair<ingest::NoticeKind, std::string>> notices;
     std::optional<ingest::ImportReport> report;
     std::optional<std::string> error;
     bool refusal = false; // the error's text is shown as it stands
 };
-
 
 } // namespace
 
@@ -166,6 +175,15 @@ void UploadScreen::show_data() {
     if (!loader_->data()) return;
     const UploadData& d = *loader_->data();
     rediscover_->setVisible(d.project.resource_count > 0);
+    // The drop zone names the file the project's data came from, also when the screen is
+    // opened again later: the newest parsed file import (sources come newest first).
+    for (const store::DataSource& s : d.sources) {
+        const bool file = s.source_type == "csv" || s.source_type == "json" ||
+                          s.source_type == "xlsx" || s.source_type == "xls";
+        if (!file || s.status != "parsed" || !s.file_name) continue;
+        if (!busy_) drop_zone_->set_uploaded(qs(*s.file_name));
+        break;
+    }
     clear_layout(sources_list_);
     for (const store::DataSource& s : d.sources) {
         auto* row = new QWidget(sources_card_);
@@ -243,9 +261,9 @@ void UploadScreen::offer_files(const QStringList& paths) {
                     context_.toasts().info(qs(text));
             }
             if (run.error) {
-                context_.toasts().error(run.refusal
-                                            ? qs(*run.error)
-                                            : classify_error(qs(*run.error), ErrorContext::FileUpload));
+                context_.toasts().error(
+                    run.refusal ? qs(*run.error)
+                                : classify_error(qs(*run.error), ErrorContext::FileUpload));
                 return;
             }
             context_.toasts().success(qs(run.report->message));
@@ -296,7 +314,8 @@ void UploadScreen::ask_rediscover() {
                                 "findings, and topology for this project. Continue?",
                                 QMessageBox::NoButton, this);
     box->addButton("Cancel", QMessageBox::RejectRole);
-    auto* confirm = box->addButton("Clear & Re-discover", QMessageBox::DestructiveRole);
+    auto* confirm =
+        box->addButton(mnemonic_safe("Clear & Re-discover"), QMessageBox::DestructiveRole);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* b) {
         if (b == confirm) clear_project_data();

@@ -38,9 +38,10 @@ void DistributionBars::paintEvent(QPaintEvent*) {
                                             label.width()));
         const QRectF rect(kLabelWidth, y, area * bar.fraction, kRow - 6);
         p.setPen(Qt::NoPen);
-        p.setBrush(type_colour(bar.colour));
+        const QColor fill = type_colour(bar.colour);
+        p.setBrush(fill);
         p.drawRoundedRect(rect, 4, 4);
-        p.setPen(Qt::white);
+        p.setPen(text_colour_on(fill));
         p.drawText(rect.adjusted(6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                    QString::number(bar.count));
         y += kRow;

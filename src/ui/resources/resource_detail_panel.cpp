@@ -1,7 +1,8 @@
-#include "ui/widgets/layouts.h"
-#include "ui/widgets/format.h"
 #include "ui/resources/resource_detail_panel.h"
+#include "ui/widgets/format.h"
+#include "ui/widgets/layouts.h"
 
+#include "core/ingest/type_vocabulary.h"
 #include "core/store/store.h"
 #include "ui/shell/app_context.h"
 #include "ui/widgets/badges.h"
@@ -19,7 +20,6 @@
 namespace vantrel::ui {
 
 namespace {
-
 
 QString confidence_label(double c) {
     return c >= 0.8 ? "High" : c >= 0.5 ? "Medium" : "Low";
@@ -59,8 +59,7 @@ void ResourceDetailPanel::show_resource(const store::Resource& resource,
     const std::string id = resource.id;
     store::Resource copy = resource;
     context_.run<Details>(
-        this,
-        [id](store::Store& s) { return ingest::read_resource_detail(s, id); },
+        this, [id](store::Store& s) { return ingest::read_resource_detail(s, id); },
         [this, sequence, copy](Outcome<Details> outcome) {
             if (sequence != sequence_) return;
             clear_content();
@@ -79,7 +78,7 @@ void ResourceDetailPanel::fill(const store::Resource& r, const Details& d) {
     auto* name = style::make_label(qs(r.name), "title", this);
     name->setWordWrap(true);
     add(name);
-    add(style::make_label(qs(r.type), "muted", this));
+    add(style::make_label(qs(ingest::effective_display(r.type).label), "muted", this));
     const std::pair<const char*, const store::OptText*> rows[] = {
         {"Resource Group", &r.resource_group},
         {"Location", &r.location},

@@ -1,5 +1,5 @@
-#include "ui/widgets/format.h"
 #include "ui/resources/resource_table_model.h"
+#include "ui/widgets/format.h"
 
 #include "core/ingest/type_vocabulary.h"
 #include "ui/resources/type_colours.h"
@@ -22,6 +22,12 @@ ResourceTableModel::ResourceTableModel(QObject* parent) : QAbstractTableModel(pa
 void ResourceTableModel::set_resources(ResourceList resources) {
     beginResetModel();
     resources_ = std::move(resources);
+    types_.clear();
+    if (resources_) {
+        types_.reserve(resources_->size());
+        for (const store::Resource& r : *resources_)
+            types_.push_back(&effective_.of(r.type));
+    }
     refilter();
     endResetModel();
 }
@@ -38,7 +44,8 @@ void ResourceTableModel::refilter() {
     if (!resources_) return;
     rows_.reserve(resources_->size());
     for (std::size_t i = 0; i < resources_->size(); ++i)
-        if (ingest::matches((*resources_)[i], filter_)) rows_.push_back(static_cast<int>(i));
+        if (ingest::matches((*resources_)[i], *types_[i], filter_))
+            rows_.push_back(static_cast<int>(i));
 }
 
 const store::Resource* ResourceTableModel::resource_at(int row) const {
@@ -64,14 +71,16 @@ QVariant ResourceTableModel::data(const QModelIndex& index, int role) const {
     const store::Resource* r = resource_at(index.row());
     if (!r) return {};
     if (role == kIndexRole) return rows_[static_cast<std::size_t>(index.row())];
+    const std::string& type =
+        *types_[static_cast<std::size_t>(rows_[static_cast<std::size_t>(index.row())])];
     if (index.column() == 1 && role == kColourRole)
-        return type_colour(ingest::type_display_or_other(r->type).colour);
+        return type_colour(ingest::type_display_or_other(type).colour);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     switch (index.column()) {
     case 0:
         return qs(r->name);
     case 1:
-        return qs(ingest::type_display_or_other(r->type).label);
+        return qs(ingest::type_display_or_other(type).label);
     case 2:
         return or_dash(r->resource_group);
     case 3:

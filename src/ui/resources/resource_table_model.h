@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ingest/resource_overview.h"
+#include "core/ingest/type_vocabulary.h"
 #include "core/store/records.h"
 
 #include <QAbstractTableModel>
@@ -37,6 +38,9 @@ private:
     void refilter();
 
     ResourceList resources_;
+    // Per row, its effective type; the pointers are into effective_'s nodes, which stay put.
+    ingest::EffectiveTypes effective_;
+    std::vector<const std::string*> types_;
     ingest::ResourceFilter filter_;
     std::vector<int> rows_;
 };

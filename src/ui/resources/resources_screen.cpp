@@ -1,6 +1,6 @@
-#include "ui/widgets/layouts.h"
-#include "ui/widgets/format.h"
 #include "ui/resources/resources_screen.h"
+#include "ui/widgets/format.h"
+#include "ui/widgets/layouts.h"
 
 #include "core/analysis/analysis_run.h"
 #include "core/analysis/presentation.h"
@@ -10,13 +10,14 @@
 #include "ui/resources/distribution_bars.h"
 #include "ui/resources/resource_table_model.h"
 #include "ui/shell/app_context.h"
+#include "ui/shell/error_classifier.h"
+#include "ui/shell/toast_host.h"
 #include "ui/widgets/badges.h"
 #include "ui/widgets/empty_state.h"
-#include "ui/shell/error_classifier.h"
+#include "ui/widgets/fit_scroll_area.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
-#include "ui/shell/toast_host.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -39,11 +40,7 @@
 
 namespace vantrel::ui {
 
-namespace {
-
-
-
-} // namespace
+namespace {} // namespace
 
 ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidget* parent)
     : QWidget(parent), context_(context), project_id_(std::move(project_id)) {
@@ -96,12 +93,8 @@ ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidge
     find_head->addWidget(findings_count_);
     find_head->addStretch(1);
     find_col->addLayout(find_head);
-    auto* find_scroll = new QScrollArea(find_card);
-    find_scroll->setWidgetResizable(true);
-    find_scroll->setFrameShape(QFrame::NoFrame);
+    auto* find_scroll = new FitScrollArea(find_card);
     find_scroll->setMaximumHeight(260);
-    find_scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: "
-                               "transparent; }");
     auto* find_inner = new QWidget;
     find_inner->setAutoFillBackground(false);
     findings_ = new QVBoxLayout(find_inner);
@@ -140,12 +133,16 @@ ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidge
     // Fixed row heights keep scrolling through 100,000 rows independent of their content.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(30);
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setColumnWidth(0, 240);
-    table_->setColumnWidth(1, 200);
-    table_->setColumnWidth(2, 170);
-    table_->setColumnWidth(3, 120);
+    // Name and group give up width when the detail panel opens; type, location and SKU keep
+    // theirs, so every column stays in view.
+    auto* header = table_->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
+    header->setStretchLastSection(false);
+    table_->setColumnWidth(1, 180);
+    table_->setColumnWidth(3, 100);
+    table_->setColumnWidth(4, 120);
     table_->setMinimumHeight(460);
     table_->setWordWrap(false);
     connect(table_, &QTableView::clicked, this,
@@ -246,8 +243,10 @@ void ResourcesScreen::map_relationships() {
                 toasts->error(classify_error(outcome.error), replace);
             }
             update_map_button();
-            if (outcome.ok()) context_.announce_project_changed(project_id_);
-            else loader_->reload();
+            if (outcome.ok())
+                context_.announce_project_changed(project_id_);
+            else
+                loader_->reload();
         });
 }
 

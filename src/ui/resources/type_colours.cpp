@@ -1,6 +1,7 @@
 #include "ui/resources/type_colours.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace vantrel::ui {
@@ -20,6 +21,26 @@ QColor type_colour(std::string_view family) {
     for (const auto& [name, hex] : kColours)
         if (name == family) return QColor(hex);
     return QColor("#64748b");
+}
+
+namespace {
+
+double linear(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& c) {
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+} // namespace
+
+QColor text_colour_on(const QColor& fill) {
+    static const QColor kDark("#0f172a");
+    const double l = luminance(fill);
+    const double on_white = 1.05 / (l + 0.05);
+    const double on_dark = (l + 0.05) / (luminance(kDark) + 0.05);
+    return on_white >= on_dark ? QColor(Qt::white) : kDark;
 }
 
 } // namespace vantrel::ui

@@ -1,9 +1,10 @@
-#include "ui/widgets/layouts.h"
 #include "ui/shell/sidebar.h"
+#include "ui/shell/nav_icons.h"
+#include "ui/widgets/layouts.h"
 
 #include "ui/shell/app_context.h"
-#include "ui/widgets/style.h"
 #include "ui/shell/theme.h"
+#include "ui/widgets/style.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -119,8 +120,10 @@ Sidebar::Sidebar(AppContext& context, Theme& theme, QWidget* parent)
     col->addWidget(note);
 
     connect(&theme_, &Theme::changed, this, &Sidebar::sync_theme_buttons);
+    connect(&theme_, &Theme::changed, this, &Sidebar::refresh_active);
     sync_theme_buttons();
     rebuild();
+    refresh_active();
 }
 
 QPushButton* Sidebar::make_nav_button(const NavItem& item) {
@@ -180,18 +183,18 @@ void Sidebar::rebuild() {
 }
 
 void Sidebar::refresh_active() {
-    for (auto& [item, button] : items_) {
-        const bool active = is_active(item, address_);
+    // Icons take the colour of their item's text: primary when active, muted otherwise.
+    const auto mark = [this](QPushButton* button, const QString& label, bool active) {
         if (button->property("active").toBool() != active) {
             button->setProperty("active", active);
             style::repolish(button);
         }
-    }
-    const bool on_settings = is_active({"", "Settings", "/settings"}, address_);
-    if (settings_->property("active").toBool() != on_settings) {
-        settings_->setProperty("active", on_settings);
-        style::repolish(settings_);
-    }
+        const Colours& c = theme_.colours();
+        button->setIcon(nav_icon(label, active ? c.primary : c.muted));
+    };
+    for (auto& [item, button] : items_)
+        mark(button, item.label, is_active(item, address_));
+    mark(settings_, "Settings", is_active({"", "Settings", "/settings"}, address_));
 }
 
 void Sidebar::read_project_name() {

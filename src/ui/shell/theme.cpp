@@ -8,13 +8,15 @@ namespace vantrel::ui {
 
 namespace {
 
+// Muted text is dark enough for 4.5:1 on every light surface, the tinted ones included.
 const Colours kLight{QColor("#f6f8fb"), QColor("#ffffff"), QColor("#ffffff"), QColor("#0f172a"),
-                     QColor("#64748b"), QColor("#e2e8f0"), QColor("#2a5bd6"), QColor("#2350c2"),
+                     QColor("#5b6b82"), QColor("#e2e8f0"), QColor("#2a5bd6"), QColor("#2350c2"),
                      QColor("#ffffff"), QColor("#f1f5f9"), QColor("#f1f5f9"), QColor("#eaf0fc"),
                      QColor("#ffffff")};
 
+// The primary fill is deep enough for white button text at 4.5:1.
 const Colours kDark{QColor("#0b1120"), QColor("#111a2c"), QColor("#0d1526"), QColor("#e5e9f0"),
-                    QColor("#94a3b8"), QColor("#223049"), QColor("#4d7ff1"), QColor("#6690f4"),
+                    QColor("#94a3b8"), QColor("#223049"), QColor("#2f64d8"), QColor("#3a6fe2"),
                     QColor("#ffffff"), QColor("#1b2638"), QColor("#18233a"), QColor("#172a52"),
                     QColor("#0f1829")};
 
@@ -113,9 +115,13 @@ void Theme::track_window(QWidget* window) {
 }
 
 void Theme::apply() {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        app->setStyleSheet(style_sheet());
     const QPalette p = palette();
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        app->setStyleSheet(style_sheet());
+        // Widgets with a style sheet of their own, dialogs and popups start from the
+        // application's palette rather than their window's: it must be the theme's too.
+        QApplication::setPalette(p);
+    }
     std::erase_if(windows_, [](const QPointer<QWidget>& w) { return w.isNull(); });
     for (auto& w : windows_)
         w->setPalette(p);
@@ -137,7 +143,7 @@ QPalette Theme::palette() const {
     p.setColor(QPalette::PlaceholderText, c.muted);
     p.setColor(QPalette::ToolTipBase, c.surface);
     p.setColor(QPalette::ToolTipText, c.text);
-    p.setColor(QPalette::Link, c.primary);
+    p.setColor(QPalette::Link, dark_ ? QColor("#8fb0ff") : c.primary); // read as text
     p.setColor(QPalette::Mid, c.border);
     return p;
 }
@@ -155,21 +161,21 @@ QWidget[empty="framed"] { border: 1px dashed %5; border-radius: 10px; }
 QLabel { background: transparent; }
 QLabel[role="title"] { font-size: 26px; font-weight: 700; }
 QLabel[role="heading"] { font-size: 16px; font-weight: 600; }
-QLabel[role="eyebrow"] { font-size: 11px; font-weight: 600; color: %7; letter-spacing: 1px; }
+QLabel[role="eyebrow"] { font-size: 11px; font-weight: 600; color: %17; letter-spacing: 1px; }
 QLabel[role="muted"] { color: %5; }
 QLabel[role="small"] { color: %5; font-size: 12px; }
 QLabel[role="figure"] { font-size: 30px; font-weight: 700; }
 QLabel[role="headerIcon"] { background: %12; border-radius: 10px; }
-QLabel[role="stepNumber"] { background: %12; color: %7; border-radius: 12px; font-weight: 700; font-size: 12px; }
+QLabel[role="stepNumber"] { background: %12; color: %17; border-radius: 12px; font-weight: 700; font-size: 12px; }
 QWidget[role="strong"] { font-weight: 600; }
-QLabel[role="tick"] { color: #16a34a; font-weight: 700; }
-QPushButton[variant="dangerGhost"] { background: transparent; border: 1px solid transparent; color: #dc2626; }
+QLabel[role="tick"] { color: %15; font-weight: 700; }
+QPushButton[variant="dangerGhost"] { background: transparent; border: 1px solid transparent; color: %16; }
 QPushButton[variant="dangerGhost"]:hover { background: %11; }
 QLabel[role="fieldLabel"] { font-size: 13px; font-weight: 600; }
 QFrame[row="true"] { border-radius: 8px; background: transparent; }
 QFrame[row="true"]:hover { background: %11; }
 QFrame[card="true"][selected="true"] { border: 1px solid %7; background: %12; }
-QLabel[role="error"] { color: #dc2626; font-size: 12px; }
+QLabel[role="error"] { color: %16; font-size: 12px; }
 QPushButton { border-radius: 8px; padding: 8px 14px; font-weight: 600; border: 1px solid %6; background: %2; color: %4; }
 QPushButton:hover { background: %11; }
 QPushButton:disabled { color: %5; }
@@ -182,11 +188,11 @@ QPushButton[variant="ghost"] { background: transparent; border: 1px solid transp
 QPushButton[variant="ghost"]:hover { background: %11; }
 QPushButton[variant="destructive"] { background: #dc2626; color: #ffffff; border: 1px solid #dc2626; }
 QPushButton[variant="destructive"]:hover { background: #b91c1c; }
-QPushButton[variant="link"] { background: transparent; border: none; color: %7; padding: 0px; }
+QPushButton[variant="link"] { background: transparent; border: none; color: %17; padding: 0px; }
 QPushButton[variant="link"]:hover { text-decoration: underline; }
 QPushButton[nav="true"] { text-align: left; border: none; background: transparent; padding: 7px 10px; font-weight: 500; color: %5; border-radius: 7px; }
 QPushButton[nav="true"]:hover { background: %11; color: %4; }
-QPushButton[nav="true"][active="true"] { background: %12; color: %7; font-weight: 600; }
+QPushButton[nav="true"][active="true"] { background: %12; color: %17; font-weight: 600; }
 QPushButton[themeButton="true"] { padding: 5px 6px; font-size: 12px; font-weight: 500; border: none; border-radius: 6px; background: transparent; color: %5; }
 QPushButton[themeButton="true"]:checked { background: %2; color: %4; border: 1px solid %6; }
 QWidget#themeControl { background: %10; border-radius: 8px; }
@@ -197,7 +203,15 @@ QLineEdit, QTextEdit, QPlainTextEdit, QComboBox { background: %13; border: 1px s
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 1px solid %7; }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox::down-arrow { image: url(:/images/chevron-down.svg); width: 14px; height: 14px; }
-QComboBox QAbstractItemView { background: %2; border: 1px solid %6; selection-background-color: %12; selection-color: %4; outline: none; }
+QComboBox QAbstractItemView { background: %2; color: %4; border: 1px solid %6; border-radius: 8px; padding: 4px; selection-background-color: %12; selection-color: %4; outline: none; }
+QComboBox QAbstractItemView::item { min-height: 26px; padding: 2px 8px; border-radius: 5px; }
+QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover { background: %12; color: %4; }
+QTabWidget::pane { border: none; top: 0px; padding-top: 8px; background: transparent; }
+QTabWidget > QStackedWidget, QTabWidget > QStackedWidget > QWidget { background: transparent; }
+QTabBar { qproperty-drawBase: 0; }
+QTabBar::tab { background: %10; color: %5; border: 1px solid %6; border-radius: 8px; padding: 7px 16px; margin-right: 6px; font-weight: 600; }
+QTabBar::tab:hover { color: %4; }
+QTabBar::tab:selected { background: %2; color: %4; border-color: %7; }
 QTableView { background: %2; color: %4; border: 1px solid %6; border-radius: 8px; gridline-color: %6; selection-background-color: %12; selection-color: %4; }
 QHeaderView::section { background: %10; color: %5; border: none; border-bottom: 1px solid %6; padding: 6px 8px; font-weight: 600; }
 QMenu { background: %2; border: 1px solid %6; border-radius: 8px; padding: 4px; }
@@ -217,7 +231,13 @@ QLabel[badge="outline"] { border: 1px solid %6; color: %4; background: transpare
             .arg(hex(c.background), hex(c.surface), hex(c.sidebar), hex(c.text), hex(c.muted),
                  hex(c.border), hex(c.primary), hex(c.primary_hover), hex(c.primary_text))
             .arg(hex(c.secondary), hex(c.hover), hex(c.active), hex(c.input),
-                 hex(mix(c.primary, c.background)));
+                 hex(mix(c.primary, c.background)),
+                 // Success and error text: the light tones are too pale on the dark surfaces.
+                 QLatin1String(dark_ ? "#4ade80" : "#15803d"),
+                 QLatin1String(dark_ ? "#f87171" : "#dc2626"),
+                 // Accent text: the dark theme's button blue is too deep to read as text on
+                 // its tinted surfaces.
+                 QLatin1String(dark_ ? "#8fb0ff" : "#2a5bd6"));
     for (const auto& b : kBadges)
         qss += QStringLiteral("QLabel[badge=\"%1\"] { background: %2; color: %3; }\n")
                    .arg(QLatin1String(b.name), QLatin1String(dark_ ? b.dark_bg : b.light_bg),

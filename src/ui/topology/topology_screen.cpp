@@ -1,5 +1,5 @@
-#include "ui/widgets/format.h"
 #include "ui/topology/topology_screen.h"
+#include "ui/widgets/format.h"
 
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/store.h"
@@ -7,15 +7,15 @@
 #include "core/topology/style.h"
 #include "ui/resources/type_colours.h"
 #include "ui/shell/app_context.h"
-#include "ui/widgets/badges.h"
 #include "ui/shell/error_classifier.h"
-#include "ui/widgets/loading_indicator.h"
-#include "ui/widgets/page_header.h"
 #include "ui/shell/save_file.h"
-#include "ui/widgets/style.h"
 #include "ui/shell/toast_host.h"
 #include "ui/topology/topology_canvas.h"
 #include "ui/topology/topology_scene.h"
+#include "ui/widgets/badges.h"
+#include "ui/widgets/loading_indicator.h"
+#include "ui/widgets/page_header.h"
+#include "ui/widgets/style.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -23,8 +23,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -42,6 +45,17 @@ namespace vantrel::ui {
 
 namespace {
 
+QIcon type_dot(const QColor& colour) {
+    QPixmap pm(20, 20);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(2, 2, 6, 6));
+    return QIcon(pm);
+}
 
 struct TopologyData {
     topology::OpenedTopology opened;
@@ -130,8 +144,8 @@ TopologyScreen::TopologyScreen(AppContext& context, QString project_id, QWidget*
     right_scroll->setFixedWidth(300);
     right_scroll->setWidgetResizable(true);
     right_scroll->setFrameShape(QFrame::StyledPanel);
-    right_scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: "
-                                "transparent; }");
+    // Transparent without a style sheet of its own, so it keeps the theme's palette.
+    right_scroll->viewport()->setAutoFillBackground(false);
     details_ = new QWidget;
     details_layout_ = new QVBoxLayout(details_);
     details_layout_->setAlignment(Qt::AlignTop);
@@ -239,7 +253,10 @@ QWidget* TopologyScreen::make_left_panel() {
     palette_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     palette_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     palette_->setMouseTracking(true);
-    palette_->setStyleSheet("QTreeWidget { background: transparent; border: none; }");
+    palette_->setFrameShape(QFrame::NoFrame);
+    QPalette see_through = palette_->palette();
+    see_through.setColor(QPalette::Base, Qt::transparent);
+    palette_->setPalette(see_through);
     col->addWidget(palette_, 1);
     connect(search_, &QLineEdit::textChanged, this, &TopologyScreen::fill_palette);
     connect(palette_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
@@ -379,7 +396,7 @@ void TopologyScreen::add_to_canvas(const std::string& resource_id) {
     n.data.label = it->name;
     n.data.resource_type = it->type;
     n.data.resource_id = it->id;
-    n.data.icon_path = topology::icon_path(topology::resource_kind(it->type));
+    n.data.icon_path = topology::icon_path(ingest::effective_type(it->type));
     n.data.confidence = "ambiguous";
     auto present = [](const store::OptText& v) -> std::optional<std::string> {
         if (v && !v->empty()) return v;
@@ -447,12 +464,14 @@ void TopologyScreen::fill_palette() {
         QStringLiteral("%1 total, %2 on canvas").arg(resources_.size()).arg(on_canvas));
     const QString needle = search_->text().trimmed().toLower();
     std::map<std::string, std::vector<const store::Resource*>> groups;
+    ingest::EffectiveTypes effective;
     for (const auto& r : resources_) {
+        const std::string& type = effective.of(r.type);
         if (!needle.isEmpty() && !qs(r.name).toLower().contains(needle) &&
-            !qs(r.type).toLower().contains(needle) &&
+            !qs(r.type).toLower().contains(needle) && !qs(type).contains(needle) &&
             !qs(r.resource_group.value_or("")).toLower().contains(needle))
             continue;
-        groups[r.type].push_back(&r);
+        groups[type].push_back(&r);
     }
     std::vector<std::pair<std::string, std::vector<const store::Resource*>>> ordered(groups.begin(),
                                                                                      groups.end());
@@ -469,7 +488,9 @@ void TopologyScreen::fill_palette() {
         QFont bold = head->font(0);
         bold.setBold(true);
         head->setFont(0, bold);
-        head->setForeground(0, type_colour(display.colour));
+        // The type's colour marks the group; its text keeps the readable text colour (light
+        // green or amber letters on a white panel cannot be read).
+        head->setIcon(0, type_dot(type_colour(display.colour)));
         head->setFlags(Qt::ItemIsEnabled);
         for (const auto* r : rows) {
             auto* item = new QTreeWidgetItem(head);
@@ -478,7 +499,7 @@ void TopologyScreen::fill_palette() {
             item->setData(0, kIdRole, qs(r->id));
             const bool placed = scene_->node(r->id) != nullptr;
             item->setText(kActionColumn, placed ? "Focus on canvas" : "Add to canvas");
-            item->setForeground(kActionColumn, QColor("#3b82f6"));
+            item->setForeground(kActionColumn, palette_->palette().color(QPalette::Link));
         }
         head->setExpanded(true);
     }
@@ -532,7 +553,7 @@ void TopologyScreen::show_details() {
                 "Container node. Child resources are rendered inside this boundary.", "small", d));
             return;
         }
-        const auto display = ingest::type_display_or_other(node.data.resource_type.value_or(""));
+        const auto display = ingest::effective_display(node.data.resource_type.value_or(""));
         auto* badge = new QLabel(qs(display.label), d);
         const QColor c = type_colour(display.colour);
         badge->setStyleSheet(

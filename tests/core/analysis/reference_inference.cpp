@@ -1,6 +1,7 @@
 #include "reference_inference.h"
 
 #include "core/ingest/text.h"
+#include "core/ingest/type_vocabulary.h"
 
 #include <nlohmann/json.hpp>
 
@@ -263,9 +264,11 @@ std::string details(const std::string& text) {
 
 } // namespace
 
-std::vector<ReferenceLink> reference_inference(const std::vector<Resource>& resources,
-                                               const std::vector<store::Inspection>& inspections,
-                                               std::vector<std::string>* common_segments) {
+namespace {
+
+std::vector<ReferenceLink> infer(const std::vector<Resource>& resources,
+                                 const std::vector<store::Inspection>& inspections,
+                                 std::vector<std::string>* common_segments) {
     const std::set<std::string> common = common_segments_of(resources, common_segments);
     g_common = &common;
     std::map<std::string, const Resource*> by_id;
@@ -324,6 +327,18 @@ std::vector<ReferenceLink> reference_inference(const std::vector<Resource>& reso
         }
     }
     return candidates.links_;
+}
+
+} // namespace
+
+// The rules name types as the effective type of a row's stored type.
+std::vector<ReferenceLink> reference_inference(const std::vector<Resource>& resources,
+                                               const std::vector<store::Inspection>& inspections,
+                                               std::vector<std::string>* common_segments) {
+    std::vector<Resource> effective = resources;
+    for (Resource& r : effective)
+        r.type = ingest::effective_type(r.type);
+    return infer(effective, inspections, common_segments);
 }
 
 } // namespace vantrel::testing

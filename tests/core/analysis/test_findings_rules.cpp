@@ -1,5 +1,6 @@
 // The findings rules on small inventories, with inspections stored through the data layer.
 #include "analysis_fixture.h"
+#include "core/ingest/resource_overview.h"
 #include "core/store/demo_seed.h"
 
 namespace vantrel::testing {
@@ -250,16 +251,35 @@ TEST_F(FindingsTest, LowConfidenceRelationshipsNeedMoreThanThree) {
     }
 }
 
-TEST_F(FindingsTest, DemoProjectFindings) {
+// The demo rows carry full provider types ("Microsoft.KeyVault/vaults"); rules and the
+// distribution read them as their effective types, so the inventory's vault, backup vault
+// and storage accounts count and no row is "Other".
+TEST_F(FindingsTest, DemoProjectFindingsAndDistributionFollowItsInventory) {
     store::load_demo_data(db.store());
-    const auto outcome = analysis::map_and_generate(db.store(), "seed-contoso-001");
+    const auto outcome = analysis::map_and_generate(db.store(), store::kDemoProjectId);
     Titles t;
     for (const auto& f : outcome.findings)
         t.push_back(f.title);
-    // Full provider types are not the normalised types the rules name.
-    EXPECT_EQ(
-        t, (Titles{"No Key Vault detected", "No backup strategy detected",
-                   "No storage accounts detected", "Resource relationships partially inferred"}));
+    EXPECT_EQ(t, (Titles{"Resource relationships partially inferred"}));
+
+    const auto overview = ingest::overview_of(db.store().list_resources(store::kDemoProjectId));
+    std::vector<std::pair<std::string, std::int64_t>> bars;
+    for (const auto& bar : overview.distribution)
+        bars.emplace_back(bar.label, bar.count);
+    EXPECT_EQ(bars, (std::vector<std::pair<std::string, std::int64_t>>{
+                        {"Virtual Machine", 5},
+                        {"Resource Group", 3}, // equal counts keep the name order's first sight
+                        {"Storage Account", 3},
+                        {"Subnet", 3},
+                        {"App Service", 2},
+                        {"Subscription", 2},
+                        {"Network Security Group", 2},
+                        {"Database", 2},
+                        {"Virtual Network", 2},
+                        {"Key Vault", 1},
+                        {"Load Balancer", 1},
+                        {"Recovery Services Vault", 1},
+                    }));
 }
 
 } // namespace

@@ -214,13 +214,15 @@ TEST_F(AnalysisTest, DemoProjectMapsLikeTheReference) {
         EXPECT_EQ(stored[i].target_resource_id, expected[i].target_id);
         EXPECT_EQ(stored[i].evidence_details, expected[i].details_json);
     }
-    // The demo rows carry full provider types, which the type-specific rules do not name;
-    // only the name-pattern rule links them.
-    EXPECT_EQ(stats.total_relationships, 11u);
-    EXPECT_EQ(stats.medium, 11u);
+    // The demo rows carry full provider types; read as their effective types, the
+    // type-specific rules link them (subscriptions contain groups, groups their members,
+    // ...), not only the name-pattern rule.
+    EXPECT_EQ(stats.total_relationships, 45u);
+    EXPECT_EQ(stats.high, 25u);
+    EXPECT_EQ(stats.medium, 20u);
     EXPECT_EQ(line(stored.front()),
-              "contoso-sub-dev -connects_to-> sql-contoso-dev | bidirectional | name_pattern | "
-              "0.5 | [rule:name_pattern_match] Shared name segments: contoso, dev");
+              "contoso-sub-dev -contains-> rg-dev-eastus | forward | direct | 1 | "
+              "[rule:subscription_contains_rg] subscription field matches subscription name");
 }
 
 } // namespace

@@ -89,14 +89,15 @@ TEST(MapRows, DuplicateIdsIgnoreCaseAndTheFirstWins) {
     EXPECT_EQ(result.resources[2].name, "d");
 
     // Long ids are hashed eight bytes at a time; case variants must still meet.
-    const std::string id =
-        "/subscriptions/0B1F-ABCZ/resourceGroups/RG-Az@[`{/providers/x/\xC3\x84" "bc";
+    const std::string id = "/subscriptions/0B1F-ABCZ/resourceGroups/RG-Az@[`{/providers/x/\xC3\x84"
+                           "bc";
     std::string lower = id;
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     const auto long_ids = map_rows(read_csv("name,id\na," + id + "\nb," + lower +
                                             "\nc,/subscriptions/0b1f-abcz/resourcegroups/"
-                                            "rg-az`[@{/providers/x/\xC3\x84" "bc\n"));
+                                            "rg-az`[@{/providers/x/\xC3\x84"
+                                            "bc\n"));
     EXPECT_EQ(long_ids.duplicates_skipped, 1u);
     EXPECT_EQ(long_ids.resources.size(), 2u);
 }

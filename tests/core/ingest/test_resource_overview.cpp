@@ -1,4 +1,5 @@
 #include "core/ingest/resource_overview.h"
+#include "core/ingest/type_vocabulary.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,27 @@ TEST(ResourceOverview, FiguresAndDistribution) {
 
     EXPECT_EQ(overview_of({resource("x", "vnet")}).resource_groups, 0);
     EXPECT_TRUE(overview_of({}).distribution.empty());
+}
+
+bool matches(const store::Resource& r, const ResourceFilter& filter) {
+    return ingest::matches(r, effective_type(r.type), filter);
+}
+
+TEST(ResourceOverview, FullAzureTypesCountAndFilterAsTheirEffectiveType) {
+    const std::vector<store::Resource> list = {
+        resource("kv", "Microsoft.KeyVault/vaults"),
+        resource("st1", "Microsoft.Storage/storageAccounts"), resource("st2", "storage-account"),
+        resource("st3", " microsoft.storage/STORAGEACCOUNTS ")};
+    const auto o = overview_of(list);
+    ASSERT_EQ(o.distribution.size(), 2u);
+    EXPECT_EQ(o.distribution[0].key, "storage-account");
+    EXPECT_EQ(o.distribution[0].label, "Storage Account");
+    EXPECT_EQ(o.distribution[0].count, 3);
+    EXPECT_EQ(o.distribution[1].label, "Key Vault");
+    EXPECT_TRUE(matches(list[1], {"", "storage-account"}));
+    EXPECT_FALSE(matches(list[0], {"", "storage-account"}));
+    EXPECT_TRUE(matches(list[0], {"key vault"}));       // the effective type's label
+    EXPECT_TRUE(matches(list[0], {"keyvault/vaults"})); // the stored text
 }
 
 TEST(ResourceOverview, SearchAndFilters) {

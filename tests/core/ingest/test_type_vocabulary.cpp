@@ -69,6 +69,34 @@ TEST(NormaliseType, EveryTableEntryMapsToItsValueAndADisplayKey) {
     }
 }
 
+TEST(EffectiveType, KeysAreTheirOwnAndStoredAzureTypesReadAsTheirKey) {
+    // Some keys hold another type's marker ("vm-scale-set" the word "vm").
+    for (const TypeDisplay& d : type_choices())
+        EXPECT_EQ(effective_type(d.key), d.key) << d.key;
+    const struct {
+        const char* stored;
+        const char* expected;
+    } cases[] = {
+        {"Microsoft.KeyVault/vaults", "key-vault"},
+        {"Microsoft.RecoveryServices/vaults", "recovery-vault"},
+        {" microsoft.storage/STORAGEACCOUNTS ", "storage-account"},
+        {"Microsoft.Subscription", "subscription"},
+        {"Microsoft.Sql/servers/databases", "database"},
+        {"Virtual machine", "virtual-machine"},
+        {"", "other"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(effective_type(c.stored), c.expected) << c.stored;
+        EXPECT_EQ(effective_display(c.stored).key, c.expected) << c.stored;
+    }
+    EffectiveTypes cache;
+    const std::string& first = cache.of("Microsoft.KeyVault/vaults");
+    for (int i = 0; i < 50; ++i) // new entries must not move the ones handed out
+        cache.of("microsoft.test/kind" + std::to_string(i));
+    EXPECT_EQ(&cache.of("Microsoft.KeyVault/vaults"), &first);
+    EXPECT_EQ(first, "key-vault");
+}
+
 TEST(TypeDisplay, BuiltInRegisteredDerivedAndUnknown) {
     EXPECT_EQ(type_display("virtual-machine")->label, "Virtual Machine");
     EXPECT_EQ(type_display("virtual-machine")->colour, "blue");

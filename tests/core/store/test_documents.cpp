@@ -26,6 +26,14 @@ TEST(Documentation, SavingTwiceReplacesTheSectionsOfOneDocumentation) {
     EXPECT_EQ(read->sections[0].content, "new overview");
     EXPECT_EQ(read->sections[1].content, "new net");
     EXPECT_EQ(s.get_project(p.id).status, "documented");
+
+    // A hand edit carried into a new section list keeps its mark.
+    s.save_documentation(
+        p.id, "Third", {},
+        {{"overview", "Overview", "kept by hand", 0, 1}, {"network", "Network", "fresh", 1}});
+    read = s.get_documentation(p.id);
+    EXPECT_EQ(read->sections[0].is_edited, 1);
+    EXPECT_EQ(read->sections[1].is_edited, 0);
 }
 
 TEST(Documentation, ReaderShowsNewestSectionPerKeyEvenWithLeftovers) {

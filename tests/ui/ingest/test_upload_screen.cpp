@@ -75,6 +75,12 @@ TEST(UploadScreen, ImportsADroppedFileAndListsItsSource) {
                               {K::Success, "Parsed 5 resources from inventory_utf8.csv"}}));
     EXPECT_EQ(u.screen->drop_zone()->headline(), "Uploaded: inventory_utf8.csv");
     EXPECT_EQ(u.resources(), 5);
+    // A screen opened again names the file the data came from.
+    u.ui.open("/projects");
+    u.ui.open(QString::fromStdString("/projects/" + u.project + "/upload"));
+    u.screen = dynamic_cast<ui::UploadScreen*>(u.ui.screen());
+    ASSERT_TRUE(u.screen);
+    EXPECT_EQ(u.screen->drop_zone()->headline(), "Uploaded: inventory_utf8.csv");
     const QStringList labels = label_texts(u.screen);
     EXPECT_TRUE(labels.contains("Uploaded Sources"));
     EXPECT_TRUE(labels.contains("inventory_utf8.csv"));

@@ -42,29 +42,37 @@ TEST(MapRelationships, DemoProjectMapsAndShowsRelationshipsAndFindings) {
     ASSERT_TRUE(wait_until([&] {
         ui.settle();
         return toast_shown(ui, ui::ToastKind::Success,
-                           "Mapped 11 relationships. Select a resource to see its connections.");
+                           "Mapped 45 relationships. Select a resource to see its connections.");
     }));
     ui.settle();
     EXPECT_EQ(screen->map_button()->text(), "Re-map Relationships");
     EXPECT_TRUE(screen->map_button()->isEnabled());
-    EXPECT_EQ(screen->tile_value("Relationships"), "11");
-    EXPECT_EQ(screen->tile_value("Findings"), "4");
+    EXPECT_EQ(screen->tile_value("Relationships"), "45");
+    // The demo holds a vault, a backup vault and storage accounts (read as their effective
+    // types), so only the low-confidence note remains.
+    EXPECT_EQ(screen->tile_value("Findings"), "1");
     const QStringList labels = label_texts(screen);
-    EXPECT_TRUE(labels.contains("No Key Vault detected")) << labels.join(" | ").toStdString();
+    EXPECT_TRUE(labels.contains("Resource relationships partially inferred"))
+        << labels.join(" | ").toStdString();
+    EXPECT_FALSE(labels.contains("No Key Vault detected")) << labels.join(" | ").toStdString();
     for (const auto& t : ui.toasts().shown())
         EXPECT_NE(t.kind, ui::ToastKind::Loading);
     save_screenshot(&ui.window(), "resources_mapped");
 
-    // The detail panel of the load balancer lists its two name-pattern links.
+    // The detail panel of the load balancer lists every link it takes part in.
     std::string lb;
     for (const auto& r : ui.store().list_resources("seed-contoso-001"))
         if (r.name == "lb-web-prod") lb = r.id;
+    int links = 0;
+    for (const auto& rel : ui.store().list_project_relationships("seed-contoso-001"))
+        links += rel.source_resource_id == lb || rel.target_resource_id == lb;
+    ASSERT_GT(links, 0);
     const int row = screen->model()->row_of(lb);
     ASSERT_GE(row, 0);
     screen->click_row(row);
     ASSERT_TRUE(wait_until([&] {
         ui.settle();
-        return label_texts(screen).contains("Relationships (2)");
+        return label_texts(screen).contains(QString("Relationships (%1)").arg(links));
     }));
     save_screenshot(&ui.window(), "resources_mapped_detail");
 }

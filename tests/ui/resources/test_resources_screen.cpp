@@ -1,14 +1,15 @@
 // The resources screen: its states, figures and table, and browsing 100,000 resources.
 #include "core/store/store.h"
+#include "ui/ingest/upload_screen.h"
 #include "ui/resources/resource_detail_panel.h"
 #include "ui/resources/resource_table_model.h"
-#include "ui/ingest/upload_screen.h"
 #include "ui/resources/resources_screen.h"
-#include "ui/widgets/empty_state.h"
 #include "ui/ui_harness.h"
+#include "ui/widgets/empty_state.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
@@ -80,7 +81,9 @@ TEST(ResourcesScreen, FiguresFiltersSelectionAndDetails) {
     EXPECT_EQ(screen->model()->headerData(4, Qt::Horizontal, Qt::DisplayRole), "SKU");
     EXPECT_EQ(screen->model()->index(0, 4).data(), "-");
 
-    screen->type_filter()->setCurrentIndex(screen->type_filter()->findData("gadget"));
+    // The filter offers effective types: "gadget" rows are "other".
+    EXPECT_EQ(screen->type_filter()->findData("gadget"), -1);
+    screen->type_filter()->setCurrentIndex(screen->type_filter()->findData("other"));
     EXPECT_EQ(screen->model()->rowCount(), 10);
     EXPECT_EQ(screen->model()->index(0, 1).data(), "Other");
     screen->search()->setText("RES-5");
@@ -98,6 +101,15 @@ TEST(ResourcesScreen, FiguresFiltersSelectionAndDetails) {
     EXPECT_TRUE(details.contains("Not inspected (run Deep Scan)"));
     EXPECT_TRUE(details.contains("Relationships (0)"));
     EXPECT_TRUE(details.contains("env: prod"));
+    EXPECT_EQ(first->type, "virtual-machine");
+    EXPECT_TRUE(details.contains("Virtual Machine")); // the type's label, not its key
+    EXPECT_FALSE(details.contains("virtual-machine"));
+    // With the panel open every column still fits: SKU ends inside the table.
+    ui.window().resize(1280, 800);
+    ui.settle();
+    const auto* header = screen->table()->horizontalHeader();
+    EXPECT_LE(header->sectionViewportPosition(4) + header->sectionSize(4),
+              header->viewport()->width());
     save_screenshot(&ui.window(), "resources_selected");
     screen->click_row(0); // the selected row again clears the selection
     EXPECT_FALSE(screen->detail()->isVisibleTo(screen));

@@ -2,9 +2,9 @@
 // active items, the theme follows the desktop only while "system", and right-clicks
 // open a menu only where text can be edited or is selected.
 #include "ui/shell/context_menu_rule.h"
-#include "ui/widgets/page_header.h"
 #include "ui/shell/sidebar.h"
 #include "ui/ui_harness.h"
+#include "ui/widgets/page_header.h"
 
 #include <QFrame>
 #include <QLineEdit>

@@ -4,6 +4,8 @@
 #include "ui/ui_harness.h"
 
 #include <QDialog>
+#include <QTabWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -23,6 +25,7 @@ TEST(Screenshots, EveryScreenInBothThemes) {
             {"project-new", "/projects/new"},
             {"project-overview", "/projects/" + id},
             {"project-resources", "/projects/" + id + "/resources"},
+            {"project-upload", "/projects/" + id + "/upload"},
             {"reports", "/reports"},
             {"settings", "/settings"},
             {"unknown", "/nowhere"},
@@ -34,6 +37,22 @@ TEST(Screenshots, EveryScreenInBothThemes) {
             ui.settle();
             save_screenshot(&ui.window(), theme + "-" + name);
             EXPECT_FALSE(ui.window().grab().isNull()) << address.toStdString();
+        }
+        // Every tab of the upload screen, and the resources table below the fold.
+        ui.open("/projects/" + id + "/upload");
+        if (auto* tabs = ui.screen()->findChild<QTabWidget*>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                ui.settle();
+                save_screenshot(&ui.window(), theme + "-upload-tab-" + QString::number(i));
+            }
+        }
+        ui.open("/projects/" + id + "/resources");
+        if (auto* table = ui.screen()->findChild<QTableView*>()) {
+            table->selectRow(0);
+            emit table->clicked(table->model()->index(0, 0));
+            ui.settle();
+            save_screenshot(table->parentWidget(), theme + "-resources-table");
         }
         // Dialogs and toasts over their screens.
         ui.open("/projects");

@@ -1,11 +1,11 @@
 // Pure rules of the shell: address matching, the error classifier, badge mapping, the
 // sidebar's active-item rule and which links may be opened.
-#include "ui/widgets/badges.h"
 #include "ui/shell/error_classifier.h"
 #include "ui/shell/external_link.h"
 #include "ui/shell/navigation.h"
 #include "ui/shell/route_table.h"
 #include "ui/shell/toast_host.h"
+#include "ui/widgets/badges.h"
 
 #include <gtest/gtest.h>
 

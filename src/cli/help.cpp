@@ -1,0 +1,238 @@
+#include "cli/help.h"
+
+#include "core/error.h"
+
+#include <cctype>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+namespace vantrel::cli {
+
+namespace {
+
+constexpr const char* kProgram = "vantrel-cli";
+
+// One line per command, for the commands help lists. Commands without one show their usage
+// alone.
+const std::map<std::string, std::string>& summaries() {
+    static const std::map<std::string, std::string> kSummaries = {
+        {"projects list", "List the projects."},
+        {"projects show", "Show one project's details."},
+        {"projects create", "Create a project (TYPE: inherited, documentation, onboarding or "
+                            "assessment)."},
+        {"projects delete", "Delete a project and everything in it."},
+        {"projects reset", "Remove a project's resources, relationships and findings."},
+        {"projects duplicate", "Copy a project."},
+        {"demo load", "Load the demo project \"Contoso Azure Migration\" (27 resources)."},
+        {"import", "Import an inventory file (CSV, JSON, XLSX or XLS) into a project, "
+                   "replacing its resources."},
+        {"resources list", "List a project's resources."},
+        {"analyze", "Map relationships between a project's resources and generate findings."},
+        {"relationships list", "List a project's mapped relationships."},
+        {"findings list", "List a project's findings."},
+        {"assess", "Assess which resources can move to another subscription or resource group."},
+        {"move-rules", "Search the move-support catalogue."},
+        {"topology build", "Build a project's topology diagram."},
+        {"topology export", "Export a project's topology diagram to a file."},
+        {"summary generate", "Generate an AI environment summary of a project."},
+        {"summary show", "Show a project's stored summary."},
+        {"profiles list", "List the Azure connection profiles."},
+        {"profiles create", "Create an Azure connection profile (service principal)."},
+        {"profiles test", "Test a connection profile's credentials."},
+        {"profiles delete", "Delete a connection profile and its secret."},
+        {"discover", "Discover a project's resources live from Azure."},
+        {"usage", "Show AI token usage by month, or one month in detail."},
+        {"settings list", "List every setting with its value; defaults are marked."},
+        {"settings get", "Print one setting's value (its default when unset)."},
+        {"settings set", "Change a setting. API keys live in the keychain, not here."},
+        {"invoke", "Run one host command with JSON arguments; without COMMAND, list them."},
+    };
+    return kSummaries;
+}
+
+std::string name_of(const Command& c) {
+    return c.action.empty() ? c.group : c.group + " " + c.action;
+}
+
+const std::string* summary_of(const Command& c) {
+    const auto& all = summaries();
+    auto it = all.find(name_of(c));
+    return it == all.end() ? nullptr : &it->second;
+}
+
+// Groups in first-appearance order.
+std::vector<std::string> groups_of(const std::vector<Command>& table) {
+    std::vector<std::string> out;
+    for (const Command& c : table) {
+        bool seen = false;
+        for (const auto& g : out)
+            seen = seen || g == c.group;
+        if (!seen) out.push_back(c.group);
+    }
+    return out;
+}
+
+// The "--word" options a usage line names.
+std::vector<std::string> options_in(const std::string& usage) {
+    std::vector<std::string> out;
+    for (std::size_t at = usage.find("--"); at != std::string::npos;
+         at = usage.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < usage.size() && (std::isalnum(static_cast<unsigned char>(usage[end])) ||
+                                      usage[end] == '-' || usage[end] == '_'))
+            ++end;
+        if (end == at + 2) continue;
+        std::string option = usage.substr(at, end - at);
+        bool seen = false;
+        for (const auto& o : out)
+            seen = seen || o == option;
+        if (!seen) out.push_back(std::move(option));
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const auto& w : words)
+        out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+constexpr const char* kGlobalOptions = "--db --json --help --version";
+
+void print_options(std::ostream& out) {
+    out << "\nOptions:\n"
+        << "  --db PATH     use this database file instead of the desktop program's\n"
+        << "  --json        print results as JSON\n"
+        << "  -h, --help    show help (also: " << kProgram << " help COMMAND)\n"
+        << "  --version     print the version\n";
+}
+
+} // namespace
+
+const Command* find_command(const std::vector<Command>& table, const std::string& group,
+                            const std::string& action) {
+    for (const Command& c : table) {
+        if (c.group != group) continue;
+        if (c.action.empty() || c.action == action) return &c;
+    }
+    return nullptr;
+}
+
+void print_global_help(std::ostream& out, const std::vector<Command>& table) {
+    out << "Usage: " << kProgram << " [--db PATH] [--json] COMMAND ...\n\nCommands:\n";
+    for (const Command& c : table) {
+        out << "  " << c.usage << '\n';
+        if (const std::string* s = summary_of(c)) out << "      " << *s << '\n';
+    }
+    out << "  help [COMMAND]\n      Show help for everything or for one command.\n"
+        << "  completion bash|zsh\n      Print a shell completion script.\n";
+    print_options(out);
+    out << "\nWithout --db the desktop program's database is used.\n"
+        << "Start with: " << kProgram << " demo load, then " << kProgram << " projects list and "
+        << kProgram << " analyze PROJECT.\n";
+}
+
+bool print_group_help(std::ostream& out, const std::vector<Command>& table,
+                      const std::string& group) {
+    bool any = false;
+    for (const Command& c : table) {
+        if (c.group != group) continue;
+        if (!any) out << "Usage:\n";
+        any = true;
+        out << "  " << kProgram << ' ' << c.usage << '\n';
+        if (const std::string* s = summary_of(c)) out << "      " << *s << '\n';
+    }
+    if (any) print_options(out);
+    return any;
+}
+
+void print_command_help(std::ostream& out, const Command& command) {
+    out << "Usage: " << kProgram << ' ' << command.usage << '\n';
+    if (const std::string* s = summary_of(command)) out << '\n' << *s << '\n';
+    print_options(out);
+}
+
+std::string completion_script(const std::string& shell, const std::vector<Command>& table,
+                              const std::set<std::string>& value_options) {
+    if (shell != "bash" && shell != "zsh") throw Error("completion takes bash or zsh");
+    std::vector<std::string> groups = groups_of(table);
+    groups.push_back("help");
+    groups.push_back("completion");
+    std::vector<std::string> values;
+    for (const auto& o : value_options)
+        values.push_back("--" + o);
+
+    std::ostringstream s;
+    s << "# " << shell << " completion for " << kProgram << ", generated by `" << kProgram
+      << " completion " << shell << "`.\n";
+    if (shell == "zsh")
+        s << "# Load it with: source <(" << kProgram << " completion zsh)\n"
+          << "autoload -U +X compinit && compinit\n"
+          << "autoload -U +X bashcompinit && bashcompinit\n";
+    else
+        s << "# Load it with: source <(" << kProgram << " completion bash)\n";
+    s << "_vantrel_cli() {\n"
+      << "    local cur=\"${COMP_WORDS[COMP_CWORD]}\" prev=\"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+      << "    local group=\"\" action=\"\" skip=0 i w\n"
+      << "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
+      << "        w=\"${COMP_WORDS[i]}\"\n"
+      << "        if ((skip)); then skip=0; continue; fi\n"
+      << "        case \"$w\" in\n"
+      << "            " <<
+        [&] {
+            std::string alternatives;
+            for (const auto& v : values)
+                alternatives += (alternatives.empty() ? "" : "|") + v;
+            return alternatives;
+        }()
+      << ") skip=1; continue ;;\n"
+      << "            -*) continue ;;\n"
+      << "        esac\n"
+      << "        if [[ -z $group ]]; then group=$w; elif [[ -z $action ]]; then action=$w; fi\n"
+      << "    done\n"
+      << "    case \"$prev\" in\n"
+      << "        --db|--out) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
+      << "    esac\n"
+      << "    if [[ $cur == -* ]]; then\n"
+      << "        local options=\"" << kGlobalOptions << "\"\n"
+      << "        case \"$group $action\" in\n";
+    for (const Command& c : table) {
+        const auto options = options_in(c.usage);
+        if (options.empty()) continue;
+        if (c.action.empty())
+            s << "            \"" << c.group << " \"*) options=\"$options " << joined(options)
+              << "\" ;;\n";
+        else
+            s << "            \"" << c.group << ' ' << c.action << "\") options=\"$options "
+              << joined(options) << "\" ;;\n";
+    }
+    s << "        esac\n"
+      << "        COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
+      << "        return\n"
+      << "    fi\n"
+      << "    if [[ -z $group ]]; then\n"
+      << "        COMPREPLY=($(compgen -W \"" << joined(groups) << "\" -- \"$cur\"))\n"
+      << "        return\n"
+      << "    fi\n"
+      << "    if [[ -n $action ]]; then return; fi\n"
+      << "    case \"$group\" in\n"
+      << "        help) COMPREPLY=($(compgen -W \"" << joined(groups_of(table))
+      << "\" -- \"$cur\")) ;;\n"
+      << "        completion) COMPREPLY=($(compgen -W \"bash zsh\" -- \"$cur\")) ;;\n";
+    for (const std::string& g : groups_of(table)) {
+        std::vector<std::string> actions;
+        for (const Command& c : table)
+            if (c.group == g && !c.action.empty()) actions.push_back(c.action);
+        if (!actions.empty())
+            s << "        " << g << ") COMPREPLY=($(compgen -W \"" << joined(actions)
+              << "\" -- \"$cur\")) ;;\n";
+    }
+    s << "    esac\n"
+      << "}\n"
+      << "complete -o default -F _vantrel_cli " << kProgram << '\n';
+    return s.str();
+}
+
+} // namespace vantrel::cli

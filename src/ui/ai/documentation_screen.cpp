@@ -1,0 +1,510 @@
+#include "ui/ai/documentation_screen.h"
+
+#include "core/ai/ai_call.h"
+#include "core/ai/documentation_generation.h"
+#include "core/ai/report_templates.h"
+#include "core/store/store.h"
+#include "ui/ai/markdown_view.h"
+#include "ui/shell/app_context.h"
+#include "ui/shell/error_classifier.h"
+#include "ui/shell/toast_host.h"
+#include "ui/widgets/badges.h"
+#include "ui/widgets/clickable_frame.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/format.h"
+#include "ui/widgets/loading_indicator.h"
+#include "ui/widgets/page_header.h"
+#include "ui/widgets/state_stack.h"
+#include "ui/widgets/style.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace vantrel::ui {
+
+namespace {
+
+enum Page { kLoading, kError, kChooser, kBusy, kEmpty, kContent };
+enum Body { kReader, kEditor };
+
+struct RunResult {
+    ai::DocumentationRun run;
+    std::optional<store::DocumentationWithSections> documentation;
+};
+
+QWidget* template_card(const ai::ReportTemplate& t, std::function<void()> on_click,
+                       QWidget* parent) {
+    auto* card = new ClickableFrame(std::move(on_click), parent);
+    card->setObjectName("templateCard");
+    card->setStyleSheet("#templateCard { border: 1px solid palette(mid); border-radius: 8px; }"
+                        "#templateCard:hover { border-color: palette(highlight); }");
+    auto* col = new QVBoxLayout(card);
+    auto* top = new QHBoxLayout;
+    top->addWidget(style::make_label(t.name, "heading", card));
+    top->addStretch(1);
+    top->addWidget(new Badge(qs(ai::audience_label(t.audience)), BadgeLook::Info, card));
+    col->addLayout(top);
+    QLabel* description = style::make_label(t.description, "muted", card);
+    description->setWordWrap(true);
+    col->addWidget(description);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(
+        new Badge(QStringLiteral("%1 sections").arg(t.sections.size()), BadgeLook::Outline, card));
+    bottom->addStretch(1);
+    col->addLayout(bottom);
+    return card;
+}
+
+} // namespace
+
+DocumentationScreen::DocumentationScreen(AppContext& context, QString project_id, QWidget* parent)
+    : QWidget(parent), context_(context), project_id_(std::move(project_id)) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    header_ = new PageHeader("Documentation", this);
+    header_->set_description("AI-generated technical documentation");
+    stop_button_ = header_->add_action("Stop", "outline");
+    stop_button_->hide();
+    action_ = header_->add_action("Generate Documentation");
+    connect(action_, &QPushButton::clicked, this, [this] { guarded([this] { open_chooser(); }); });
+    connect(stop_button_, &QPushButton::clicked, this, &DocumentationScreen::stop);
+    col->addWidget(header_);
+
+    states_ = new StateStack(this);
+    states_->addWidget(new LoadingIndicator("Loading documentation…"));
+    error_ = new EmptyState("Couldn't load the documentation", {});
+    connect(error_->set_action("Retry"), &QPushButton::clicked, this,
+            [this] { loader_->reload(); });
+    states_->addWidget(error_);
+
+    chooser_ = style::make_card();
+    auto* chooser_col = new QVBoxLayout(chooser_);
+    chooser_col->addWidget(style::make_label("Choose Report Type", "heading", chooser_));
+    auto* grid = new QGridLayout;
+    grid->setSpacing(12);
+    int i = 0;
+    for (const ai::ReportTemplate& t : ai::report_templates()) {
+        const std::string id = t.id;
+        grid->addWidget(template_card(
+                            t, [this, id] { generate(id); }, chooser_),
+                        i / 2, i % 2);
+        ++i;
+    }
+    chooser_col->addLayout(grid);
+    auto* use_default = style::make_button("Use default 11-section template", "link", chooser_);
+    connect(use_default, &QPushButton::clicked, this, [this] { generate(std::nullopt); });
+    chooser_col->addWidget(use_default, 0, Qt::AlignLeft);
+    states_->addWidget(chooser_);
+
+    auto* busy = style::make_card();
+    auto* busy_row = new QHBoxLayout(busy);
+    busy_row->addWidget(new Spinner(busy));
+    busy_label_ = new QLabel(busy);
+    busy_label_->setWordWrap(true);
+    busy_row->addWidget(busy_label_, 1);
+    states_->addWidget(busy);
+
+    empty_ = new EmptyState("No documentation generated yet",
+                            "Choose a report type and generate AI-written technical "
+                            "documentation for this environment.");
+    connect(empty_->set_action("Generate Documentation"), &QPushButton::clicked, this,
+            &DocumentationScreen::open_chooser);
+    states_->addWidget(empty_);
+
+    content_ = new QWidget;
+    auto* row = new QHBoxLayout(content_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    auto* list_card = style::make_card(content_);
+    auto* list_col = new QVBoxLayout(list_card);
+    list_col->addWidget(style::make_label("Sections", "heading", list_card));
+    sections_ = new QListWidget(list_card);
+    sections_->setFrameShape(QFrame::NoFrame);
+    sections_->setStyleSheet("QListWidget { background: transparent; border: none; }");
+    sections_->setMinimumWidth(240);
+    connect(sections_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { select_section(item->data(Qt::UserRole).toString()); });
+    list_col->addWidget(sections_);
+    row->addWidget(list_card, 1);
+
+    auto* section_card = style::make_card(content_);
+    auto* section_col = new QVBoxLayout(section_card);
+    auto* section_top = new QHBoxLayout;
+    section_title_ = style::make_label({}, "heading", section_card);
+    section_title_->setWordWrap(true);
+    section_top->addWidget(section_title_, 1);
+    regenerate_button_ = style::make_button("Regenerate", "outline", section_card);
+    connect(regenerate_button_, &QPushButton::clicked, this,
+            [this] { guarded([this] { regenerate_section(); }); });
+    edit_button_ = style::make_button("Edit", "outline", section_card);
+    connect(edit_button_, &QPushButton::clicked, this, [this] {
+        if (editing_)
+            guarded([this] { cancel_edit(); });
+        else
+            start_edit();
+    });
+    save_button_ = style::make_button("Save", "primary", section_card);
+    connect(save_button_, &QPushButton::clicked, this, &DocumentationScreen::save_edit);
+    section_top->addWidget(regenerate_button_);
+    section_top->addWidget(edit_button_);
+    section_top->addWidget(save_button_);
+    section_col->addLayout(section_top);
+    body_ = new QStackedWidget(section_card);
+    reader_ = new MarkdownView(context_, {}, body_);
+    body_->addWidget(reader_);
+    editor_ = new QPlainTextEdit(body_);
+    editor_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    editor_->setFixedHeight(editor_->fontMetrics().lineSpacing() * 20 + 12);
+    body_->addWidget(editor_);
+    section_col->addWidget(body_);
+    section_col->addStretch(1);
+    row->addWidget(section_card, 3);
+    states_->addWidget(content_);
+
+    col->addWidget(states_);
+    col->addStretch(1);
+
+    const std::string project = project_id_.toStdString();
+    loader_ = context_.make_loader<DocumentationPageData>(this, [project](store::Store& s) {
+        return DocumentationPageData{s.get_project(project), s.get_documentation(project)};
+    });
+    connect(loader_, &LoaderBase::changed, this, &DocumentationScreen::on_loaded);
+    loader_->reload();
+    refresh();
+}
+
+DocumentationScreen::~DocumentationScreen() {
+    // Leaving the page stops a run; the sections already received stay stored.
+    if (stop_) stop_->request_stop();
+}
+
+void DocumentationScreen::on_loaded() {
+    if (loader_->data()) {
+        project_ = loader_->data()->project;
+        if (!busy_) {
+            documentation_ = loader_->data()->documentation;
+            selected_.clear();
+            if (documentation_ && !documentation_->sections.empty())
+                selected_ = qs(documentation_->sections.front().section_key);
+            editing_ = false;
+            fill_section_list();
+            show_section();
+        }
+    } else if (loader_->failed()) {
+        error_->set_description(classify_error(loader_->error()));
+        context_.toasts().error(classify_error(loader_->error()));
+    }
+    refresh();
+}
+
+QString DocumentationScreen::progress_text() const {
+    if (progress_total_ == 0) return QStringLiteral("Preparing documentation generation…");
+    return QStringLiteral("Generating section %1 of %2: %3…")
+        .arg(progress_current_)
+        .arg(progress_total_)
+        .arg(progress_title_);
+}
+
+void DocumentationScreen::refresh() {
+    const bool has_doc = documentation_.has_value();
+    stop_button_->setVisible(busy_);
+    stop_button_->setEnabled(busy_ && stop_ && !stop_->stop_requested());
+    action_->setVisible(has_doc || !busy_);
+    action_->setText(has_doc ? "Regenerate All" : "Generate Documentation");
+    style::set_variant(action_, has_doc ? "outline" : "primary");
+    action_->setEnabled(!busy_ && !regenerating_);
+    busy_label_->setText(progress_text());
+
+    const store::Section* s = current();
+    regenerate_button_->setText(regenerating_ ? "Regenerating…" : "Regenerate");
+    regenerate_button_->setEnabled(s && !regenerating_ && !saving_);
+    edit_button_->setText(editing_ ? "Cancel" : "Edit");
+    edit_button_->setEnabled(s && !regenerating_ && !saving_);
+    save_button_->setVisible(editing_);
+    save_button_->setText(saving_ ? "Saving..." : "Save");
+    save_button_->setEnabled(!saving_);
+    body_->setCurrentIndex(editing_ ? kEditor : kReader);
+
+    if (busy_)
+        states_->setCurrentIndex(kBusy);
+    else if (chooser_open_)
+        states_->setCurrentIndex(kChooser);
+    else if (has_doc)
+        states_->setCurrentIndex(kContent);
+    else if (loader_->loading() && !loader_->data())
+        states_->setCurrentIndex(kLoading);
+    else if (loader_->failed() && !loader_->data())
+        states_->setCurrentIndex(kError);
+    else
+        states_->setCurrentIndex(kEmpty);
+}
+
+const store::Section* DocumentationScreen::current() const {
+    if (!documentation_) return nullptr;
+    for (const store::Section& s : documentation_->sections)
+        if (qs(s.section_key) == selected_) return &s;
+    return nullptr;
+}
+
+bool DocumentationScreen::has_unsaved_edits() const {
+    const store::Section* s = current();
+    return editing_ && s && editor_->toPlainText() != qs(s->content);
+}
+
+void DocumentationScreen::guarded(std::function<void()> action) {
+    if (!has_unsaved_edits()) {
+        action();
+        return;
+    }
+    if (discard_) return;
+    discard_ = new QMessageBox(QMessageBox::Warning, "Discard unsaved changes?",
+                               "You have unsaved edits to this section. If you continue, they "
+                               "will be discarded.",
+                               QMessageBox::NoButton, this);
+    discard_->addButton("Keep editing", QMessageBox::RejectRole);
+    auto* discard = discard_->addButton("Discard changes", QMessageBox::DestructiveRole);
+    discard_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(discard_, &QMessageBox::buttonClicked, this,
+            [this, discard, action](QAbstractButton* b) {
+                discard_ = nullptr;
+                if (b != discard) return;
+                editing_ = false;
+                action();
+                refresh();
+            });
+    connect(discard_, &QObject::destroyed, this, [this] { discard_ = nullptr; });
+    discard_->open();
+}
+
+void DocumentationScreen::fill_section_list() {
+    sections_->clear();
+    if (!documentation_) return;
+    for (const store::Section& s : documentation_->sections) {
+        auto* item = new QListWidgetItem(sections_);
+        item->setData(Qt::UserRole, qs(s.section_key));
+        auto* cell = new QWidget;
+        auto* cell_row = new QHBoxLayout(cell);
+        cell_row->setContentsMargins(8, 4, 8, 4);
+        auto* title = new QLabel(qs(s.title), cell);
+        cell_row->addWidget(title, 1);
+        if (s.is_edited) cell_row->addWidget(new Badge("edited", BadgeLook::Neutral, cell));
+        item->setSizeHint(cell->sizeHint());
+        sections_->setItemWidget(item, cell);
+        if (qs(s.section_key) == selected_) item->setSelected(true);
+    }
+}
+
+void DocumentationScreen::show_section() {
+    const store::Section* s = current();
+    for (int i = 0; i < sections_->count(); ++i)
+        sections_->item(i)->setSelected(sections_->item(i)->data(Qt::UserRole) == selected_);
+    section_title_->setText(s ? qs(s->title) : QString());
+    reader_->set_markdown(s ? qs(s->content) : QString());
+    if (!editing_) editor_->setPlainText(s ? qs(s->content) : QString());
+    updateGeometry();
+    if (layout()) {
+        const int needed = layout()->totalHeightForWidth(width());
+        if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
+    }
+}
+
+void DocumentationScreen::open_chooser() {
+    if (busy_) return;
+    chooser_open_ = true;
+    refresh();
+}
+
+void DocumentationScreen::select_section(const QString& key) {
+    if (key == selected_) return;
+    guarded([this, key] {
+        editing_ = false;
+        selected_ = key;
+        show_section();
+        refresh();
+    });
+    show_section(); // keeps the highlight on the shown section while the dialog is open
+}
+
+void DocumentationScreen::generate(const std::optional<std::string>& template_id) {
+    if (busy_) return;
+    if (!project_) {
+        context_.toasts().error("Project details are still loading. Try again in a moment.");
+        return;
+    }
+    busy_ = true;
+    chooser_open_ = false;
+    editing_ = false;
+    progress_current_ = progress_total_ = 0;
+    progress_title_.clear();
+    stop_ = std::make_shared<std::stop_source>();
+    refresh();
+
+    host::Host* host = &context_.host();
+    QPointer<DocumentationScreen> self(this);
+    TaskControl control{stop_->get_token(), [self](const TaskProgress& p) {
+                            Worker::post_to_ui([self, p] {
+                                if (!self || !self->busy_) return;
+                                self->progress_current_ = p.done;
+                                self->progress_total_ = p.total;
+                                self->progress_title_ = qs(p.phase);
+                                self->refresh();
+                            });
+                        }};
+    const ai::DocumentationRequest request{project_id_.toStdString(), template_id, 0};
+    context_.run<RunResult>(
+        this,
+        [host, request, control](store::Store& s) {
+            RunResult r;
+            r.run = ai::generate_documentation(s, *host, request, control);
+            r.documentation = s.get_documentation(request.project_id);
+            return r;
+        },
+        [this, template_id](Outcome<RunResult> outcome) {
+            busy_ = false;
+            stop_.reset();
+            progress_current_ = progress_total_ = 0;
+            if (!outcome.ok()) {
+                const QString text = outcome.error;
+                context_.toasts().error(text == ai::kNoApiKeyError ? text : classify_error(text));
+                refresh();
+                return;
+            }
+            const ai::DocumentationRun& run = outcome.value->run;
+            if (run.saved > 0) {
+                remembered_template_ = template_id;
+                documentation_ = outcome.value->documentation;
+                selected_ = documentation_ && !documentation_->sections.empty()
+                                ? qs(documentation_->sections.front().section_key)
+                                : QString();
+                fill_section_list();
+                show_section();
+                context_.announce_project_changed(project_id_);
+            }
+            if (run.failure) {
+                const QString message =
+                    classify_error(qs(run.failure->message), ErrorContext::AiGeneration);
+                context_.toasts().error(qs(ai::run_failure_message(run, message.toStdString())));
+            } else if (run.stopped) {
+                context_.toasts().info(ai::kDocumentationStopped);
+            } else {
+                context_.toasts().success("Documentation generated");
+            }
+            if (!run.cut_off.empty())
+                context_.toasts().warning(qs(ai::cut_off_message(run.cut_off)));
+            refresh();
+        });
+}
+
+void DocumentationScreen::stop() {
+    if (!busy_ || !stop_) return;
+    stop_->request_stop();
+    refresh();
+}
+
+void DocumentationScreen::regenerate_section() {
+    const store::Section* s = current();
+    if (!s || !documentation_ || regenerating_) return;
+    regenerating_ = true;
+    refresh();
+    host::Host* host = &context_.host();
+    const std::string project = project_id_.toStdString();
+    const std::string key = s->section_key;
+    const auto remembered = remembered_template_;
+    context_.run<ai::SectionRegeneration>(
+        this,
+        [host, project, key, remembered](store::Store& st) {
+            return ai::regenerate_section(st, *host, project, key, remembered, {});
+        },
+        [this, key](Outcome<ai::SectionRegeneration> outcome) {
+            regenerating_ = false;
+            if (!outcome.ok()) {
+                const QString text = outcome.error;
+                context_.toasts().error(text == ai::kSectionNoApiKey
+                                            ? text
+                                            : classify_error(text, ErrorContext::AiGeneration));
+                refresh();
+                return;
+            }
+            if (outcome.value->truncated)
+                context_.toasts().warning("The response was cut off. Consider a smaller scope");
+            if (documentation_)
+                for (store::Section& sec : documentation_->sections)
+                    if (sec.section_key == key) {
+                        sec.content = outcome.value->section.content;
+                        sec.is_edited = 0;
+                    }
+            editing_ = false;
+            fill_section_list();
+            show_section();
+            context_.toasts().success("Section regenerated");
+            refresh();
+        });
+}
+
+void DocumentationScreen::start_edit() {
+    const store::Section* s = current();
+    if (!s) return;
+    editor_->setPlainText(qs(s->content));
+    editing_ = true;
+    refresh();
+    editor_->setFocus();
+}
+
+void DocumentationScreen::cancel_edit() {
+    editing_ = false;
+    show_section();
+    refresh();
+}
+
+void DocumentationScreen::save_edit() {
+    const store::Section* s = current();
+    if (!s || !editing_ || saving_) return;
+    saving_ = true;
+    refresh();
+    const std::string id = s->id;
+    const std::string draft = editor_->toPlainText().toStdString();
+    context_.run<bool>(
+        this,
+        [id, draft](store::Store& st) {
+            st.save_edited_section(id, draft);
+            return true;
+        },
+        [this, id, draft](Outcome<bool> outcome) {
+            saving_ = false;
+            if (!outcome.ok()) {
+                context_.toasts().error("Failed to save");
+                refresh();
+                return;
+            }
+            if (documentation_)
+                for (store::Section& sec : documentation_->sections)
+                    if (sec.id == id) {
+                        sec.content = draft;
+                        sec.is_edited = 1;
+                    }
+            editing_ = false;
+            fill_section_list();
+            show_section();
+            context_.toasts().success("Section saved");
+            refresh();
+        });
+}
+
+void DocumentationScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A long section needs more height as the page narrows; asking for it keeps the shell's
+    // scroll area from squeezing the reader.
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
+}
+
+} // namespace vantrel::ui

@@ -1,0 +1,183 @@
+// The Documentation page as a user sees it, against a fake provider: the chooser, a run with
+// its progress line and Stop, the section reader, hand edits behind the discard
+// confirmation, and regenerating one section.
+#include "core/ai/documentation_generation.h"
+#include "core/settings/secret_vault.h"
+#include "fakes/fake_ai_peer.h"
+#include "host/native_host.h"
+#include "ui/ai/documentation_screen.h"
+#include "ui/shell/app_context.h"
+#include "ui/ui_harness.h"
+
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+namespace {
+
+std::string title_of(const ReceivedCall& c) {
+    const nlohmann::json body = c.json();
+    const std::string system = body["messages"][0]["content"];
+    const std::string mark = "Section to generate: \"";
+    const auto at = system.find(mark) + mark.size();
+    return system.substr(at, system.find('"', at) - at);
+}
+
+class DocumentationPage : public ::testing::Test {
+protected:
+    host::NativeHostOptions options() {
+        host::NativeHostOptions o;
+        o.ai_endpoints = [this] { return settings::AiEndpoints{peer.base(), peer.base(), ""}; };
+        o.ai_sleeper = [](std::chrono::milliseconds, std::stop_token) {};
+        return o;
+    }
+    DocumentationPage() {
+        project =
+            ui.store().create_project({"Fabrikam", "Fabrikam Ltd", "azure", "inherited", {}}).id;
+        store::NewResource r;
+        r.project_id = project;
+        r.name = "vm-web-01";
+        r.type = "virtual-machine";
+        ui.store().add_resource(r);
+        secrets.set(settings::kApiKeySecret, "sk-ui-test-key-0002");
+        answer(false);
+    }
+    void answer(bool hold, const std::string& prefix = "## Notes\n| A | B |\n|---|---|\n| 1 | 2 "
+                                                       "|\n\nText of ") {
+        peer.set_responder([hold, prefix](const ReceivedCall& c) -> ScriptedReply {
+            return {200, FakeAiPeer::openai_reply(prefix + title_of(c), "stop", 40, 10), hold};
+        });
+    }
+    void open() { ui.open(QString::fromStdString("/projects/" + project + "/documentation")); }
+    ui::DocumentationScreen* page() {
+        if (auto* s = qobject_cast<ui::DocumentationScreen*>(ui.screen())) return s;
+        return ui.screen()->findChild<ui::DocumentationScreen*>();
+    }
+    QPushButton* button(const QString& text) {
+        return find_by_text<QPushButton>(ui.screen(), text);
+    }
+    bool toasted(const QString& title) { return ui.toast_titles().contains(title); }
+
+    FakeAiPeer peer;
+    host::secrets::MemorySecretStore secrets;
+    host::NativeHost native{secrets, options()};
+    UiHarness ui{ui::ThemePreference::Light, &native};
+    std::string project;
+};
+
+TEST_F(DocumentationPage, ChoosesRunsStopsAndReads) {
+    open();
+    ASSERT_NE(page(), nullptr);
+    EXPECT_TRUE(label_texts(ui.screen()).contains("No documentation generated yet"));
+    ASSERT_TRUE(ui.click("Generate Documentation"));
+    const QStringList chooser = label_texts(ui.screen());
+    for (const char* text :
+         {"Choose Report Type", "Technical Operations Report", "Technical Ops",
+          "Architecture Handoff Report", "Executive Summary", "Migration Assessment Report",
+          "migration", "12 sections", "5 sections"})
+        EXPECT_TRUE(chooser.contains(text)) << text;
+    save_screenshot(&ui.window(), "documentation_chooser_light");
+
+    // Held replies: the progress line and Stop; the sections received are kept.
+    answer(true);
+    page()->generate("template-executive");
+    ASSERT_TRUE(wait_until([&] { return button("Stop") != nullptr; }));
+    peer.wait_for_held(3);
+    ASSERT_TRUE(wait_until([&] {
+        return label_texts(ui.screen())
+            .contains("Generating section 1 of 5: Environment Overview…");
+    }));
+    button("Stop")->click();
+    ASSERT_TRUE(wait_until([&] { return toasted(ai::kDocumentationStopped); }));
+    peer.release();
+    EXPECT_FALSE(ui.store().get_documentation(project));
+
+    // A whole run with the default list.
+    answer(false);
+    ASSERT_TRUE(ui.click("Generate Documentation"));
+    button("Use default 11-section template")->click();
+    ASSERT_TRUE(wait_until([&] { return toasted("Documentation generated"); }));
+    ui.settle();
+    const QStringList labels = label_texts(ui.screen());
+    for (const char* text : {"Sections", "Project Overview", "Observations & Risks"})
+        EXPECT_TRUE(labels.contains(text)) << text;
+    ASSERT_NE(button("Regenerate All"), nullptr);
+    EXPECT_EQ(page()->selected_key(), "overview");
+    EXPECT_EQ(ui.db().count("SELECT COUNT(*) FROM token_usage WHERE operation = "
+                            "'documentation'"),
+              11);
+    save_screenshot(&ui.window(), "documentation_light");
+    ui.theme().set_preference(ui::ThemePreference::Dark);
+    ui.settle();
+    save_screenshot(&ui.window(), "documentation_dark");
+}
+
+TEST_F(DocumentationPage, EditsAreGuardedSavedAndRegenerated) {
+    open();
+    ASSERT_TRUE(ui.click("Generate Documentation"));
+    page()->generate("template-architecture");
+    ASSERT_TRUE(wait_until([&] { return toasted("Documentation generated"); }));
+    ui.settle();
+
+    // An unchanged draft needs no confirmation.
+    ASSERT_TRUE(ui.click("Edit"));
+    page()->select_section("core-services");
+    EXPECT_EQ(page()->selected_key(), "core-services");
+    EXPECT_FALSE(page()->editing());
+
+    ASSERT_TRUE(ui.click("Edit"));
+    auto* editor = ui.screen()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setPlainText("My own words");
+    page()->select_section("data-tier");
+    ASSERT_NE(page()->discard_dialog(), nullptr);
+    EXPECT_EQ(page()->discard_dialog()->text(),
+              "You have unsaved edits to this section. If you continue, they will be "
+              "discarded.");
+    EXPECT_EQ(page()->discard_dialog()->windowTitle(), "Discard unsaved changes?");
+    ASSERT_TRUE(ui.click("Keep editing", page()->discard_dialog()));
+    EXPECT_EQ(page()->selected_key(), "core-services");
+    EXPECT_TRUE(page()->editing());
+
+    ASSERT_TRUE(ui.click("Save"));
+    ASSERT_TRUE(wait_until([&] { return toasted("Section saved"); }));
+    EXPECT_TRUE(label_texts(ui.screen()).contains("edited"));
+    const auto stored = ui.store().get_documentation(project);
+    EXPECT_EQ(stored->sections[1].content, "My own words");
+    EXPECT_EQ(stored->sections[1].is_edited, 1);
+
+    // Regenerating drops the mark; the page remembers the template for the title.
+    answer(false, "Again: ");
+    ASSERT_TRUE(ui.click("Regenerate"));
+    ASSERT_TRUE(wait_until([&] { return toasted("Section regenerated"); }));
+    ui.settle();
+    EXPECT_EQ(title_of(peer.calls().back()), "Core Services & Workloads");
+    EXPECT_FALSE(label_texts(ui.screen()).contains("edited"));
+    EXPECT_EQ(ui.store().get_documentation(project)->sections[1].content,
+              "Again: Core Services & Workloads");
+
+    // Discarding an edit through the dialog.
+    ASSERT_TRUE(ui.click("Edit"));
+    editor->setPlainText("Throw away");
+    ui.click("Regenerate All");
+    ASSERT_NE(page()->discard_dialog(), nullptr);
+    ASSERT_TRUE(ui.click("Discard changes", page()->discard_dialog()));
+    EXPECT_FALSE(page()->editing());
+    EXPECT_TRUE(label_texts(ui.screen()).contains("Choose Report Type"));
+}
+
+TEST_F(DocumentationPage, MissingKeysAreToasted) {
+    secrets.remove(settings::kApiKeySecret);
+    open();
+    ASSERT_TRUE(ui.click("Generate Documentation"));
+    page()->generate("template-executive");
+    ASSERT_TRUE(
+        wait_until([&] { return toasted("Please configure your AI API key in Settings first"); }));
+    EXPECT_TRUE(peer.calls().empty());
+}
+
+} // namespace

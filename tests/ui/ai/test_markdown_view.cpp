@@ -1,0 +1,59 @@
+// Markdown from a model on screen: tables in safe mode, links that open only for http, https
+// and mailto, and images that are never fetched.
+#include "fakes/fake_http.h"
+#include "ui/ai/markdown_html.h"
+#include "ui/ai/markdown_view.h"
+#include "ui/ui_harness.h"
+
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+using namespace vantrel;
+using namespace vantrel::testing;
+
+namespace {
+
+TEST(MarkdownHtml, RendersTablesAndDropsActiveContent) {
+    const QString html =
+        ui::markdown_to_html("| A | B |\n|---|---|\n| 1 | 2 |\n\n"
+                             "[run](javascript:alert(1)) [disk](file:///etc/passwd) "
+                             "[web](https://example.com/x)\n\n"
+                             "<script>alert(1)</script><b onclick=\"x\">raw</b>\n");
+    EXPECT_TRUE(html.contains("<table border=\"1\"")) << html.toStdString();
+    EXPECT_TRUE(html.contains("<td>2</td>"));
+    EXPECT_TRUE(html.contains("href=\"https://example.com/x\""));
+    EXPECT_FALSE(html.contains("javascript:"));
+    EXPECT_FALSE(html.contains("file:"));
+    EXPECT_FALSE(html.contains("<script"));
+    EXPECT_FALSE(html.contains("onclick"));
+}
+
+TEST(MarkdownView, OpensOnlyWebAndMailLinks) {
+    UiHarness ui;
+    ui::MarkdownView view(ui.window().context(), "[a](https://example.com)");
+    // The shell's opener would start a browser; count requests instead.
+    QObject::disconnect(&view, &ui::MarkdownView::open_requested, nullptr, nullptr);
+    QStringList opened;
+    QObject::connect(&view, &ui::MarkdownView::open_requested,
+                     [&](const QUrl& url) { opened << url.toString(); });
+    for (const char* url :
+         {"javascript:alert(1)", "file:///etc/passwd", "data:text/html,x", "vbscript:x",
+          "ftp://example.com/f", "", "https://example.com/ok", "mailto:ops@example.com"})
+        emit view.anchorClicked(QUrl(url));
+    EXPECT_EQ(opened, (QStringList{"https://example.com/ok", "mailto:ops@example.com"}));
+}
+
+TEST(MarkdownView, FetchesNoRemoteImage) {
+    UiHarness ui;
+    ConnectionTrap trap;
+    const QString address = QStringLiteral("http://127.0.0.1:%1/pixel.png").arg(trap.port());
+    ui::MarkdownView view(ui.window().context(), "Look: ![tracker](" + address + ")\n");
+    view.resize(400, 200);
+    view.show();
+    view.grab();
+    QApplication::processEvents();
+    EXPECT_FALSE(view.loadResource(QTextDocument::ImageResource, QUrl(address)).isValid());
+    EXPECT_EQ(trap.connections(), 0);
+}
+
+} // namespace
