@@ -1,24 +1,31 @@
 #include "app/startup.h"
 
-#include "core/store/store.h"
 #include "core/build_config.h"
+#include "core/store/store.h"
 #include "host/db/database.h"
 #include "host/native_host.h"
 #include "host/secrets/keychain_secret_store.h"
+#include "ui/async/worker.h"
 #include "ui/route_list.h"
 #include "ui/shell/assets.h"
 #include "ui/shell/context_menu_rule.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/theme.h"
-#include "ui/async/worker.h"
+#include "ui/shell/update_flow.h"
 
 #include <QApplication>
 #include <QSettings>
+#include <QTimer>
 #include <SQLiteCpp/Database.h>
 
 #include <iostream>
 
 namespace vantrel::app {
+
+std::string& restart_program() {
+    static std::string program;
+    return program;
+}
 
 int run(int argc, char** argv, const std::function<void(QWidget&)>& on_window) {
     QApplication application(argc, argv);
@@ -38,7 +45,16 @@ int run(int argc, char** argv, const std::function<void(QWidget&)>& on_window) {
 
     // Secrets live in the keychain; Azure calls follow the cloud chosen in the settings.
     host::secrets::KeychainSecretStore keychain(build::kAppIdentifier);
-    host::NativeHost native_host(keychain, host::options_for_database(db->getFilename()));
+    auto host_options = host::options_for_database(db->getFilename());
+    // The program as it was started; after an update this path holds the new version.
+    const QString program = QCoreApplication::applicationFilePath();
+    host_options.restart = [program] {
+        restart_program() = program.toStdString();
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    };
+    const auto bundle = host_options.updater.bundle;
+    host::NativeHost native_host(keychain, std::move(host_options));
 
     ui::load_assets();
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, build::kAppIdentifier,
@@ -56,6 +72,12 @@ int run(int argc, char** argv, const std::function<void(QWidget&)>& on_window) {
     window.navigate("/");
     window.show();
     if (on_window) on_window(window);
+    // After the first paint, so neither delays the window: a start that got this far is
+    // the successful one that lets the previous version go, then the once-per-run check.
+    QTimer::singleShot(0, &window, [&window, bundle] {
+        if (bundle) host::updater::forget_previous_bundle(bundle->root);
+        ui::UpdateFlow::of(window.context()).startup_check();
+    });
     return QApplication::exec();
 }
 

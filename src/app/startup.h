@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -11,5 +12,9 @@ namespace vantrel::app {
 // migrated ends the start with the error on standard error, before any window exists.
 // `on_window` sees the main window right after it is shown (start-up measurements).
 int run(int argc, char** argv, const std::function<void(QWidget&)>& on_window = {});
+
+// The program to start again once run() has returned, set by restart_app; empty when the
+// user did not ask for a restart.
+std::string& restart_program();
 
 } // namespace vantrel::app

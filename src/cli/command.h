@@ -45,6 +45,7 @@ void add_topology_commands(std::vector<Command>& table);
 void add_export_commands(std::vector<Command>& table);
 
 void add_summary_commands(std::vector<Command>& table);
+void add_update_commands(std::vector<Command>& table);
 void add_docs_commands(std::vector<Command>& table);
 
 // Runs one command line as vantrel-cli does and returns its exit code; `host`, when set,

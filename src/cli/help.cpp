@@ -48,6 +48,8 @@ const std::map<std::string, std::string>& summaries() {
         {"settings list", "List every setting with its value; defaults are marked."},
         {"settings get", "Print one setting's value (its default when unset)."},
         {"settings set", "Change a setting. API keys live in the keychain, not here."},
+        {"update check", "Ask the update host whether a newer release exists."},
+        {"update install", "Download, verify and install the newer release in place."},
         {"invoke", "Run one host command with JSON arguments; without COMMAND, list them."},
     };
     return kSummaries;

@@ -126,6 +126,7 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
     add_export_commands(table);
 
     add_summary_commands(table);
+    add_update_commands(table);
     add_docs_commands(table);
     try {
         const Args args = parse_args(argc, argv, kValueOptions);

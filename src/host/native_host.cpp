@@ -1,5 +1,8 @@
 #include "host/native_host.h"
 
+#include "core/build_config.h"
+#include "host/commands/updater/update_config.h"
+
 #include "core/error.h"
 #include "core/store/store.h"
 #include "host/db/database.h"
@@ -27,11 +30,52 @@ NativeHostOptions options_for_database(const std::filesystem::path& database_fil
         return settings::ai_endpoints(store::Store(*db).get_settings());
     };
     o.config_dir = std::filesystem::absolute(database_file).parent_path();
+    o.updater = build_updater_options();
+    return o;
+}
+
+updater::UpdaterOptions build_updater_options() {
+    updater::UpdaterOptions o;
+    const std::string host = updater::config::kUpdateHost;
+    if (!host.empty())
+        o.endpoint =
+            (host.back() == '/' ? host.substr(0, host.size() - 1) : host) + "/updates/latest.json";
+    o.public_key = updater::config::kPublicKey;
+    o.allow_loopback_http = updater::config::kAllowLoopbackHttp;
+    o.current_version = build::kVersion;
+    // Read while the program still runs from where it was started: an installation
+    // renames the folder it came from.
+    std::error_code ec;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        if (auto root = updater::bundle_root_of(executable))
+            o.bundle = updater::BundleLayout{*root};
+    }
     return o;
 }
 
 NativeHost::NativeHost(secrets::SecretStore& secrets, NativeHostOptions options)
-    : secrets_(secrets), options_(std::move(options)) {}
+    : secrets_(secrets), options_(std::move(options)),
+      updater_(std::make_unique<updater::Updater>(options_.updater)) {}
+
+std::optional<UpdateInfo> NativeHost::check_for_update(std::chrono::milliseconds timeout) {
+    return updater_->check(timeout);
+}
+
+void NativeHost::download_and_install_update(
+    const UpdateInfo& update, const std::function<void(const DownloadEvent&)>& on_event,
+    std::stop_token stop) {
+    updater_->download_and_install(update, on_event, std::move(stop));
+}
+
+std::string NativeHost::app_version() {
+    return options_.updater.current_version.empty() ? build::kVersion
+                                                    : options_.updater.current_version;
+}
+
+void NativeHost::restart_app() {
+    if (options_.restart) options_.restart();
+}
 
 std::optional<std::string> NativeHost::get_secret(const std::string& key) {
     return secrets_.get(key);

@@ -9,11 +9,13 @@
 #include "host/commands/ai/ai_gateway.h"
 #include "host/commands/azure/azure_client.h"
 #include "host/commands/export/export_registry.h"
+#include "host/commands/updater/updater.h"
 #include "host/secrets/secret_store.h"
 
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 
 namespace vantrel::host {
@@ -27,7 +29,16 @@ struct NativeHostOptions {
     azure::Sleeper sleeper = azure::real_sleep;
     ai::RetrySleeper ai_sleeper = ai::real_retry_sleep;
     std::ostream* diagnostics = nullptr; // standard error when null
+    // No endpoint and key by default: such a host reports updates as not configured.
+    updater::UpdaterOptions updater;
+    // Closes the program in its orderly way and starts it again; restart_app does nothing
+    // without it (the CLI has nothing to restart).
+    std::function<void()> restart;
 };
+
+// The updater settings of this build: its update host and key, the running version and
+// the bundle folder of the running program (none under the system's package manager).
+updater::UpdaterOptions build_updater_options();
 
 // The options of the program's own host for a database file: cloud endpoints read from
 // that file's settings at every Azure call (and the AI endpoints at every AI call), the legacy
@@ -71,6 +82,12 @@ public:
     void write_registered_text_export(const std::string& token,
                                       const std::string& contents) override;
     std::string build_xlsx(const XlsxWorkbook& book) override;
+    std::optional<UpdateInfo> check_for_update(std::chrono::milliseconds timeout) override;
+    void download_and_install_update(const UpdateInfo& update,
+                                     const std::function<void(const DownloadEvent&)>& on_event,
+                                     std::stop_token stop) override;
+    std::string app_version() override;
+    void restart_app() override;
 
 private:
     azure::AzureClient azure(azure::Sleeper sleeper = {}) const;
@@ -79,6 +96,7 @@ private:
     secrets::SecretStore& secrets_;
     NativeHostOptions options_;
     exports::ExportRegistry exports_;
+    std::unique_ptr<updater::Updater> updater_;
 };
 
 } // namespace vantrel::host

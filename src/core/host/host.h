@@ -3,11 +3,13 @@
 // Standard C++ only: core includes this header without Qt.
 #pragma once
 
+#include "core/error.h"
 #include "core/host/models.h"
 #include "core/ingest/sheet.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -15,6 +17,8 @@
 #include <vector>
 
 namespace vantrel::host {
+
+inline constexpr const char* kUpdatesNotConfigured = "Updates are not configured for this build.";
 
 // Shared by Resource Manager requests sent side by side: a throttled reply holds every one
 // of them until the wait it asked for has passed, not only the request that got it.
@@ -91,7 +95,26 @@ public:
     // The .xlsx bytes of a workbook; nothing is left on disk. Throws vantrel::Error.
     virtual std::string build_xlsx(const XlsxWorkbook& book) = 0;
 
-    // Self-update (restart_app) joins here and in the command table with its area.
+    // Self-update, run on a worker thread. A build without an update host and key throws
+    // kUpdatesNotConfigured from both; the defaults are such a build.
+    // The newer release, or none when the running version is the newest.
+    virtual std::optional<UpdateInfo> check_for_update(std::chrono::milliseconds /*timeout*/) {
+        throw Error(kUpdatesNotConfigured);
+    }
+    // Downloads, verifies and installs `update` in place of the running installation; the
+    // running process keeps its version until it restarts. One installation at a time.
+    virtual void
+    download_and_install_update(const UpdateInfo& update,
+                                const std::function<void(const DownloadEvent&)>& on_event,
+                                std::stop_token /*stop*/) {
+        (void)update;
+        (void)on_event;
+        throw Error(kUpdatesNotConfigured);
+    }
+    // The running version; empty when it cannot be read.
+    virtual std::string app_version() { return {}; }
+    // Ends the program in its orderly way and starts it again; called on the UI thread.
+    virtual void restart_app() {}
 };
 
 } // namespace vantrel::host

@@ -60,6 +60,31 @@ struct ProviderRequest {
     Json body;
 };
 
+// A newer release the update check found. `self_install` is false where the system's
+// package manager owns the installation: the release is announced but not installed here.
+struct UpdateInfo {
+    std::string current_version, version, date, body;
+    Json raw_json; // the manifest as the update host sent it
+    std::string url, signature;
+    bool self_install = true;
+};
+
+// Download events in the order they happen: one Started (with the announced length, when
+// there is one), a Progress per chunk received, one Finished.
+struct DownloadEvent {
+    enum class Kind { Started, Progress, Finished } kind = Kind::Progress;
+    std::optional<std::uint64_t> content_length; // Started only
+    std::uint64_t chunk_length = 0;              // Progress only
+};
+
+inline void to_json(Json& j, const UpdateInfo& u) {
+    j = Json{{"currentVersion", u.current_version},
+             {"version", u.version},
+             {"date", u.date},
+             {"body", u.body},
+             {"rawJson", u.raw_json}};
+}
+
 inline void to_json(Json& j, const AiGenerateResult& r) {
     j = Json{{"text", r.text},
              {"prompt_tokens", r.prompt_tokens},

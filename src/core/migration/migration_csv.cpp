@@ -50,7 +50,7 @@ std::string assessment_csv(const AssessmentResult& result) {
     row({"Resource Name", "Resource Type", "Classification", "Dependency Group", "Prerequisites",
          "Limitations", "Notes"});
     for (const auto& r : result.resources)
-        row({r.resource_name, ingest::normalise_type(r.resource_type),
+        row({r.resource_name, ingest::effective_type(r.resource_type),
              short_label(r.classification), r.dependency_group_id.value_or(""),
              joined(r.prerequisites), joined(r.limitations), joined(r.manual_review_notes)});
     return out;

@@ -57,8 +57,9 @@ ReportModel build_report_model(store::Store& store, const std::string& project_i
     }
     const auto resources = store.list_resources(project_id);
     std::unordered_map<std::string, std::size_t> index;
+    ingest::EffectiveTypes effective;
     for (const auto& r : resources) {
-        const std::string type = ingest::normalise_type(r.type);
+        const std::string& type = effective.of(r.type);
         auto [it, inserted] = index.try_emplace(type, m.resource_summary.size());
         if (inserted) m.resource_summary.push_back({type, type_label(type), 0});
         ++m.resource_summary[it->second].count;

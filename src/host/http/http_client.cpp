@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <mutex>
 
 namespace vantrel::host::http {
@@ -53,6 +54,39 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
             value.pop_back();
         (*headers)[lower(line.substr(0, colon))] = value;
+    }
+    return size * n;
+}
+
+struct StreamState {
+    CURL* h = nullptr;
+    Response* response = nullptr;
+    const StreamSink* sink = nullptr;
+    bool head_seen = false, streaming = false;
+    std::exception_ptr failure;
+
+    // Headers are complete once the first body byte arrives (or the transfer ends).
+    void head() {
+        if (head_seen) return;
+        head_seen = true;
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        response->status = static_cast<int>(status);
+        streaming = sink->on_head(*response);
+    }
+};
+
+size_t on_stream_body(char* data, size_t size, size_t n, void* user) {
+    auto* state = static_cast<StreamState*>(user);
+    try {
+        state->head();
+        if (state->streaming)
+            state->sink->on_chunk(std::string_view(data, size * n));
+        else
+            state->response->body.append(data, size * n);
+    } catch (...) {
+        state->failure = std::current_exception();
+        return 0; // a short count makes curl abandon the transfer
     }
     return size * n;
 }
@@ -192,7 +226,13 @@ Response Client::post(const Url& url, const Headers& headers, const std::string&
     return send(url, headers, &body);
 }
 
-Response Client::send(const Url& url, const Headers& headers, const std::string* body) const {
+Response Client::get_streamed(const Url& url, const Headers& headers,
+                              const StreamSink& sink) const {
+    return send(url, headers, nullptr, &sink);
+}
+
+Response Client::send(const Url& url, const Headers& headers, const std::string* body,
+                      const StreamSink* sink) const {
     const bool loopback = is_loopback_host(url.host());
     if (url.scheme() != "https" && !(url.scheme() == "http" && loopback))
         throw TransportError("refusing to send a request to " + url.scheme() + "://" + url.host() +
@@ -212,8 +252,14 @@ Response Client::send(const Url& url, const Headers& headers, const std::string*
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts_.connect.count()));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts_.overall.count()));
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+    StreamState stream{h, &response, sink};
+    if (sink) {
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_stream_body);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &stream);
+    } else {
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+    }
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
     if (stop_.stop_possible()) {
@@ -237,6 +283,7 @@ Response Client::send(const Url& url, const Headers& headers, const std::string*
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
     const CURLcode rc = curl_easy_perform(h);
+    if (stream.failure) std::rethrow_exception(stream.failure);
     if (rc != CURLE_OK) {
         const std::string text = error[0] ? error : curl_easy_strerror(rc);
         if (rc == CURLE_ABORTED_BY_CALLBACK)
@@ -246,6 +293,7 @@ Response Client::send(const Url& url, const Headers& headers, const std::string*
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     response.status = static_cast<int>(status);
+    if (sink) stream.head(); // an empty body still shows its head
     return response;
 }
 

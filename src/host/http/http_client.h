@@ -3,11 +3,13 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantrel::host::http {
@@ -76,6 +78,15 @@ std::string status_text(int status);
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// A reply delivered as it arrives, for bodies too large to hold in memory. `on_head` sees
+// the status and headers (body still empty) before the first chunk and answers whether
+// the body goes to `on_chunk` (true) or into the Response as usual (false). An exception
+// from either abandons the transfer and leaves get_streamed with it.
+struct StreamSink {
+    std::function<bool(const Response& head)> on_head;
+    std::function<void(std::string_view chunk)> on_chunk;
+};
+
 class Client {
 public:
     // A stop request on `stop` abandons a transfer in flight (within about a second) and
@@ -86,9 +97,13 @@ public:
     // TransportError) any scheme but https, or http to a loopback host.
     Response get(const Url& url, const Headers& headers) const;
     Response post(const Url& url, const Headers& headers, const std::string& body) const;
+    // A GET whose body goes to `sink`; the Response holds status and headers, and the body
+    // only when on_head declined it.
+    Response get_streamed(const Url& url, const Headers& headers, const StreamSink& sink) const;
 
 private:
-    Response send(const Url& url, const Headers& headers, const std::string* body) const;
+    Response send(const Url& url, const Headers& headers, const std::string* body,
+                  const StreamSink* sink = nullptr) const;
     Timeouts timeouts_;
     std::stop_token stop_;
 };

@@ -1,5 +1,6 @@
 #include "ui/widgets/format.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/shell/update_flow.h"
 
 #include "core/error.h"
 #include "core/settings/ai_settings.h"
@@ -102,7 +103,31 @@ QWidget* SettingsScreen::make_updates_card() {
     auto* outer = new QVBoxLayout(holder);
     outer->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* c = card(outer, tr("Updates"));
-    c->addWidget(style::make_label(tr("Current version: %1").arg(build::kVersion), "muted"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(style::make_label(tr("Installed version"), "small"));
+    row->addStretch(1);
+    const QString version = QString::fromStdString(context_.host().app_version());
+    row->addWidget(style::make_label(version.isEmpty() ? tr("Unknown") : version, "muted"));
+    c->addLayout(row);
+    c->addWidget(style::make_label(tr("Vantrel checks for updates once at startup and only "
+                                      "announces new versions. Updates are signed."),
+                                   "muted"));
+    auto* check = style::make_button(tr("Check for updates"), "secondary");
+    check->setObjectName("check-for-updates");
+    connect(check, &QPushButton::clicked, this, [this, check] {
+        check->setEnabled(false);
+        check->setText(tr("Checking..."));
+        QPointer<QPushButton> button(check);
+        UpdateFlow::of(context_).manual_check([button] {
+            if (!button) return;
+            button->setEnabled(true);
+            button->setText(tr("Check for updates"));
+        });
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(check);
+    buttons->addStretch(1);
+    c->addLayout(buttons);
     return holder;
 }
 

@@ -1,0 +1,175 @@
+#include "ui/shell/update_flow.h"
+
+#include "core/host/host.h"
+#include "ui/shell/error_classifier.h"
+#include "ui/shell/toast_host.h"
+
+#include <QPointer>
+
+#include <iostream>
+#include <memory>
+
+namespace vantrel::ui {
+
+namespace {
+
+const QString kAvailableId = QStringLiteral("update-available");
+const QString kInstallId = QStringLiteral("update-install");
+
+QString megabytes(std::uint64_t bytes) {
+    return QString::number(static_cast<double>(bytes) / 1'000'000.0, 'f', 1) + " MB";
+}
+
+// Progress as the download events tell it, kept on the UI thread.
+struct Progress {
+    std::uint64_t downloaded = 0;
+    std::optional<std::uint64_t> total;
+    QString shown; // the last text put on screen: a chunk that changes nothing repaints nothing
+
+    void apply(const host::DownloadEvent& e) {
+        switch (e.kind) {
+        case host::DownloadEvent::Kind::Started:
+            total = e.content_length;
+            downloaded = 0;
+            break;
+        case host::DownloadEvent::Kind::Progress:
+            downloaded += e.chunk_length;
+            break;
+        case host::DownloadEvent::Kind::Finished:
+            if (total) downloaded = *total;
+            break;
+        }
+    }
+};
+
+} // namespace
+
+QString download_progress_text(std::uint64_t downloaded, std::optional<std::uint64_t> total) {
+    if (!total) return megabytes(downloaded);
+    return megabytes(downloaded) + " of " + megabytes(*total);
+}
+
+UpdateFlow& UpdateFlow::of(AppContext& context) {
+    if (auto* flow = context.findChild<UpdateFlow*>(QString(), Qt::FindDirectChildrenOnly))
+        return *flow;
+    return *new UpdateFlow(context);
+}
+
+UpdateFlow::UpdateFlow(AppContext& context) : QObject(&context), context_(context) {}
+
+void UpdateFlow::startup_check() {
+    if (startup_checked_) return;
+    startup_checked_ = true;
+    host::Host& h = context_.host();
+    context_.run<std::optional<host::UpdateInfo>>(
+        this,
+        [&h](store::Store&) {
+            return h.check_for_update(std::chrono::milliseconds(kCheckTimeoutMs));
+        },
+        [this](Outcome<std::optional<host::UpdateInfo>> outcome) {
+            if (!outcome.ok()) {
+                std::cerr << "Update check failed, continuing without it: "
+                          << outcome.error.toStdString() << std::endl;
+                return;
+            }
+            if (*outcome.value) offer(**outcome.value, kAvailableId);
+        });
+}
+
+void UpdateFlow::manual_check(std::function<void()> done) {
+    host::Host& h = context_.host();
+    context_.run<std::optional<host::UpdateInfo>>(
+        this,
+        [&h](store::Store&) {
+            return h.check_for_update(std::chrono::milliseconds(kCheckTimeoutMs));
+        },
+        [this, &h, done](Outcome<std::optional<host::UpdateInfo>> outcome) {
+            if (done) done();
+            ToastHost& toasts = context_.toasts();
+            if (!outcome.ok()) {
+                ToastOptions o;
+                o.description = tr("This is usually a network or proxy issue. You can also "
+                                   "download the latest installer from the Vantrel download "
+                                   "site.");
+                toasts.error(tr("Couldn't check for updates: ") + classify_error(outcome.error), o);
+                return;
+            }
+            if (*outcome.value) {
+                offer(**outcome.value, QString());
+                return;
+            }
+            const QString version = QString::fromStdString(h.app_version());
+            toasts.success(version.isEmpty()
+                               ? tr("You are on the latest version.")
+                               : tr("You are on the latest version (%1).").arg(version));
+        });
+}
+
+void UpdateFlow::offer(const host::UpdateInfo& update, const QString& id) {
+    const QString version = QString::fromStdString(update.version);
+    ToastOptions o;
+    o.id = id;
+    o.duration_ms = ToastOptions::kUnlimited;
+    const QString current =
+        tr("You are on %1.").arg(QString::fromStdString(update.current_version));
+    if (update.self_install) {
+        o.description = current + " " + tr("The update installs in place.");
+        o.action_label = tr("Install");
+        o.on_action = [this, update] { install(update); };
+    } else {
+        o.description = current + " " + tr("Update Vantrel through your system's package manager.");
+    }
+    o.cancel_label = tr("Later");
+    context_.toasts().message(tr("Vantrel %1 is available").arg(version), o);
+}
+
+void UpdateFlow::install(const host::UpdateInfo& update) {
+    const QString version = QString::fromStdString(update.version);
+    ToastOptions loading;
+    loading.id = kInstallId;
+    loading.duration_ms = ToastOptions::kUnlimited;
+    context_.toasts().loading(tr("Downloading version %1...").arg(version), loading);
+
+    // Events arrive on the worker thread in order and are replayed on the UI thread.
+    auto progress = std::make_shared<Progress>();
+    QPointer<UpdateFlow> self(this);
+    auto on_event = [self, progress, version, loading](const host::DownloadEvent& e) {
+        Worker::post_to_ui([self, progress, version, loading, e] {
+            if (!self) return;
+            progress->apply(e);
+            const QString text =
+                tr("Downloading version %1: %2")
+                    .arg(version, download_progress_text(progress->downloaded, progress->total));
+            if (text == progress->shown) return;
+            progress->shown = text;
+            self->context_.toasts().loading(text, loading);
+        });
+    };
+    host::Host& h = context_.host();
+    context_.run<bool>(
+        this,
+        [&h, update, on_event](store::Store&) {
+            h.download_and_install_update(update, on_event, {});
+            return true;
+        },
+        [this, version, &h](Outcome<bool> outcome) {
+            ToastOptions o;
+            o.id = kInstallId;
+            o.duration_ms = ToastOptions::kUnlimited;
+            if (!outcome.ok()) {
+                o.description = tr("The running version is untouched. Try again, or download "
+                                   "the latest installer from the Vantrel download site.");
+                context_.toasts().error(
+                    tr("The update could not be installed: ") + classify_error(outcome.error), o);
+                return;
+            }
+            o.description = tr("Restart Vantrel to start using the new version. Your projects, "
+                               "settings and API key are untouched.");
+            o.action_label = tr("Restart now");
+            o.on_action = [&h] { h.restart_app(); };
+            o.cancel_label = tr("Later");
+            context_.toasts().success(tr("Version %1 is installed").arg(version), o);
+        });
+}
+
+} // namespace vantrel::ui

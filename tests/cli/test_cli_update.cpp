@@ -1,0 +1,145 @@
+// update check through the command line, in-process, against a fake update host.
+#include "cli/command.h"
+#include "fakes/fake_http.h"
+#include "fixtures/temp_dir.h"
+#include "fixtures/update_package.h"
+#include "host/native_host.h"
+#include "host/secrets/secret_store.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+#include <sstream>
+
+using namespace vantrel;
+
+namespace {
+
+struct Ran {
+    int code;
+    std::string out, err;
+};
+
+class CliUpdate : public ::testing::Test {
+protected:
+    CliUpdate() {
+        server_.server().Get("/updates/latest.json",
+                             [this](const httplib::Request&, httplib::Response& res) {
+                                 res.status = status_;
+                                 if (status_ == 200) res.set_content(body_, "application/json");
+                             });
+    }
+
+    Ran run(std::vector<std::string> words, bool configured = true) {
+        host::NativeHostOptions options;
+        if (configured) {
+            options.updater.endpoint = server_.base() + "/updates/latest.json";
+            options.updater.public_key =
+                public_key_.empty() ? "RWQf6LRCGA9i53mlYecO4IzT51TGPpvWucNSCh1CBM0QTaLn73Y7GFO3"
+                                    : public_key_;
+            if (bundle_) options.updater.bundle = host::updater::BundleLayout{*bundle_};
+            options.updater.allow_loopback_http = true;
+            options.updater.target = "linux-x86_64";
+        }
+        options.updater.current_version = "1.0.1";
+        host::NativeHost native(secrets_, options);
+        words.insert(words.begin(), {"vantrel-cli", "--db", (dir_ / "v.db").string()});
+        std::vector<char*> argv;
+        for (auto& w : words)
+            argv.push_back(w.data());
+        std::ostringstream out, err;
+        auto* old_out = std::cout.rdbuf(out.rdbuf());
+        auto* old_err = std::cerr.rdbuf(err.rdbuf());
+        const int code = cli::run(static_cast<int>(argv.size()), argv.data(),
+                                  [&]() -> host::Host& { return native; });
+        std::cout.rdbuf(old_out);
+        std::cerr.rdbuf(old_err);
+        return {code, out.str(), err.str()};
+    }
+
+    vantrel::testing::FakeHttpServer server_;
+    vantrel::testing::TempDir dir_;
+    host::secrets::MemorySecretStore secrets_;
+    int status_ = 204;
+    std::optional<std::filesystem::path> bundle_;
+    std::string public_key_;
+    std::string body_;
+};
+
+TEST_F(CliUpdate, ReportsTheLatestVersionOrTheNewerRelease) {
+    auto r = run({"update", "check"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "You are on the latest version (1.0.1).\n");
+    r = run({"--json", "update", "check"});
+    EXPECT_EQ(nlohmann::json::parse(r.out),
+              nlohmann::json({{"currentVersion", "1.0.1"}, {"available", false}}));
+
+    status_ = 200;
+    body_ = R"({"version":"1.0.2","notes":"Faster","pub_date":"2026-12-01T10:00:00Z",
+               "platforms":{"linux-x86_64":{"url":"https://d.example/v.tar.gz","signature":"s"}}})";
+    r = run({"update", "check"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Vantrel 1.0.2 is available. You are on 1.0.1.");
+    r = run({"update", "check", "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["available"], true);
+    EXPECT_EQ(j["version"], "1.0.2");
+    EXPECT_EQ(j["currentVersion"], "1.0.1");
+    EXPECT_EQ(j["date"], "2026-12-01T10:00:00Z");
+    EXPECT_EQ(j["body"], "Faster");
+    EXPECT_EQ(j["rawJson"]["platforms"]["linux-x86_64"]["url"], "https://d.example/v.tar.gz");
+}
+
+TEST_F(CliUpdate, FailuresExitWithTheirText) {
+    const std::pair<bool, const char*> cases[] = {
+        {false, "Updates are not configured for this build.\n"},
+        {true, "The update host answered 503 Service Unavailable.\n"},
+    };
+    status_ = 503;
+    for (const auto& [configured, want] : cases) {
+        const Ran r = run({"update", "check", "--json"}, configured);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, want);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(CliUpdate, InstallReplacesTheBundleOrLeavesItOnABadSignature) {
+    vantrel::testing::MinisignKey key;
+    const std::string package =
+        vantrel::testing::make_package(vantrel::testing::bundle_entries("1.0.2"));
+    server_.server().Get("/pkg.tar.gz", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(package, "application/gzip");
+    });
+    const auto root = dir_ / "Vantrel";
+    const auto offer = [&](const std::string& signature) {
+        status_ = 200;
+        body_ =
+            nlohmann::json{
+                {"version", "1.0.2"},
+                {"platforms",
+                 {{"linux-x86_64",
+                   {{"url", server_.base() + "/pkg.tar.gz"}, {"signature", signature}}}}}}
+                .dump();
+    };
+    vantrel::testing::write_bundle(root, "1.0.1");
+    const auto before = vantrel::testing::snapshot(root);
+    bundle_ = root;
+    public_key_ = key.public_key_file();
+
+    offer(key.sign(package + "tampered"));
+    Ran r = run({"update", "install"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "The update's signature is not valid.\n");
+    EXPECT_EQ(vantrel::testing::snapshot(root), before);
+
+    offer(key.sign(package));
+    r = run({"update", "install"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Version 1.0.2 is installed. Restart Vantrel to use it.\n");
+    EXPECT_EQ(vantrel::testing::snapshot(root).at("bin/vantrel"), "exec:#!/bin/sh\necho 1.0.2\n");
+}
+
+} // namespace
