@@ -87,7 +87,7 @@ TEST(CliHost, SettingsAcceptOnlyTheProgramsKeys) {
     for (const QStringList& refused : {QStringList{"settings", "set", "ai_api_key", "sk-plain"},
                                        QStringList{"settings", "set", "ai_provider", "mistral"},
                                        QStringList{"settings", "set", "azure_cloud", "mars"},
-                                       QStringList{"settings", "get", "ai_model"}}) {
+                                       QStringList{"settings", "get", "no_such_key"}}) {
         const CliRun r = cli(refused);
         EXPECT_EQ(r.code, 1) << refused.join(' ').toStdString();
         EXPECT_FALSE(r.err.empty());

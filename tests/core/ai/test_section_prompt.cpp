@@ -164,9 +164,9 @@ TEST(SectionPrompt, ResourceFiltersAndContexts) {
     const Case cases[] = {
         // No network resources: the single line instead of rows.
         {"networking", {"|-----|\nNo specific resources for this section.\n"}, {"| vm1 |"}},
-        // Filters compare normalised types; rows show the type as stored.
+        // A full provider type reads as its effective type, in filters, rows and counts.
         {"compute",
-         {"| vm1 | virtual-machine |", "| vm2 | Microsoft.Compute/virtualMachines |"},
+         {"| vm1 | virtual-machine |", "| vm2 | virtual-machine |"},
          {"| app1 |", "| kv1 |", "CONTEXT:"}},
         {"security", {"| kv1 |"}, {"| vm1 |"}},
         {"dependencies",
@@ -176,11 +176,11 @@ TEST(SectionPrompt, ResourceFiltersAndContexts) {
         {"overview",
          {"CONTEXT:\nThis is the opening section. Provide a high-level overview of the project, "
           "client, and environment scope.\nTotal resources: 4\nResource types: app-service: 1, "
-          "virtual-machine: 1, Microsoft.Compute/virtualMachines: 1, key-vault: 1\n"},
+          "virtual-machine: 2, key-vault: 1\n"},
          {}},
         {"risks",
          {"CONTEXT:\nAUTOMATED FINDINGS:\n- No Recovery Services Vault detected",
-          "- 1 VMs found but no Network Security Groups detected"},
+          "- 2 VMs found but no Network Security Groups detected"},
          {}},
         {"migration-next-steps",
          {"CONTEXT:\nProvide a prioritized list of recommended next steps for migration "

@@ -85,11 +85,12 @@ TEST_F(SummaryTest, GeneratesStoresAndRecordsUsage) {
     EXPECT_THAT(sent["system"].get<std::string>(), HasSubstr("## Risks & Concerns\n"));
     const std::string user = sent["messages"][0]["content"];
     EXPECT_THAT(user, HasSubstr("project \"Contoso Estate\" (client: Contoso)"));
-    EXPECT_THAT(user, HasSubstr("- sql-server: 1\n- app-service: 2\n"));
+    EXPECT_THAT(user, HasSubstr("- database: 1\n- app-service: 2\n"));
     EXPECT_THAT(user, HasSubstr("- No Key Vault found, so the secrets management approach is "
                                 "unclear\n"));
-    // Name order, and the bar of a name cannot split the table.
-    EXPECT_THAT(user, HasSubstr("| sql/main | sql-server | rg-app | westeurope | - |\n"
+    // Name order, rows under their effective type, and the bar of a name cannot split the
+    // table.
+    EXPECT_THAT(user, HasSubstr("| sql/main | database | rg-app | westeurope | - |\n"
                                 "| web-a | app-service |"));
 
     EXPECT_FALSE(r.truncated);
@@ -98,7 +99,7 @@ TEST_F(SummaryTest, GeneratesStoresAndRecordsUsage) {
     EXPECT_EQ(r.summary.onboarding_notes, "Start with rg-app.");
     EXPECT_EQ(r.summary.patterns, "");
     EXPECT_EQ(r.summary.missing_docs, "");
-    EXPECT_EQ(r.summary.resource_distribution, R"({"sql-server":1,"app-service":2})");
+    EXPECT_EQ(r.summary.resource_distribution, R"({"database":1,"app-service":2})");
     EXPECT_EQ(r.summary.model_used, "claude-sonnet-5");
     ASSERT_TRUE(db.store().get_summary(project.id));
     EXPECT_EQ(db.store().get_project(project.id).status, "analyzed");
