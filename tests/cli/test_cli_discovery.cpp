@@ -2,53 +2,19 @@
 // estate on loopback. Runs inside a private Secret Service (the client secret goes to the
 // keychain), so it is started through run_with_secret_service.sh.
 #include "fakes/fake_azure_estate.h"
-#include "fixtures/temp_dir.h"
+#include "fixtures/cli.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 using Json = nlohmann::ordered_json;
+using vantrel::testing::Cli;
 using vantrel::testing::FakeAzureEstate;
-using vantrel::testing::TempDir;
+using vantrel::testing::ProcessResult;
 
 namespace {
-
-struct CliRun {
-    int code;
-    std::string out, err;
-};
-
-class Cli {
-public:
-    CliRun operator()(QStringList args, const std::string& input = "") const {
-        QProcess p;
-        p.start(VANTREL_CLI, QStringList{"--db", QString::fromStdString(db().string())} + args);
-        p.write(input.data(), static_cast<qint64>(input.size()));
-        p.closeWriteChannel();
-        p.waitForFinished(120000);
-        return {p.exitCode(), p.readAllStandardOutput().toStdString(),
-                p.readAllStandardError().toStdString()};
-    }
-    std::filesystem::path db() const { return dir_ / "vantrel.db"; }
-    std::string database_bytes() const {
-        std::string all;
-        for (const char* suffix : {"", "-wal"}) {
-            std::ifstream in(db().string() + suffix, std::ios::binary);
-            all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        return all;
-    }
-
-private:
-    TempDir dir_;
-};
 
 TEST(CliDiscovery, CreatesTestsAndDeletesProfilesAndRunsScans) {
     FakeAzureEstate estate;
@@ -65,39 +31,35 @@ TEST(CliDiscovery, CreatesTestsAndDeletesProfilesAndRunsScans) {
         estate.documents[id] = {{"id", id}, {"properties", {{"diskSizeGB", 32}}}};
     }
     Cli cli;
-    ASSERT_EQ(cli({"settings", "set", "azure_cloud", "custom"}).code, 0);
-    ASSERT_EQ(
-        cli({"settings", "set", "azure_login_base", QString::fromStdString(estate.login_base())})
-            .code,
-        0);
-    ASSERT_EQ(
-        cli({"settings", "set", "azure_arm_base", QString::fromStdString(estate.arm_base())}).code,
-        0);
-    ASSERT_EQ(cli({"settings", "set", "discovery_concurrency", "2"}).code, 0);
-    EXPECT_EQ(cli({"settings", "set", "discovery_concurrency", "17"}).code, 1);
+    ASSERT_EQ(cli.run({"settings", "set", "azure_cloud", "custom"}).exit_code, 0);
+    ASSERT_EQ(cli.run({"settings", "set", "azure_login_base", estate.login_base()}).exit_code, 0);
+    ASSERT_EQ(cli.run({"settings", "set", "azure_arm_base", estate.arm_base()}).exit_code, 0);
+    ASSERT_EQ(cli.run({"settings", "set", "discovery_concurrency", "2"}).exit_code, 0);
+    EXPECT_EQ(cli.run({"settings", "set", "discovery_concurrency", "17"}).exit_code, 1);
 
-    EXPECT_EQ(cli({"profiles", "create", "--name", "P", "--tenant", "t"}, estate.secret + "\n").err,
-              "All fields are required\n");
-    const CliRun created = cli({"profiles", "create", "--name", "Production Azure", "--tenant",
-                                "tenant-1", "--client", "client-1"},
-                               estate.secret + "\n");
-    ASSERT_EQ(created.code, 0) << created.err;
+    EXPECT_EQ(
+        cli.run({"profiles", "create", "--name", "P", "--tenant", "t"}, estate.secret + "\n").err,
+        "All fields are required\n");
+    const ProcessResult created = cli.run({"profiles", "create", "--name", "Production Azure",
+                                           "--tenant", "tenant-1", "--client", "client-1"},
+                                          estate.secret + "\n");
+    ASSERT_EQ(created.exit_code, 0) << created.err;
     const std::string profile = created.out.substr(0, created.out.size() - 1);
     EXPECT_EQ(profile.size(), 36u);
 
-    const CliRun listed = cli({"profiles", "list", "--json"});
-    ASSERT_EQ(listed.code, 0) << listed.err;
+    const ProcessResult listed = cli.run({"profiles", "list", "--json"});
+    ASSERT_EQ(listed.exit_code, 0) << listed.err;
     EXPECT_EQ(Json::parse(listed.out)[0]["id"], profile);
 
-    const CliRun tested = cli({"profiles", "test", QString::fromStdString(profile)});
-    EXPECT_EQ(tested.code, 0) << tested.err;
+    const ProcessResult tested = cli.run({"profiles", "test", profile});
+    EXPECT_EQ(tested.exit_code, 0) << tested.err;
     EXPECT_EQ(tested.out, "Connected successfully. Found 1 subscription(s).\n");
 
-    const CliRun project = cli({"projects", "create", "--name", "Estate", "--json"});
+    const ProcessResult project = cli.run({"projects", "create", "--name", "Estate", "--json"});
     const std::string project_id = Json::parse(project.out)["id"];
-    const CliRun deep = cli({"discover", QString::fromStdString(project_id), "--profile",
-                             QString::fromStdString(profile), "--mode", "deep", "--json"});
-    ASSERT_EQ(deep.code, 0) << deep.err;
+    const ProcessResult deep =
+        cli.run({"discover", project_id, "--profile", profile, "--mode", "deep", "--json"});
+    ASSERT_EQ(deep.exit_code, 0) << deep.err;
     const Json result = Json::parse(deep.out);
     EXPECT_EQ(result["scanMode"], "deep");
     EXPECT_EQ(result["totalImported"], 2);
@@ -115,21 +77,18 @@ TEST(CliDiscovery, CreatesTestsAndDeletesProfilesAndRunsScans) {
     EXPECT_THAT(deep.err, HasSubstr("Inspecting 2 resources...\n"));
     EXPECT_LE(estate.max_in_flight(), 2);
 
-    const CliRun quick = cli({"discover", QString::fromStdString(project_id), "--profile",
-                              QString::fromStdString(profile)});
-    EXPECT_EQ(quick.code, 0) << quick.err;
+    const ProcessResult quick = cli.run({"discover", project_id, "--profile", profile});
+    EXPECT_EQ(quick.exit_code, 0) << quick.err;
     EXPECT_EQ(quick.out, "Discovered 2 resources\n");
 
-    const CliRun missing =
-        cli({"discover", QString::fromStdString(project_id), "--profile", "nope"});
-    EXPECT_EQ(missing.code, 1);
+    const ProcessResult missing = cli.run({"discover", project_id, "--profile", "nope"});
+    EXPECT_EQ(missing.exit_code, 1);
     EXPECT_EQ(missing.out, "");
     EXPECT_THAT(missing.err, HasSubstr("Connection profile not found\n"));
 
     estate.login_fails = true;
-    const CliRun refused = cli({"discover", QString::fromStdString(project_id), "--profile",
-                                QString::fromStdString(profile), "--json"});
-    EXPECT_EQ(refused.code, 1);
+    const ProcessResult refused = cli.run({"discover", project_id, "--profile", profile, "--json"});
+    EXPECT_EQ(refused.exit_code, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_THAT(
         refused.err,
@@ -137,16 +96,14 @@ TEST(CliDiscovery, CreatesTestsAndDeletesProfilesAndRunsScans) {
 
     EXPECT_THAT(cli.database_bytes(), Not(HasSubstr("LEAKCHECK")));
 
-    EXPECT_EQ(cli({"profiles", "delete", QString::fromStdString(profile)}).code, 0);
-    EXPECT_EQ(Json::parse(cli({"profiles", "list", "--json"}).out).size(), 0u);
-    EXPECT_EQ(cli({"profiles", "test", QString::fromStdString(profile)}).err,
-              "Connection profile not found\n");
+    EXPECT_EQ(cli.run({"profiles", "delete", profile}).exit_code, 0);
+    EXPECT_EQ(Json::parse(cli.run({"profiles", "list", "--json"}).out).size(), 0u);
+    EXPECT_EQ(cli.run({"profiles", "test", profile}).err, "Connection profile not found\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,38 +1,16 @@
 // vantrel-cli's invoke and settings commands, run as a user would run them.
 #include "fakes/fake_http.h"
-#include "fixtures/temp_dir.h"
+#include "fixtures/cli.h"
 
-#include <QProcess>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using ::testing::HasSubstr;
+using vantrel::testing::Cli;
 using vantrel::testing::FakeHttpServer;
-using vantrel::testing::TempDir;
+using vantrel::testing::ProcessResult;
 
 namespace {
-
-struct CliRun {
-    int code;
-    std::string out, err;
-};
-
-class Cli {
-public:
-    CliRun operator()(QStringList args, const std::string& input = "") const {
-        QProcess p;
-        p.start(VANTREL_CLI,
-                QStringList{"--db", QString::fromStdString((dir_ / "vantrel.db").string())} + args);
-        p.write(input.data(), static_cast<qint64>(input.size()));
-        p.closeWriteChannel();
-        p.waitForFinished(60000);
-        return {p.exitCode(), p.readAllStandardOutput().toStdString(),
-                p.readAllStandardError().toStdString()};
-    }
-
-private:
-    TempDir dir_;
-};
 
 TEST(CliHost, InvokeTestsAConnectionAgainstACustomCloud) {
     FakeHttpServer login, arm;
@@ -52,29 +30,30 @@ TEST(CliHost, InvokeTestsAConnectionAgainstACustomCloud) {
             "application/json");
     });
     Cli cli;
-    EXPECT_EQ(cli({"settings", "set", "azure_cloud", "custom"}).code, 0);
-    EXPECT_EQ(
-        cli({"settings", "set", "azure_login_base", QString::fromStdString(login.base())}).code, 0);
-    EXPECT_EQ(cli({"settings", "set", "azure_arm_base", QString::fromStdString(arm.base())}).code,
-              0);
-    EXPECT_EQ(cli({"settings", "get", "azure_cloud"}).out, "custom\n");
-    EXPECT_THAT(cli({"settings", "list"}).out, HasSubstr("azure_arm_base"));
+    EXPECT_EQ(cli.run({"settings", "set", "azure_cloud", "custom"}).exit_code, 0);
+    EXPECT_EQ(cli.run({"settings", "set", "azure_login_base", login.base()}).exit_code, 0);
+    EXPECT_EQ(cli.run({"settings", "set", "azure_arm_base", arm.base()}).exit_code, 0);
+    EXPECT_EQ(cli.run({"settings", "get", "azure_cloud"}).out, "custom\n");
+    EXPECT_THAT(cli.run({"settings", "list"}).out, HasSubstr("azure_arm_base"));
 
-    const CliRun ok = cli({"invoke", "azure_test_connection"},
-                          R"({"tenantId":"tenant-1","clientId":"c","clientSecret":"cli-secret"})");
-    EXPECT_EQ(ok.code, 0) << ok.err;
+    const ProcessResult ok =
+        cli.run({"invoke", "azure_test_connection"},
+                R"({"tenantId":"tenant-1","clientId":"c","clientSecret":"cli-secret"})");
+    EXPECT_EQ(ok.exit_code, 0) << ok.err;
     EXPECT_THAT(ok.out,
                 HasSubstr(R"("message": "Connected successfully. Found 2 subscription(s).")"));
 
-    const CliRun wrong = cli({"invoke", "azure_test_connection"},
-                             R"({"tenantId":"tenant-1","clientId":"c","clientSecret":"nope"})");
-    EXPECT_EQ(wrong.code, 1);
+    const ProcessResult wrong =
+        cli.run({"invoke", "azure_test_connection"},
+                R"({"tenantId":"tenant-1","clientId":"c","clientSecret":"nope"})");
+    EXPECT_EQ(wrong.exit_code, 1);
     EXPECT_EQ(wrong.out, "");
     EXPECT_EQ(wrong.err,
               "Authentication failed (401 Unauthorized): {\"error\":\"invalid_client\"}\n");
 
-    const CliRun missing = cli({"invoke", "azure_list_resources"}, R"({"accessToken":"tok"})");
-    EXPECT_EQ(missing.code, 1);
+    const ProcessResult missing =
+        cli.run({"invoke", "azure_list_resources"}, R"({"accessToken":"tok"})");
+    EXPECT_EQ(missing.exit_code, 1);
     EXPECT_EQ(missing.err,
               "Command azure_list_resources: missing required argument `subscriptionId`\n");
     EXPECT_EQ(arm.seen().size(), 1u); // the refused call never reached the network
@@ -82,17 +61,18 @@ TEST(CliHost, InvokeTestsAConnectionAgainstACustomCloud) {
 
 TEST(CliHost, SettingsAcceptOnlyTheProgramsKeys) {
     Cli cli;
-    EXPECT_EQ(cli({"settings", "set", "ai_provider", "anthropic"}).code, 0);
-    EXPECT_EQ(cli({"settings", "get", "ai_provider"}).out, "anthropic\n");
-    for (const QStringList& refused : {QStringList{"settings", "set", "ai_api_key", "sk-plain"},
-                                       QStringList{"settings", "set", "ai_provider", "mistral"},
-                                       QStringList{"settings", "set", "azure_cloud", "mars"},
-                                       QStringList{"settings", "get", "no_such_key"}}) {
-        const CliRun r = cli(refused);
-        EXPECT_EQ(r.code, 1) << refused.join(' ').toStdString();
+    EXPECT_EQ(cli.run({"settings", "set", "ai_provider", "anthropic"}).exit_code, 0);
+    EXPECT_EQ(cli.run({"settings", "get", "ai_provider"}).out, "anthropic\n");
+    const std::vector<std::string> refusals[] = {{"settings", "set", "ai_api_key", "sk-plain"},
+                                                 {"settings", "set", "ai_provider", "mistral"},
+                                                 {"settings", "set", "azure_cloud", "mars"},
+                                                 {"settings", "get", "no_such_key"}};
+    for (const auto& refused : refusals) {
+        const ProcessResult r = cli.run(refused);
+        EXPECT_EQ(r.exit_code, 1) << ::testing::PrintToString(refused);
         EXPECT_FALSE(r.err.empty());
     }
-    EXPECT_THAT(cli({"settings", "list", "--json"}).out, ::testing::Not(HasSubstr("sk-plain")));
+    EXPECT_THAT(cli.run({"settings", "list", "--json"}).out, ::testing::Not(HasSubstr("sk-plain")));
 }
 
 TEST(CliHost, EndpointSettingsWithUserInfoQueryOrPlainHttpAreRefused) {
@@ -113,15 +93,18 @@ TEST(CliHost, EndpointSettingsWithUserInfoQueryOrPlainHttpAreRefused) {
          "computer).\n"},
     };
     for (const auto& c : refused) {
-        const CliRun r = cli({"settings", "set", c.key, c.value});
-        EXPECT_EQ(r.code, 1) << c.value;
+        const ProcessResult r = cli.run({"settings", "set", c.key, c.value});
+        EXPECT_EQ(r.exit_code, 1) << c.value;
         EXPECT_EQ(r.err, c.err) << c.value;
     }
-    const std::string listed = cli({"settings", "list", "--json"}).out;
+    const std::string listed = cli.run({"settings", "list", "--json"}).out;
     EXPECT_THAT(listed, ::testing::Not(HasSubstr("evil.example")));
     EXPECT_THAT(listed, ::testing::Not(HasSubstr("hunter2")));
-    EXPECT_EQ(cli({"settings", "set", "ai_compatible_base", "http://127.0.0.1:11434/v1"}).code, 0);
-    EXPECT_EQ(cli({"settings", "get", "ai_compatible_base"}).out, "http://127.0.0.1:11434/v1\n");
+    EXPECT_EQ(
+        cli.run({"settings", "set", "ai_compatible_base", "http://127.0.0.1:11434/v1"}).exit_code,
+        0);
+    EXPECT_EQ(cli.run({"settings", "get", "ai_compatible_base"}).out,
+              "http://127.0.0.1:11434/v1\n");
 }
 
 } // namespace
