@@ -72,7 +72,6 @@ TEST(CliHelp, IncompleteAndUnknownCommandsSayWhatExists) {
     EXPECT_TRUE(has(group.err, "vantrel-cli projects list")) << group.err;
     EXPECT_TRUE(has(group.err, "vantrel-cli projects reset")) << group.err;
 
-
     const auto unknown = cli.run({"frob"});
     EXPECT_EQ(unknown.exit_code, 1);
     EXPECT_EQ(unknown.err, "Unknown command: frob\nRun vantrel-cli --help for the list of "
@@ -88,12 +87,14 @@ TEST(CliSettings, ListAndGetShowDefaultsAndModelsMustFitTheProvider) {
     Cli cli;
     const auto fresh = cli.run({"settings", "list"});
     ASSERT_EQ(fresh.exit_code, 0) << fresh.err;
-    for (const char* key : {"ai_provider", "ai_model", "ai_openai_base", "azure_cloud",
-                            "discovery_concurrency", "import_max_mb", "move_support_docs_url"})
+    for (const char* key :
+         {"ai_provider", "ai_model", "ai_openai_base", "azure_cloud", "discovery_concurrency",
+          "import_max_mb", "move_support_docs_url", "ai_concurrency"})
         EXPECT_TRUE(has(fresh.out, key)) << key << "\n" << fresh.out;
     EXPECT_TRUE(has(fresh.out, "import_max_mb          10")) << fresh.out;
     EXPECT_FALSE(has(fresh.out, " set\n")) << fresh.out; // nothing stored yet
     EXPECT_EQ(cli.run({"settings", "get", "import_max_mb"}).out, "10\n");
+    EXPECT_EQ(cli.run({"settings", "get", "ai_concurrency"}).out, "3\n");
     EXPECT_EQ(cli.run({"settings", "get", "ai_provider"}).out, "openai\n");
     EXPECT_EQ(cli.run({"settings", "get", "nope"}).exit_code, 1);
 

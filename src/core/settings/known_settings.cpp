@@ -2,6 +2,7 @@
 
 #include "core/discovery/scan.h"
 #include "core/error.h"
+#include "core/settings/ai_concurrency.h"
 #include "core/settings/ai_endpoints.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
@@ -33,6 +34,7 @@ known_defaults(const std::map<std::string, std::string>& stored) {
     out.emplace_back(discovery::kConcurrencyKey, std::to_string(discovery::kDefaultConcurrency));
     out.emplace_back(kImportMaxMbKey, std::to_string(kDefaultImportMaxMb));
     out.emplace_back(kMoveSupportDocsUrlKey, kDefaultMoveSupportDocsUrl);
+    out.emplace_back(kAiConcurrencyKey, std::to_string(kDefaultAiConcurrency));
     return out;
 }
 
