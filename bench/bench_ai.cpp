@@ -15,9 +15,16 @@ using namespace vantrel;
 namespace {
 
 std::vector<store::Resource> inventory(int count) {
-    static const char* kTypes[] = {"virtual-machine", "nic",        "disk",         "nsg",
-                                   "vnet",            "app-service", "sql-database", "key-vault",
-                                   "storage-account", "public-ip"};
+    static const char* kTypes[] = {"virtual-machine",
+                                   "nic",
+                                   "disk",
+                                   "nsg",
+                                   "vnet",
+                                   "app-service",
+                                   "sql-database",
+                                   "key-vault",
+                                   "storage-account",
+                                   "public-ip"};
     std::vector<store::Resource> out;
     out.reserve(count);
     for (int i = 0; i < count; ++i) {

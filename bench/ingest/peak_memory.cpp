@@ -6,9 +6,9 @@
 //   peak_memory FILE       (internal) read FILE as the import does and exit
 #include "core/error.h"
 #include "core/ingest/file_import.h"
+#include "estate/estate_generator.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/xlsx_package.h"
-#include "estate/estate_generator.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -1,15 +1,16 @@
-// Move assessment at estate scale (50,000 convention-named resources, 82,500 relationships): the whole run
-// from loading to the stored row, and the engine alone; the Move Rules search per keystroke.
+// Move assessment at estate scale (50,000 convention-named resources, 82,500 relationships): the
+// whole run from loading to the stored row, and the engine alone; the Move Rules search per
+// keystroke.
+#include "core/ingest/pipeline.h"
 #include "core/migration/assessment.h"
 #include "core/migration/assessment_json.h"
 #include "core/migration/catalogue.h"
 #include "core/migration/rule_search.h"
 #include "core/migration/run_assessment.h"
-#include "core/ingest/pipeline.h"
 #include "core/store/store.h"
+#include "estate/estate_generator.h"
 #include "fixtures/temp_dir.h"
 #include "host/db/database.h"
-#include "estate/estate_generator.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -75,8 +76,8 @@ Prepared& prepared() {
     p.store = std::make_unique<store::Store>(*p.db);
     p.project_id = p.store->create_project({.name = "Bench", .project_type = "assessment"}).id;
     p.store->set_setting("import_max_mb", "64");
-    ingest::import_file(*p.store, p.project_id, "estate.csv", estate_csv(generate_estate(kResources)),
-                        {});
+    ingest::import_file(*p.store, p.project_id, "estate.csv",
+                        estate_csv(generate_estate(kResources)), {});
     add_relationships(p);
     p.resources = p.store->list_resources(p.project_id);
     p.relationships = p.store->list_project_relationships(p.project_id);

@@ -3,12 +3,12 @@
 #include "fixtures/test_db.h"
 #include "host/native_host.h"
 #include "host/secrets/secret_store.h"
+#include "ui/async/worker.h"
 #include "ui/migration/move_rules_screen.h"
 #include "ui/route_list.h"
 #include "ui/shell/assets.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/theme.h"
-#include "ui/async/worker.h"
 
 #include <QApplication>
 #include <QLineEdit>

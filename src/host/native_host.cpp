@@ -5,9 +5,9 @@
 
 #include "core/error.h"
 #include "core/store/store.h"
+#include "host/commands/export/xlsx_writer.h"
 #include "host/db/database.h"
 #include "host/ingest/input_file.h"
-#include "host/commands/export/xlsx_writer.h"
 #include "host/ingest/xls_reader.h"
 #include "host/secrets/legacy_migration.h"
 

@@ -1,7 +1,7 @@
 // The desktop program's start as a user meets it: database first, window only after.
+#include "core/build_config.h"
 #include "fixtures/process.h"
 #include "fixtures/temp_dir.h"
-#include "core/build_config.h"
 #include "host/db/database.h"
 
 #include <SQLiteCpp/Database.h>

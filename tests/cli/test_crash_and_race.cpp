@@ -39,8 +39,9 @@ std::ostream& operator<<(std::ostream& os, const State& s) {
 // mapping links them however common the prefix and the kinds are.
 std::string inventory_csv(const std::string& prefix, int rows) {
     std::string csv = "name,type,resource group,location\n";
-    const char* types[] = {"Microsoft.Compute/virtualMachines", "Microsoft.Network/networkInterfaces",
-                           "Microsoft.Compute/disks", "Microsoft.Network/virtualNetworks"};
+    const char* types[] = {"Microsoft.Compute/virtualMachines",
+                           "Microsoft.Network/networkInterfaces", "Microsoft.Compute/disks",
+                           "Microsoft.Network/virtualNetworks"};
     const char* kinds[] = {"vm", "nic", "disk", "vnet"};
     for (int i = 0; i < rows; ++i) {
         const std::string group = std::to_string(i / 4);
@@ -83,14 +84,15 @@ struct Harness : Cli {
         SQLite::Database conn(db, SQLite::OPEN_READONLY);
         conn.exec("PRAGMA busy_timeout = 5000");
         State s;
-        SQLite::Statement names(conn, "SELECT name FROM resources WHERE project_id = ? ORDER BY name");
+        SQLite::Statement names(conn,
+                                "SELECT name FROM resources WHERE project_id = ? ORDER BY name");
         names.bind(1, project);
         while (names.executeStep())
             s.names.push_back(names.getColumn(0).getString());
         for (auto [table, out] : {std::pair{"resource_relationships", &s.relationships},
                                   std::pair{"findings", &s.findings}}) {
             SQLite::Statement count(conn, std::string("SELECT count(*) FROM ") + table +
-                                            " WHERE project_id = ?");
+                                              " WHERE project_id = ?");
             count.bind(1, project);
             count.executeStep();
             *out = count.getColumn(0).getInt64();
@@ -152,8 +154,8 @@ TEST(CrashHarness, KilledImportsAndMappingsLeaveTheOldOrTheNewState) {
         h.run_and_kill({"import", h.project, file}, std::chrono::microseconds(pick(random)));
         ASSERT_EQ(h.integrity(), "ok") << "import trial " << trial;
         const State after = h.state();
-        EXPECT_TRUE(after == before || after == finished) << "import trial " << trial << ": "
-                                                          << after;
+        EXPECT_TRUE(after == before || after == finished)
+            << "import trial " << trial << ": " << after;
         // Bring the project back to a mapped inventory for the next trial.
         if (after != before) {
             ASSERT_EQ(h.run({"analyze", h.project}).exit_code, 0);
@@ -169,8 +171,8 @@ TEST(CrashHarness, KilledImportsAndMappingsLeaveTheOldOrTheNewState) {
         h.run_and_kill({"analyze", h.project}, std::chrono::microseconds(pick(random)));
         ASSERT_EQ(h.integrity(), "ok") << "mapping trial " << trial;
         const State after = h.state();
-        EXPECT_TRUE(after == before || after == finished) << "mapping trial " << trial << ": "
-                                                          << after;
+        EXPECT_TRUE(after == before || after == finished)
+            << "mapping trial " << trial << ": " << after;
     }
 }
 

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             const auto r = read_generate_reply(p, text, "m");
             if (r.text.find_first_not_of(" \t\n\r\f\v") == std::string::npos) std::abort();
-            if (p == Provider::Anthropic &&
-                r.total_tokens < r.prompt_tokens && r.total_tokens < r.completion_tokens)
+            if (p == Provider::Anthropic && r.total_tokens < r.prompt_tokens &&
+                r.total_tokens < r.completion_tokens)
                 std::abort();
         } catch (const Error&) {
             // Not JSON, or no answer text: the expected outcome for most inputs.

@@ -5,12 +5,12 @@
 #include "fixtures/test_db.h"
 #include "host/native_host.h"
 #include "host/secrets/secret_store.h"
+#include "ui/async/worker.h"
 #include "ui/route_list.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/sidebar.h"
 #include "ui/shell/theme.h"
 #include "ui/shell/toast_host.h"
-#include "ui/async/worker.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -86,9 +86,8 @@ public:
         theme_->apply();
         ui::RouteTable routes;
         ui::add_all_routes(routes);
-        window_ =
-            std::make_unique<ui::MainWindow>(db_.store(), worker_, host ? *host : native_, *theme_,
-                                             std::move(routes));
+        window_ = std::make_unique<ui::MainWindow>(db_.store(), worker_, host ? *host : native_,
+                                                   *theme_, std::move(routes));
         window_->show();
     }
     ~UiHarness() {

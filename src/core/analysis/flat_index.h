@@ -33,9 +33,7 @@ template <typename Key, typename Value, typename Hash> class FlatMap {
 public:
     explicit FlatMap(std::size_t expected = 8) { resize(capacity_for(expected)); }
 
-    Value* find(const Key& key) {
-        return const_cast<Value*>(std::as_const(*this).find(key));
-    }
+    Value* find(const Key& key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
 
     const Value* find(const Key& key) const {
         for (std::size_t i = slot_of(key);; i = (i + 1) & mask_) {

@@ -264,9 +264,7 @@ private:
         seen_.assign(n, 0);
     }
 
-    std::string_view lowered(std::string_view text) {
-        return texts_.lowered(text);
-    }
+    std::string_view lowered(std::string_view text) { return texts_.lowered(text); }
 
     std::string_view lowered_member(const json& object, const char* key) {
         const std::string* s = string_member(object, key);

@@ -44,7 +44,8 @@ ConnectionProfile ConnectionProfiles::create(const NewProfile& in) {
     row.provider = "azure";
     row.tenant_id = in.tenant_id;
     row.client_id = in.client_id;
-    if (in.subscription_filter) row.subscription_filter = host::Json(*in.subscription_filter).dump();
+    if (in.subscription_filter)
+        row.subscription_filter = host::Json(*in.subscription_filter).dump();
     row.created_at = row.updated_at = store::now_timestamp();
     if (in.test_result) {
         row.last_tested_at = row.created_at;

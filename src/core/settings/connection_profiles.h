@@ -2,8 +2,8 @@
 // keychain, and the operations the "Azure Connection" tab and discovery run on them.
 #pragma once
 
-#include "core/settings/secret_vault.h"
 #include "core/host/host.h"
+#include "core/settings/secret_vault.h"
 #include "core/store/store.h"
 
 #include <array>

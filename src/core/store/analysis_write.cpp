@@ -178,7 +178,7 @@ void replace_relationships(SQLite::Database& db, const std::string& project_id,
 }
 
 std::vector<Finding> replace_findings(SQLite::Database& db, const std::string& project_id,
-                                             const std::vector<NewFinding>& findings) {
+                                      const std::vector<NewFinding>& findings) {
     const std::string now = now_timestamp();
     std::vector<Finding> rows;
     rows.reserve(findings.size());

@@ -39,8 +39,7 @@ struct NewProject {
 };
 
 struct DashboardStats {
-    std::int64_t total_projects = 0, total_resources = 0, total_documented = 0,
-                 total_exported = 0;
+    std::int64_t total_projects = 0, total_resources = 0, total_documented = 0, total_exported = 0;
     std::vector<ProjectListEntry> recent_projects;
 };
 
@@ -152,8 +151,8 @@ struct SummaryInput {
 };
 
 struct Summary {
-    std::string id, project_id, overview, resource_distribution, patterns, risks,
-        missing_docs, onboarding_notes;
+    std::string id, project_id, overview, resource_distribution, patterns, risks, missing_docs,
+        onboarding_notes;
     OptText model_used;
     std::string generated_at, updated_at;
 };
@@ -185,8 +184,7 @@ struct DocumentationWithSections {
 struct NewAssessment {
     std::string project_id, scenario;
     OptText scope;
-    std::int64_t total_resources = 0, supported_count = 0, blocked_count = 0,
-                 unknown_count = 0;
+    std::int64_t total_resources = 0, supported_count = 0, blocked_count = 0, unknown_count = 0;
     OptText complexity;
     std::string assessment_data;
 };

@@ -1,7 +1,7 @@
 #include "host/db/database.h"
 
-#include "core/error.h"
 #include "core/build_config.h"
+#include "core/error.h"
 #include "host/db/migrations.h"
 
 #include <QStandardPaths>

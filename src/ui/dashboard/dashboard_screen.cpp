@@ -1,10 +1,10 @@
 #include "ui/dashboard/dashboard_screen.h"
 
 #include "ui/shell/app_context.h"
+#include "ui/shell/error_classifier.h"
 #include "ui/widgets/badges.h"
 #include "ui/widgets/clickable_frame.h"
 #include "ui/widgets/empty_state.h"
-#include "ui/shell/error_classifier.h"
 #include "ui/widgets/format.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"

@@ -1,5 +1,5 @@
-#include "ui/widgets/format.h"
 #include "ui/migration/rule_views.h"
+#include "ui/widgets/format.h"
 
 #include "ui/migration/migration_badges.h"
 #include "ui/widgets/badges.h"
@@ -17,7 +17,6 @@
 namespace vantrel::ui {
 
 namespace {
-
 
 QLabel* mono(const std::string& text, QWidget* parent) {
     auto* label = new QLabel(qs(text), parent);

@@ -2,9 +2,9 @@
 
 #include "ui/projects/project_vocabulary.h"
 #include "ui/shell/app_context.h"
+#include "ui/shell/toast_host.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
-#include "ui/shell/toast_host.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -3,8 +3,8 @@
 #include "ui/projects/project_vocabulary.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/error_classifier.h"
-#include "ui/widgets/style.h"
 #include "ui/shell/toast_host.h"
+#include "ui/widgets/style.h"
 
 #include <QButtonGroup>
 #include <QFrame>

@@ -12,6 +12,7 @@
 #include "ui/resources/resource_table_model.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/error_classifier.h"
+#include "ui/shell/save_file.h"
 #include "ui/shell/toast_host.h"
 #include "ui/widgets/badges.h"
 #include "ui/widgets/empty_state.h"
@@ -19,8 +20,6 @@
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
-#include "ui/shell/save_file.h"
-#include "ui/shell/toast_host.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

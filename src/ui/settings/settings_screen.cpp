@@ -1,19 +1,19 @@
-#include "ui/widgets/format.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/shell/update_flow.h"
+#include "ui/widgets/format.h"
 
+#include "core/build_config.h"
 #include "core/error.h"
+#include "core/settings/ai_endpoints.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
 #include "core/settings/import_limit.h"
-#include "core/settings/ai_endpoints.h"
 #include "core/settings/secret_vault.h"
 #include "core/store/demo_seed.h"
-#include "core/build_config.h"
 #include "ui/settings/compatible_endpoint_field.h"
+#include "ui/shell/toast_host.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
-#include "ui/shell/toast_host.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -35,7 +35,6 @@ namespace vantrel::ui {
 namespace {
 
 const QString kDots = QStringLiteral("\u2022\u2022\u2022\u2022");
-
 
 QString provider_label(const QString& id) {
     const auto* p = settings::find_provider(id.toStdString());
@@ -334,9 +333,8 @@ void SettingsScreen::load() {
             if (!outcome.ok()) return;
             has_key_ = outcome.value->stored;
             key_last4_ = outcome.value->last4;
-            key_provider_ = outcome.value->provider.isEmpty() && has_key_
-                                ? selected_provider()
-                                : outcome.value->provider;
+            key_provider_ = outcome.value->provider.isEmpty() && has_key_ ? selected_provider()
+                                                                          : outcome.value->provider;
             refresh_key_display();
         });
     refresh_key_display();
@@ -388,10 +386,9 @@ void SettingsScreen::refresh_key_display() {
         key_field_->setPlaceholderText(p ? QString::fromUtf8(p->key_placeholder) : QString());
     }
     // A private endpoint accepts any key, so no key is the wrong one for it.
-    const bool mismatch = has_key_ && !key_provider_.isEmpty() &&
-                          key_provider_ != selected_provider() &&
-                          selected_provider() != settings::kCompatibleProvider &&
-                          key_field_->text().isEmpty();
+    const bool mismatch =
+        has_key_ && !key_provider_.isEmpty() && key_provider_ != selected_provider() &&
+        selected_provider() != settings::kCompatibleProvider && key_field_->text().isEmpty();
     mismatch_->setVisible(mismatch);
     if (mismatch) {
         mismatch_->setText(tr("The stored API key (%1%2) was saved for %3. Enter a %4 key before "
@@ -406,8 +403,8 @@ void SettingsScreen::save_settings() {
     save_->setText(tr("Saving..."));
     try {
         const bool compatible = selected_provider() == settings::kCompatibleProvider;
-        const auto endpoint = compatible ? compatible_->setting()
-                                         : std::pair<std::string, std::string>{};
+        const auto endpoint =
+            compatible ? compatible_->setting() : std::pair<std::string, std::string>{};
         context_.store().set_setting(settings::kAiProviderKey, selected_provider().toStdString());
         context_.store().set_setting(settings::kAiModelKey,
                                      (model_->isEditable() ? model_->currentText().trimmed()

@@ -1,8 +1,8 @@
 // Getting Started: the workflow in five steps, bringing your own AI key, and what stays
 // on this device.
 #include "ui/shell/app_context.h"
-#include "ui/widgets/page_header.h"
 #include "ui/shell/screens.h"
+#include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
 
 #include <QFrame>

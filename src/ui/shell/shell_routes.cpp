@@ -1,9 +1,9 @@
 // Every address of the program with its screen's name. Each screen starts as a
 // placeholder; the area that builds it replaces the entry in its add_<area>_routes.
 #include "ui/route_list.h"
-#include "ui/widgets/page_header.h"
 #include "ui/shell/route_table.h"
 #include "ui/shell/screens.h"
+#include "ui/widgets/page_header.h"
 
 #include <QVBoxLayout>
 

@@ -1,9 +1,9 @@
 // Runs as a whole: a failure while storing keeps the previous rows, one run at a time per
 // project, stopping on request, progress reports.
 #include "analysis_fixture.h"
-#include "core/store/analysis_write.h"
 #include "core/analysis/cancelled.h"
 #include "core/project_lock.h"
+#include "core/store/analysis_write.h"
 #include "core/store/savepoint.h"
 #include "host/db/database.h"
 

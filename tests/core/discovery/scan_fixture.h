@@ -33,9 +33,10 @@ struct ScanFixture {
     std::ostringstream console;
     host::NativeHost native{
         secrets,
-        {.cloud = [this] {
-             return settings::CloudEndpoints{estate.login_base(), estate.arm_base()};
-         },
+        {.cloud =
+             [this] {
+                 return settings::CloudEndpoints{estate.login_base(), estate.arm_base()};
+             },
          .config_dir = db.path().parent_path(),
          .diagnostics = &console}};
     settings::SecretVault vault{native, &console};

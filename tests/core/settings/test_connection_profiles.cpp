@@ -1,9 +1,9 @@
 // Connection profiles over a real database, an in-memory secret store and fake Azure peers.
-#include "fixtures/error_of.h"
 #include "core/error.h"
 #include "core/settings/connection_profiles.h"
 #include "core/settings/secret_vault.h"
 #include "fakes/fake_http.h"
+#include "fixtures/error_of.h"
 #include "fixtures/test_db.h"
 #include "host/native_host.h"
 
@@ -16,15 +16,14 @@
 using namespace vantrel;
 using namespace vantrel::settings;
 using ::testing::HasSubstr;
+using vantrel::testing::error_of;
 using vantrel::testing::FakeHttpServer;
 using vantrel::testing::TestDb;
-using vantrel::testing::error_of;
 
 namespace {
 
 constexpr const char* kSecret = "cs-9f3b~LEAKCHECK~client-secret";
 constexpr const char* kAccessToken = "eyJ0eXAi.LEAKCHECK.access-token";
-
 
 // The identity platform accepts only kSecret; Resource Manager lists two subscriptions for
 // kAccessToken and refuses everything else.

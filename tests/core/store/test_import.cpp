@@ -113,7 +113,10 @@ TEST(Import, OutlinesListTheSameRowsInTheSameOrderWithLinkingFieldsOnly) {
     auto p = s.create_project({"P", {}, "azure", "inherited", {}});
     auto ds = s.create_data_source(p.id, "csv", std::string("inv.csv"), 1);
     std::vector<store::NewResource> rows;
-    for (const char* name : {"web", "app", "\xc3\xa9" "cole", "web", "db", "Zeta", "web", "app"}) {
+    for (const char* name : {"web", "app",
+                             "\xc3\xa9"
+                             "cole",
+                             "web", "db", "Zeta", "web", "app"}) {
         store::NewResource r;
         r.project_id = p.id;
         r.name = name;

@@ -1,7 +1,7 @@
 // The keychain store against a real Secret Service (run_with_secret_service.sh starts one):
 // store, read back from a second process, delete. Without a Secret Service it fails.
-#include "core/error.h"
 #include "core/build_config.h"
+#include "core/error.h"
 #include "host/secrets/keychain_secret_store.h"
 
 #include <QCoreApplication>

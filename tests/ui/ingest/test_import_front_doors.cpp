@@ -95,8 +95,8 @@ struct FrontDoors : ::testing::Test {
         Told told;
         const auto& shown = ui.toasts().shown();
         for (std::size_t i = before; i < shown.size(); ++i) {
-            const bool bad = shown[i].kind == ui::ToastKind::Error ||
-                             shown[i].kind == ui::ToastKind::Warning;
+            const bool bad =
+                shown[i].kind == ui::ToastKind::Error || shown[i].kind == ui::ToastKind::Warning;
             (bad ? told.problems : told.news).push_back(shown[i].title.toStdString());
         }
         return told;
@@ -133,10 +133,10 @@ TEST_F(FrontDoors, ScreenAndCliImportAlike) {
         bool imports;
     };
     const Case cases[] = {
-        {"/in/inventory.csv", true},  // with a duplicate skipped
-        {"/in/empty.csv", false},     // no rows: refused, data kept
-        {"/in/notes.txt", false},     // not an inventory type
-        {"/in/missing.csv", false},   // not there at all
+        {"/in/inventory.csv", true}, // with a duplicate skipped
+        {"/in/empty.csv", false},    // no rows: refused, data kept
+        {"/in/notes.txt", false},    // not an inventory type
+        {"/in/missing.csv", false},  // not there at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

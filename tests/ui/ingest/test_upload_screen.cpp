@@ -1,9 +1,9 @@
 // The upload screen as a user drives it: dropping files, the picker's rules, the toasts
 // each outcome shows, the sources list, manual entry and clearing the project.
 #include "core/project_lock.h"
+#include "fixtures/temp_dir.h"
 #include "ui/ingest/drop_zone.h"
 #include "ui/ingest/upload_screen.h"
-#include "fixtures/temp_dir.h"
 #include "ui/ui_harness.h"
 
 #include <QComboBox>
@@ -117,8 +117,7 @@ TEST(UploadScreen, RejectionsAndFailuresKeepTheData) {
 
 TEST(UploadScreen, TheSizeLimitIsTheConfiguredFigure) {
     Upload u;
-    EXPECT_TRUE(
-        label_texts(u.screen).contains("Supports CSV, JSON, and Excel files (max 10MB)"));
+    EXPECT_TRUE(label_texts(u.screen).contains("Supports CSV, JSON, and Excel files (max 10MB)"));
     u.ui.store().set_setting("import_max_mb", "1");
     TempDir dir;
     const auto big = dir / "big.csv";

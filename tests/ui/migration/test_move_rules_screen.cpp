@@ -3,8 +3,8 @@
 #include "core/migration/catalogue.h"
 #include "core/migration/rule_search.h"
 #include "ui/migration/move_rules_screen.h"
-#include "ui/widgets/empty_state.h"
 #include "ui/ui_harness.h"
+#include "ui/widgets/empty_state.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -4,9 +4,9 @@
 #include "ui/projects/new_project_screen.h"
 #include "ui/projects/project_dialogs.h"
 #include "ui/projects/projects_list_screen.h"
+#include "ui/ui_harness.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/page_header.h"
-#include "ui/ui_harness.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -11,10 +11,10 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QHeaderView>
 #include <QFile>
-#include <QPushButton>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // Stateless between calls; every call builds its own HTTP client.
 #pragma once
 
+#include "core/host/models.h"
 #include "core/settings/cloud.h"
 #include "host/commands/azure/azure_guard.h"
 #include "host/http/http_client.h"
-#include "core/host/models.h"
 
 #include <chrono>
 #include <functional>

@@ -21,8 +21,8 @@ namespace {
 
 // Besides the documents, diagrams and CSV files: the inventory workbook and the diagram's
 // SVG and draw.io forms, which the program also exports.
-constexpr std::array<std::string_view, 8> kAllowedExtensions = {
-    "md", "json", "pdf", "csv", "png", "xlsx", "svg", "drawio"};
+constexpr std::array<std::string_view, 8> kAllowedExtensions = {"md",  "json", "pdf", "csv",
+                                                                "png", "xlsx", "svg", "drawio"};
 
 bool valid_utf8(const std::string& s) {
     return ingest::valid_utf8(s) == s;

@@ -1,7 +1,7 @@
 // The Azure commands against fake identity and Resource Manager peers on 127.0.0.1.
-#include "fixtures/error_of.h"
 #include "core/error.h"
 #include "fakes/fake_http.h"
+#include "fixtures/error_of.h"
 #include "host/commands/azure/azure_client.h"
 
 #include <gmock/gmock.h>
@@ -15,14 +15,13 @@ using namespace vantrel::host::azure;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using vantrel::testing::ConnectionTrap;
-using vantrel::testing::FakeHttpServer;
 using vantrel::testing::error_of;
+using vantrel::testing::FakeHttpServer;
 
 namespace {
 
 const char* kTokenReply =
     R"({"token_type":"Bearer","expires_in":3599,"ext_expires_in":3599,"access_token":"eyJ0eXAi.fake.token"})";
-
 
 std::string subscription(const std::string& id, const std::string& name) {
     return R"({"id":"/subscriptions/)" + id +

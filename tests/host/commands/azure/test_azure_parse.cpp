@@ -11,7 +11,6 @@ using vantrel::testing::error_of;
 
 namespace {
 
-
 TEST(AzureParse, AcceptsTheSnakeCaseAliasesAndIgnoresUnknownMembers) {
     const auto subs = parse_subscription_page(
         R"({"value":[{"subscription_id":"s-1","display_name":"Prod","state":"Warned","tenantId":"t"}],"@odata.count":1})");
