@@ -18,7 +18,12 @@
 #include <QTimer>
 #include <SQLiteCpp/Database.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <vector>
 
 namespace vantrel::app {
 
@@ -27,7 +32,7 @@ std::string& restart_program() {
     return program;
 }
 
-int run(int argc, char** argv, const std::function<void(QWidget&)>& on_window) {
+int run(int argc, char** argv, const WindowHook& on_window, const UpdaterHook& adjust_updater) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(build::kProductName);
     QApplication::setApplicationVersion(build::kVersion);
@@ -46,6 +51,7 @@ int run(int argc, char** argv, const std::function<void(QWidget&)>& on_window) {
     // Secrets live in the keychain; Azure calls follow the cloud chosen in the settings.
     host::secrets::KeychainSecretStore keychain(build::kAppIdentifier);
     auto host_options = host::options_for_database(db->getFilename());
+    if (adjust_updater) adjust_updater(host_options.updater);
     // The program as it was started; after an update this path holds the new version.
     const QString program = QCoreApplication::applicationFilePath();
     host_options.restart = [program] {
@@ -79,6 +85,25 @@ int run(int argc, char** argv, const std::function<void(QWidget&)>& on_window) {
         ui::UpdateFlow::of(window.context()).startup_check();
     });
     return QApplication::exec();
+}
+
+int run_and_restart(int argc, char** argv, const WindowHook& on_window,
+                    const UpdaterHook& adjust_updater) {
+    // Copied first: QApplication takes its own options (-platform, -style...) out of argv,
+    // and the restarted program is given everything this one was.
+    std::vector<std::string> arguments(argv, argv + argc);
+    const int status = run(argc, argv, on_window, adjust_updater);
+    const std::string program = restart_program();
+    if (program.empty()) return status;
+    std::vector<char*> restart_argv;
+    for (std::string& a : arguments)
+        restart_argv.push_back(a.data());
+    restart_argv.push_back(nullptr);
+    // Everything is closed by now (database, keychain, windows): start again in place.
+    ::execv(program.c_str(), restart_argv.data());
+    std::cerr << "Vantrel could not restart (" << program << "): " << std::strerror(errno)
+              << std::endl;
+    return 1;
 }
 
 } // namespace vantrel::app

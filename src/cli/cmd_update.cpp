@@ -2,8 +2,9 @@
 // page's manual check does; update install: installs it, as the offer toast's "Install".
 #include "cli/command.h"
 #include "core/host/host.h"
+#include "core/update/download_progress.h"
 
-#include <cstdint>
+#include <chrono>
 #include <iostream>
 #include <optional>
 #include <ostream>
@@ -41,27 +42,34 @@ int update_check(Context& c) {
 }
 
 // Installs the newer release in place of the bundle this program runs from; the desktop
-// program picks it up at its next start. Progress goes to standard error.
+// program picks it up at its next start. Progress goes to standard error, a line at most
+// every half second (and the last one always), so a log of it stays short.
 int update_install(Context& c) {
     host::Host& h = c.host();
-    const auto update = h.check_for_update(kCheckTimeout);
-    if (!update) {
+    const auto offered = h.check_for_update(kCheckTimeout);
+    if (!offered) {
         c.out << "You are on the latest version (" << h.app_version() << ").\n";
         return 0;
     }
-    std::uint64_t received = 0;
-    std::optional<std::uint64_t> total;
-    h.download_and_install_update(*update,
-                                  [&](const host::DownloadEvent& e) {
-                                      if (e.kind == host::DownloadEvent::Kind::Started)
-                                          total = e.content_length;
-                                      if (e.kind == host::DownloadEvent::Kind::Progress)
-                                          received += e.chunk_length;
-                                  },
-                                  {});
-    std::cerr << "Downloaded " << received << (total ? " of " + std::to_string(*total) : "")
-              << " bytes.\n";
-    c.out << "Version " << update->version << " is installed. Restart Vantrel to use it.\n";
+    update::DownloadProgress progress;
+    std::string shown;
+    auto last = std::chrono::steady_clock::time_point{};
+    const auto on_event = [&](const host::DownloadEvent& e) {
+        progress.apply(e);
+        const std::string text = "Downloading version " + offered->version + ": " + progress.text();
+        const auto now = std::chrono::steady_clock::now();
+        const bool finished = e.kind == host::DownloadEvent::Kind::Finished;
+        if (text != shown && (finished || now - last >= std::chrono::milliseconds(500))) {
+            shown = text;
+            last = now;
+            std::cerr << text << std::endl;
+        }
+        if (finished)
+            std::cerr << "Verifying and installing version " << offered->version << "..."
+                      << std::endl;
+    };
+    h.download_and_install_update(*offered, on_event, {});
+    c.out << "Version " << offered->version << " is installed. Restart Vantrel to use it.\n";
     return 0;
 }
 

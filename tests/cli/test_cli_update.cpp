@@ -1,5 +1,6 @@
 // update check through the command line, in-process, against a fake update host.
 #include "cli/command.h"
+#include "core/update/download_progress.h"
 #include "fakes/fake_http.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/update_package.h"
@@ -129,10 +130,16 @@ TEST_F(CliUpdate, InstallReplacesTheBundleOrLeavesItOnABadSignature) {
     bundle_ = root;
     public_key_ = key.public_key_file();
 
+    // Progress, then the failure last on standard error; nothing on standard output.
     offer(key.sign(package + "tampered"));
     Ran r = run({"update", "install"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "The update's signature is not valid.\n");
+    const std::string total =
+        vantrel::update::download_progress_text(package.size(), package.size());
+    EXPECT_EQ(r.err, "Downloading version 1.0.2: " + total +
+                         "\nVerifying and installing version 1.0.2...\n"
+                         "The update's signature is not valid.\n");
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(vantrel::testing::snapshot(root), before);
 
     offer(key.sign(package));

@@ -1,6 +1,7 @@
 #include "ui/shell/update_flow.h"
 
 #include "core/host/host.h"
+#include "core/update/download_progress.h"
 #include "ui/shell/error_classifier.h"
 #include "ui/shell/toast_host.h"
 
@@ -16,37 +17,16 @@ namespace {
 const QString kAvailableId = QStringLiteral("update-available");
 const QString kInstallId = QStringLiteral("update-install");
 
-QString megabytes(std::uint64_t bytes) {
-    return QString::number(static_cast<double>(bytes) / 1'000'000.0, 'f', 1) + " MB";
-}
-
 // Progress as the download events tell it, kept on the UI thread.
 struct Progress {
-    std::uint64_t downloaded = 0;
-    std::optional<std::uint64_t> total;
+    update::DownloadProgress counted;
     QString shown; // the last text put on screen: a chunk that changes nothing repaints nothing
-
-    void apply(const host::DownloadEvent& e) {
-        switch (e.kind) {
-        case host::DownloadEvent::Kind::Started:
-            total = e.content_length;
-            downloaded = 0;
-            break;
-        case host::DownloadEvent::Kind::Progress:
-            downloaded += e.chunk_length;
-            break;
-        case host::DownloadEvent::Kind::Finished:
-            if (total) downloaded = *total;
-            break;
-        }
-    }
 };
 
 } // namespace
 
 QString download_progress_text(std::uint64_t downloaded, std::optional<std::uint64_t> total) {
-    if (!total) return megabytes(downloaded);
-    return megabytes(downloaded) + " of " + megabytes(*total);
+    return QString::fromStdString(update::download_progress_text(downloaded, total));
 }
 
 UpdateFlow& UpdateFlow::of(AppContext& context) {
@@ -136,10 +116,10 @@ void UpdateFlow::install(const host::UpdateInfo& update) {
     auto on_event = [self, progress, version, loading](const host::DownloadEvent& e) {
         Worker::post_to_ui([self, progress, version, loading, e] {
             if (!self) return;
-            progress->apply(e);
+            progress->counted.apply(e);
             const QString text =
                 tr("Downloading version %1: %2")
-                    .arg(version, download_progress_text(progress->downloaded, progress->total));
+                    .arg(version, QString::fromStdString(progress->counted.text()));
             if (text == progress->shown) return;
             progress->shown = text;
             self->context_.toasts().loading(text, loading);
