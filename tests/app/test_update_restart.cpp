@@ -2,6 +2,7 @@
 // signed release on a local update host, installs it into the bundle it runs from with
 // visible progress, and "Restart now" starts the new version in place of the old process;
 // a tampered package ends in the error toast and leaves the bundle as it was.
+#include "core/build_config.h"
 #include "fakes/fake_http.h"
 #include "fixtures/process.h"
 #include "fixtures/temp_dir.h"
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -85,6 +87,12 @@ TEST(UpdateRestart, InstallsWithProgressAndRestartsIntoTheNewVersionOrRefusesATa
         fs::create_hard_link(UPDATE_TRIAL_APP, root / "bin/vantrel", ec);
         if (ec) fs::copy_file(UPDATE_TRIAL_APP, root / "bin/vantrel");
         const ino_t old_program = inode_of(root / "bin/vantrel");
+        // Screenshots (VANTREL_TRIAL_SHOTS) in the theme asked for.
+        if (const char* theme = std::getenv("VANTREL_TRIAL_THEME")) {
+            const fs::path settings = dir / "config" / vantrel::build::kAppIdentifier;
+            fs::create_directories(settings);
+            std::ofstream(settings / "vantrel.ini") << "[General]\ntheme=" << theme << "\n";
+        }
 
         std::map<std::string, std::string> env = {
             {"XDG_CONFIG_HOME", (dir / "config").string()},
