@@ -41,8 +41,14 @@ struct Fd {
     Fd& operator=(const Fd&) = delete;
 };
 
+// Appended piece by piece: GCC 12 at -O3 takes `"." + std::string&&` for an overlapping copy
+// (a false -Wrestrict warning).
 std::string sibling_name(const fs::path& root, const std::string& what) {
-    return "." + root.filename().string() + "." + what;
+    std::string name = ".";
+    name += root.filename().string();
+    name += '.';
+    name += what;
+    return name;
 }
 
 std::string random_suffix() {
