@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
@@ -92,9 +93,14 @@ int run_and_restart(int argc, char** argv, const WindowHook& on_window,
     // Copied first: QApplication takes its own options (-platform, -style...) out of argv,
     // and the restarted program is given everything this one was.
     std::vector<std::string> arguments(argv, argv + argc);
+    std::error_code ec;
+    const std::filesystem::path started_in = std::filesystem::current_path(ec);
     const int status = run(argc, argv, on_window, adjust_updater);
     const std::string program = restart_program();
     if (program.empty()) return status;
+    // Started from inside the bundle, this process now sits in the old version's folder
+    // (renamed, and removed at the next start): the same path names the new one.
+    if (!started_in.empty()) std::filesystem::current_path(started_in, ec);
     std::vector<char*> restart_argv;
     for (std::string& a : arguments)
         restart_argv.push_back(a.data());

@@ -34,7 +34,8 @@ ino_t inode_of(const fs::path& p) {
 // enough bytes that the download shows progress between its first and last chunk.
 std::string new_release() {
     auto entries = bundle_entries(kNewVersion);
-    entries[2].content = std::string("#!/bin/sh\necho \"restarted ") + kNewVersion + " $*\"\n";
+    entries[2].content =
+        std::string("#!/bin/sh\necho \"restarted ") + kNewVersion + " in $(pwd -P) $*\"\n";
     std::string filler(3'000'000, '\0');
     std::mt19937 random(3);
     for (char& c : filler)
@@ -99,8 +100,12 @@ TEST(UpdateRestart, InstallsWithProgressAndRestartsIntoTheNewVersionOrRefusesATa
             {"QT_QPA_PLATFORM", "offscreen"},
             {"VANTREL_TRIAL_ENDPOINT", server.base() + "/updates/latest.json"},
             {"VANTREL_TRIAL_PUBLIC_KEY", key.public_key_file()}};
+        // Started from inside its bundle, as from a file manager or `./bin/vantrel`.
+        const fs::path test_dir = fs::current_path();
+        fs::current_path(root);
         const auto r = run_process((root / "bin/vantrel").string(), {"--trial-argument"}, env, {},
                                    std::chrono::seconds(90));
+        fs::current_path(test_dir);
         ASSERT_FALSE(r.timed_out) << r.out << r.err;
         EXPECT_NE(r.out.find(std::string("toast: Vantrel ") + kNewVersion + " is available"),
                   std::string::npos)
@@ -131,12 +136,12 @@ TEST(UpdateRestart, InstallsWithProgressAndRestartsIntoTheNewVersionOrRefusesATa
             << r.out;
         // The progress the user saw had the announced total in it.
         EXPECT_NE(r.out.find(" MB of 3.0 MB"), std::string::npos) << r.out;
-        // The same process, now the new program, given the arguments the old one had.
-        EXPECT_NE(r.out.find(std::string("restarted ") + kNewVersion + " --trial-argument\n"),
-                  std::string::npos)
-            << r.out << r.err;
-        EXPECT_EQ(r.out.substr(r.out.rfind("restarted")),
-                  std::string("restarted ") + kNewVersion + " --trial-argument\n");
+        // The same process, now the new program, given the arguments the old one had, in the
+        // folder it was started from: the new bundle, not the old one moved aside.
+        const std::string restarted = std::string("restarted ") + kNewVersion + " in " +
+                                      fs::canonical(root).string() + " --trial-argument\n";
+        ASSERT_NE(r.out.rfind("restarted"), std::string::npos) << r.out << r.err;
+        EXPECT_EQ(r.out.substr(r.out.rfind("restarted")), restarted);
         EXPECT_EQ(inode_of(root.string() + ".previous/bin/vantrel"), old_program);
         EXPECT_TRUE(fs::exists(root / "lib/data.bin"));
     }
