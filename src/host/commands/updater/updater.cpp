@@ -89,8 +89,13 @@ fs::path Updater::download(const UpdateInfo& update,
     const http::Url url = checked_url(update.url, "package");
     const fs::path root = options_.bundle->root;
     std::random_device rd;
-    const fs::path path = root.parent_path() / ("." + root.filename().string() + ".download-" +
-                                                std::to_string(rd()) + ".tar.gz");
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on `"." + string&&`.
+    std::string name = ".";
+    name += root.filename().string();
+    name += ".download-";
+    name += std::to_string(rd());
+    name += ".tar.gz";
+    const fs::path path = root.parent_path() / name;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw Error("The update could not be written (" + path.parent_path().string() +
