@@ -64,7 +64,7 @@ std::optional<std::string> type_of_id(const std::string& id) {
     return type;
 }
 
-std::optional<std::string> type_in(const std::optional<std::string>& text) {
+std::optional<std::string> type_in(std::optional<std::string_view> text) {
     if (!text) return std::nullopt;
     // Scanned rather than parsed into a document: a run reads every row of an inventory.
     std::vector<Member> members;
@@ -97,10 +97,15 @@ std::optional<std::string> type_in(const std::optional<std::string>& text) {
 
 } // namespace
 
-std::optional<std::string> extract_azure_type(const std::optional<std::string>& raw_data,
-                                              const std::optional<std::string>& properties) {
+std::optional<std::string> extract_azure_type_of(std::optional<std::string_view> raw_data,
+                                                 std::optional<std::string_view> properties) {
     if (auto type = type_in(raw_data)) return type;
     return type_in(properties);
+}
+
+std::optional<std::string> extract_azure_type(const std::optional<std::string>& raw_data,
+                                              const std::optional<std::string>& properties) {
+    return extract_azure_type_of(raw_data, properties);
 }
 
 std::optional<std::string> extract_azure_type(const store::Resource& row) {

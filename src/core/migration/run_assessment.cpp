@@ -5,20 +5,62 @@
 #include "core/settings/move_support_docs.h"
 #include "core/store/store.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace vantrel::migration {
+
+namespace {
+
+// What the run keeps of a stored row: its Azure type is read from the row's texts while
+// the database still holds them, so the texts themselves are never copied.
+struct ReadRow {
+    std::string id, name, type;
+    std::optional<std::string> azure_type;
+    std::int64_t position = 0;
+};
+
+// The project's resources in scope, in the store's name order (equal names as stored),
+// sorted here so the database's sorter never carries the rows' long texts.
+std::vector<ReadRow> read_rows(store::Store& store, const std::string& project_id,
+                               const Assessor& assessor) {
+    std::vector<ReadRow> rows;
+    store.visit_resource_texts(project_id, [&](const store::ResourceTextView& row) {
+        if (!assessor.in_scope(row.resource_group)) return;
+        rows.push_back({std::string(row.id), std::string(row.name), std::string(row.type),
+                        assessment_azure_type(row.type, row.raw_data, row.properties),
+                        row.position});
+    });
+    std::sort(rows.begin(), rows.end(), [](const ReadRow& a, const ReadRow& b) {
+        const int c = a.name.compare(b.name);
+        return c != 0 ? c < 0 : a.position < b.position;
+    });
+    return rows;
+}
+
+} // namespace
 
 AssessmentRun run_assessment(store::Store& store, const std::string& project_id,
                              const AssessmentInput& input, const TaskControl& control) {
     store.get_project(project_id);
     control.report("Loading resources...");
-    const auto resources = store.list_resources(project_id);
-    const auto relationships = store.list_project_relationships(project_id);
     const std::string docs_base = settings::move_support_docs_url(store.get_settings());
+    Assessor assessor(input, catalogue(), docs_base);
+    std::vector<ReadRow> rows = read_rows(store, project_id, assessor);
     control.throw_if_stopped();
 
-    control.report("Assessing resources...", 0, resources.size());
+    control.report("Assessing resources...", 0, rows.size());
+    assessor.reserve(rows.size());
+    for (ReadRow& row : rows)
+        assessor.add_resource(std::move(row.id), std::move(row.name), std::move(row.type),
+                              std::move(row.azure_type));
+    rows = {};
+    store.visit_relationship_links(project_id, [&](const store::RelationshipLinkView& link) {
+        assessor.add_relationship(link.source_resource_id, link.target_resource_id,
+                                  link.relationship_type, link.confidence);
+    });
     AssessmentRun run;
-    run.result = assess(resources, relationships, input, catalogue(), docs_base);
+    run.result = assessor.finish();
     control.throw_if_stopped();
 
     const auto& s = run.result.summary;
@@ -32,7 +74,7 @@ AssessmentRun run_assessment(store::Store& store, const std::string& project_id,
     row.unknown_count = s.unknown;
     row.complexity = run.result.complexity;
     row.assessment_data = to_json_text(run.result);
-    run.row = store.add_assessment(row);
+    run.row = store.add_assessment(std::move(row));
     return run;
 }
 

@@ -40,11 +40,32 @@ constexpr const char* kInsertResource =
     "resource_group, subscription, location, sku, tags, properties, raw_data, created_at, "
     "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $14)";
 
+// Every bound text outlives the statement's use of it, so none is copied (an inventory's
+// rows are tens of megabytes).
 void bind_resource(SQLite::Statement& st, const std::string& id, const std::string& project_id,
                    const OptText& data_source_id, const NewResource& r, const std::string& now) {
-    bind_all(st, {v(id), v(project_id), v(data_source_id), v(r.azure_resource_id), v(r.name),
-                  v(r.type), v(r.resource_group), v(r.subscription), v(r.location), v(r.sku),
-                  v(r.tags), v(r.properties), v(r.raw_data), v(now)});
+    int index = 0;
+    const auto text = [&](const std::string& value) { st.bindNoCopy(++index, value); };
+    const auto opt = [&](const OptText& value) {
+        if (value)
+            st.bindNoCopy(++index, *value);
+        else
+            st.bind(++index);
+    };
+    text(id);
+    text(project_id);
+    opt(data_source_id);
+    opt(r.azure_resource_id);
+    text(r.name);
+    text(r.type);
+    opt(r.resource_group);
+    opt(r.subscription);
+    opt(r.location);
+    opt(r.sku);
+    opt(r.tags);
+    opt(r.properties);
+    opt(r.raw_data);
+    text(now);
 }
 
 Resource as_row(const std::string& id, const std::string& project_id, const OptText& ds,
@@ -149,6 +170,28 @@ std::vector<Resource> Store::list_resource_outlines(const std::string& project_i
     for (const auto& o : order)
         out.push_back(std::move(rows[o.second]));
     return out;
+}
+
+void Store::visit_resource_texts(const std::string& project_id,
+                                 const std::function<void(const ResourceTextView&)>& visit) {
+    RowReader st(db_, "SELECT id, name, type, resource_group, properties, raw_data, rowid "
+                      "FROM resources WHERE project_id = $1");
+    st.bind(1, project_id);
+    const auto opt_view = [&st](int col) -> std::optional<std::string_view> {
+        if (st.is_null(col)) return std::nullopt;
+        return st.view(col);
+    };
+    ResourceTextView row;
+    while (st.next()) {
+        row.id = st.view(0);
+        row.name = st.view(1);
+        row.type = st.view(2);
+        row.resource_group = opt_view(3);
+        row.properties = opt_view(4);
+        row.raw_data = opt_view(5);
+        row.position = st.integer(6);
+        visit(row);
+    }
 }
 
 Resource Store::add_resource(const NewResource& input) {
