@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/store/clock.h"
+#include "core/store/foreign_keys.h"
 #include "core/store/page_cache.h"
 #include "core/store/row_reader.h"
 #include "core/store/savepoint.h"
@@ -9,7 +10,6 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <optional>
@@ -48,36 +48,6 @@ OptText id_list(const std::optional<std::vector<std::string>>& ids) {
     if (!ids) return std::nullopt;
     return nlohmann::json(*ids).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
-
-// Per-row foreign-key checks cost two index lookups for every relationship, a third of
-// the write. A bulk write turns them off and checks its references once instead, in the
-// same transaction (verify_references). The setting only changes outside a transaction,
-// so inside a caller's transaction the per-row checks simply stay on.
-class ForeignKeysCheckedInBulk {
-public:
-    explicit ForeignKeysCheckedInBulk(SQLite::Database& db) : db_(db) {
-        if (!sqlite3_get_autocommit(db_.getHandle())) return;
-        if (db_.execAndGet("PRAGMA foreign_keys").getInt() == 0) return;
-        db_.exec("PRAGMA foreign_keys = OFF");
-        off_ = true;
-    }
-    ~ForeignKeysCheckedInBulk() {
-        if (!off_) return;
-        try {
-            db_.exec("PRAGMA foreign_keys = ON");
-        } catch (...) {
-            // Outside a transaction this cannot fail short of a broken connection.
-        }
-    }
-    ForeignKeysCheckedInBulk(const ForeignKeysCheckedInBulk&) = delete;
-    ForeignKeysCheckedInBulk& operator=(const ForeignKeysCheckedInBulk&) = delete;
-
-    bool checked_in_bulk() const { return off_; }
-
-private:
-    SQLite::Database& db_;
-    bool off_ = false;
-};
 
 // What the foreign keys would have enforced, and more: the project and exactly the
 // resources that were read still exist. The inventory was read before the transaction
