@@ -5,6 +5,7 @@
 #include "core/project_lock.h"
 #include "core/settings/import_limit.h"
 #include "core/store/busy.h"
+#include "core/store/deferred_checkpoint.h"
 #include "core/store/foreign_keys.h"
 #include "core/store/page_cache.h"
 #include "core/store/savepoint.h"
@@ -93,7 +94,9 @@ ParsedRows parse_rows(const std::string& project_id, const std::string& file_nam
 // to a resource carries the resource's project and is removed with the project's data
 // before the resources are, so the per-row foreign-key work finds nothing to do.
 struct Replacement {
-    explicit Replacement(SQLite::Database& db) : references(db), cache(db), tx(db) {}
+    explicit Replacement(SQLite::Database& db)
+        : checkpoint(db), references(db), cache(db), tx(db) {}
+    store::DeferredCheckpoint checkpoint;
     store::ForeignKeysCheckedInBulk references;
     // The reset and the rows touch tens of MB of pages; with the default cache they are
     // spilled to the log and read back several times within the transaction.

@@ -3,6 +3,7 @@
 #include "core/migration/assessment_json.h"
 #include "core/migration/catalogue.h"
 #include "core/settings/move_support_docs.h"
+#include "core/store/deferred_checkpoint.h"
 #include "core/store/store.h"
 
 #include <algorithm>
@@ -74,6 +75,9 @@ AssessmentRun run_assessment(store::Store& store, const std::string& project_id,
     row.unknown_count = s.unknown;
     row.complexity = run.result.complexity;
     row.assessment_data = to_json_text(run.result);
+    // Tens of megabytes for a large project: the copy into the database file follows on
+    // a background thread instead of holding up the run.
+    store::DeferredCheckpoint checkpoint(store.database());
     run.row = store.add_assessment(std::move(row));
     return run;
 }

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/store/clock.h"
+#include "core/store/deferred_checkpoint.h"
 #include "core/store/foreign_keys.h"
 #include "core/store/page_cache.h"
 #include "core/store/row_reader.h"
@@ -77,7 +78,7 @@ std::int64_t data_version(SQLite::Database& db) {
 
 struct RelationshipWrite::State {
     State(SQLite::Database& database, const std::string& project)
-        : db(database), project_id(project), cache(db), references(db), tx(db) {
+        : db(database), project_id(project), cache(db), references(db), checkpoint(db), tx(db) {
         SQLite::Statement erase(db, "DELETE FROM resource_relationships WHERE project_id = $1");
         erase.bind(1, project_id);
         erase.exec();
@@ -87,6 +88,7 @@ struct RelationshipWrite::State {
     const std::string project_id;
     ScopedPageCache cache;
     ForeignKeysCheckedInBulk references;
+    DeferredCheckpoint checkpoint;
     Savepoint tx;
 };
 
