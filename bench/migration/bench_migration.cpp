@@ -7,6 +7,7 @@
 #include "core/migration/catalogue.h"
 #include "core/migration/rule_search.h"
 #include "core/migration/run_assessment.h"
+#include "core/store/deferred_checkpoint.h"
 #include "core/store/store.h"
 #include "estate/estate_generator.h"
 #include "fixtures/temp_dir.h"
@@ -17,6 +18,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 namespace vantrel::bench {
@@ -88,15 +90,28 @@ Prepared& prepared() {
 void BM_RunAssessment(benchmark::State& state) {
     Prepared& p = prepared();
     migration::AssessmentRun run;
-    for (auto _ : state)
+    double checkpoint_ms = 0;
+    for (auto _ : state) {
         run = migration::run_assessment(*p.store, p.project_id, {});
+        // The copy of the stored row from the log into the database runs after the run
+        // returns; it is waited for outside the timed part and reported on its own.
+        state.PauseTiming();
+        const auto waiting = std::chrono::steady_clock::now();
+        store::DeferredCheckpoint::wait_for_background();
+        checkpoint_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waiting)
+                .count();
+        state.ResumeTiming();
+    }
+    state.counters["checkpoint_ms"] =
+        benchmark::Counter(checkpoint_ms, benchmark::Counter::kAvgIterations);
     state.counters["resources"] = static_cast<double>(p.resources.size());
     state.counters["relationships"] = static_cast<double>(p.relationships.size());
     state.counters["groups"] = static_cast<double>(run.result.dependency_groups.size());
     state.counters["blockers"] = static_cast<double>(run.result.blockers.size());
     state.counters["MB stored"] = static_cast<double>(run.row.assessment_data.size()) / 1e6;
 }
-BENCHMARK(BM_RunAssessment)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunAssessment)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
 
 void BM_AssessInMemory(benchmark::State& state) {
     Prepared& p = prepared();
