@@ -21,22 +21,32 @@ struct ReadRow {
     std::int64_t position = 0;
 };
 
-// The project's resources in scope, in the store's name order (equal names as stored),
-// sorted here so the database's sorter never carries the rows' long texts.
-std::vector<ReadRow> read_rows(store::Store& store, const std::string& project_id,
-                               const Assessor& assessor) {
+// The project's resources in scope, and the order to add them in: the store's name order
+// (equal names as stored), sorted here so the database's sorter never carries the rows'
+// long texts.
+struct ReadRows {
     std::vector<ReadRow> rows;
+    std::vector<std::uint32_t> order;
+};
+
+ReadRows read_rows(store::Store& store, const std::string& project_id, const Assessor& assessor) {
+    ReadRows out;
     store.visit_resource_texts(project_id, [&](const store::ResourceTextView& row) {
         if (!assessor.in_scope(row.resource_group)) return;
-        rows.push_back({std::string(row.id), std::string(row.name), std::string(row.type),
-                        assessment_azure_type(row.type, row.raw_data, row.properties),
-                        row.position});
+        out.rows.push_back({std::string(row.id), std::string(row.name), std::string(row.type),
+                            assessment_azure_type(row.type, row.raw_data, row.properties),
+                            row.position});
     });
-    std::sort(rows.begin(), rows.end(), [](const ReadRow& a, const ReadRow& b) {
-        const int c = a.name.compare(b.name);
-        return c != 0 ? c < 0 : a.position < b.position;
+    out.order.resize(out.rows.size());
+    for (std::uint32_t i = 0; i < out.order.size(); ++i)
+        out.order[i] = i;
+    std::sort(out.order.begin(), out.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const ReadRow& x = out.rows[a];
+        const ReadRow& y = out.rows[b];
+        const int c = x.name.compare(y.name);
+        return c != 0 ? c < 0 : x.position < y.position;
     });
-    return rows;
+    return out;
 }
 
 } // namespace
@@ -47,15 +57,17 @@ AssessmentRun run_assessment(store::Store& store, const std::string& project_id,
     control.report("Loading resources...");
     const std::string docs_base = settings::move_support_docs_url(store.get_settings());
     Assessor assessor(input, catalogue(), docs_base);
-    std::vector<ReadRow> rows = read_rows(store, project_id, assessor);
+    ReadRows read = read_rows(store, project_id, assessor);
     control.throw_if_stopped();
 
-    control.report("Assessing resources...", 0, rows.size());
-    assessor.reserve(rows.size());
-    for (ReadRow& row : rows)
+    control.report("Assessing resources...", 0, read.rows.size());
+    assessor.reserve(read.rows.size());
+    for (std::uint32_t i : read.order) {
+        ReadRow& row = read.rows[i];
         assessor.add_resource(std::move(row.id), std::move(row.name), std::move(row.type),
                               std::move(row.azure_type));
-    rows = {};
+    }
+    read = {};
     store.visit_relationship_links(project_id, [&](const store::RelationshipLinkView& link) {
         assessor.add_relationship(link.source_resource_id, link.target_resource_id,
                                   link.relationship_type, link.confidence);
