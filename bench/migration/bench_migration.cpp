@@ -131,6 +131,61 @@ void BM_ResultToJson(benchmark::State& state) {
 }
 BENCHMARK(BM_ResultToJson)->Unit(benchmark::kMillisecond);
 
+// The run's parts on their own: reading the rows' texts (0: alone, 1: with the Azure type
+// of every row), reading the relationships, and storing the result row.
+void BM_ReadResourceTypes(benchmark::State& state) {
+    Prepared& p = prepared();
+    const bool extract = state.range(0) != 0;
+    std::size_t typed = 0;
+    for (auto _ : state) {
+        typed = 0;
+        p.store->visit_resource_texts(p.project_id, [&](const store::ResourceTextView& row) {
+            if (!extract)
+                typed += row.raw_data.has_value();
+            else
+                typed += migration::assessment_azure_type(row.type, row.raw_data, row.properties)
+                             .has_value();
+        });
+    }
+    state.counters["typed"] = static_cast<double>(typed);
+}
+BENCHMARK(BM_ReadResourceTypes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRelationshipLinks(benchmark::State& state) {
+    Prepared& p = prepared();
+    for (auto _ : state) {
+        double sum = 0;
+        p.store->visit_relationship_links(p.project_id, [&](const store::RelationshipLinkView& l) {
+            sum += l.confidence + static_cast<double>(l.source_resource_id.size());
+        });
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ReadRelationshipLinks)->Unit(benchmark::kMillisecond);
+
+void BM_StoreResultRow(benchmark::State& state) {
+    Prepared& p = prepared();
+    const std::string text = migration::to_json_text(
+        migration::assess(p.resources, p.relationships, {}, migration::catalogue(), "https://d"));
+    for (auto _ : state) {
+        store::NewAssessment row;
+        row.project_id = p.project_id;
+        row.scenario = "different_subscription";
+        state.PauseTiming();
+        row.assessment_data = text;
+        state.ResumeTiming();
+        {
+            store::DeferredCheckpoint checkpoint(*p.db);
+            benchmark::DoNotOptimize(p.store->add_assessment(std::move(row)));
+        }
+        state.PauseTiming();
+        store::DeferredCheckpoint::wait_for_background();
+        state.ResumeTiming();
+    }
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_StoreResultRow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Every prefix of a typed query, one search per keystroke.
 void BM_SearchRulesPerKeystroke(benchmark::State& state) {
     const auto& catalogue = migration::catalogue();

@@ -1,5 +1,6 @@
 // Data sources and the inventory: listing, manual additions and the bulk import.
 #include "core/store/clock.h"
+#include "core/store/memory_map.h"
 #include "core/store/page_cache.h"
 #include "core/store/row_reader.h"
 #include "core/store/savepoint.h"
@@ -144,6 +145,7 @@ std::vector<Resource> Store::list_resources(const std::string& project_id) {
 // Sorted here rather than by the query: the database's sorter would copy every row's
 // properties through its own buffers. Names compare bytewise as the query's ORDER BY does.
 std::vector<Resource> Store::list_resource_outlines(const std::string& project_id) {
+    ScopedMemoryMap map(db_);
     RowReader st(db_, "SELECT id, project_id, name, type, resource_group, subscription, "
                       "azure_resource_id, properties, rowid FROM resources WHERE project_id = $1");
     st.bind(1, project_id);
@@ -174,6 +176,7 @@ std::vector<Resource> Store::list_resource_outlines(const std::string& project_i
 
 void Store::visit_resource_texts(const std::string& project_id,
                                  const std::function<void(const ResourceTextView&)>& visit) {
+    ScopedMemoryMap map(db_);
     RowReader st(db_, "SELECT id, name, type, resource_group, properties, raw_data, rowid "
                       "FROM resources WHERE project_id = $1");
     st.bind(1, project_id);
