@@ -8,6 +8,7 @@
 #include "core/migration/rule_search.h"
 #include "core/migration/run_assessment.h"
 #include "core/store/deferred_checkpoint.h"
+#include "core/store/inventory_scan.h"
 #include "core/store/store.h"
 #include "estate/estate_generator.h"
 #include "fixtures/temp_dir.h"
@@ -139,7 +140,7 @@ void BM_ReadResourceTypes(benchmark::State& state) {
     std::size_t typed = 0;
     for (auto _ : state) {
         typed = 0;
-        p.store->visit_resource_texts(p.project_id, [&](const store::ResourceTextView& row) {
+        store::visit_resource_texts(*p.db, p.project_id, [&](const store::ResourceTextView& row) {
             if (!extract)
                 typed += row.raw_data.has_value();
             else
@@ -155,9 +156,10 @@ void BM_ReadRelationshipLinks(benchmark::State& state) {
     Prepared& p = prepared();
     for (auto _ : state) {
         double sum = 0;
-        p.store->visit_relationship_links(p.project_id, [&](const store::RelationshipLinkView& l) {
-            sum += l.confidence + static_cast<double>(l.source_resource_id.size());
-        });
+        store::visit_relationship_links(
+            *p.db, p.project_id, [&](const store::RelationshipLinkView& l) {
+                sum += l.confidence + static_cast<double>(l.source_resource_id.size());
+            });
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -176,7 +178,7 @@ void BM_StoreResultRow(benchmark::State& state) {
         state.ResumeTiming();
         {
             store::DeferredCheckpoint checkpoint(*p.db);
-            benchmark::DoNotOptimize(p.store->add_assessment(std::move(row)));
+            benchmark::DoNotOptimize(p.store->add_assessment(row));
         }
         state.PauseTiming();
         store::DeferredCheckpoint::wait_for_background();

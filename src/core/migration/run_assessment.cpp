@@ -4,6 +4,7 @@
 #include "core/migration/catalogue.h"
 #include "core/settings/move_support_docs.h"
 #include "core/store/deferred_checkpoint.h"
+#include "core/store/inventory_scan.h"
 #include "core/store/store.h"
 
 #include <algorithm>
@@ -31,12 +32,13 @@ struct ReadRows {
 
 ReadRows read_rows(store::Store& store, const std::string& project_id, const Assessor& assessor) {
     ReadRows out;
-    store.visit_resource_texts(project_id, [&](const store::ResourceTextView& row) {
-        if (!assessor.in_scope(row.resource_group)) return;
-        out.rows.push_back({std::string(row.id), std::string(row.name), std::string(row.type),
-                            assessment_azure_type(row.type, row.raw_data, row.properties),
-                            row.position});
-    });
+    store::visit_resource_texts(
+        store.database(), project_id, [&](const store::ResourceTextView& row) {
+            if (!assessor.in_scope(row.resource_group)) return;
+            out.rows.push_back({std::string(row.id), std::string(row.name), std::string(row.type),
+                                assessment_azure_type(row.type, row.raw_data, row.properties),
+                                row.position});
+        });
     out.order.resize(out.rows.size());
     for (std::uint32_t i = 0; i < out.order.size(); ++i)
         out.order[i] = i;
@@ -68,10 +70,11 @@ AssessmentRun run_assessment(store::Store& store, const std::string& project_id,
                               std::move(row.azure_type));
     }
     read = {};
-    store.visit_relationship_links(project_id, [&](const store::RelationshipLinkView& link) {
-        assessor.add_relationship(link.source_resource_id, link.target_resource_id,
-                                  link.relationship_type, link.confidence);
-    });
+    store::visit_relationship_links(
+        store.database(), project_id, [&](const store::RelationshipLinkView& link) {
+            assessor.add_relationship(link.source_resource_id, link.target_resource_id,
+                                      link.relationship_type, link.confidence);
+        });
     AssessmentRun run;
     run.result = assessor.finish();
     control.throw_if_stopped();
@@ -90,7 +93,7 @@ AssessmentRun run_assessment(store::Store& store, const std::string& project_id,
     // Tens of megabytes for a large project: the copy into the database file follows on
     // a background thread instead of holding up the run.
     store::DeferredCheckpoint checkpoint(store.database());
-    run.row = store.add_assessment(std::move(row));
+    run.row = store.add_assessment(row);
     return run;
 }
 

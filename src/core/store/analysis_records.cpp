@@ -101,22 +101,6 @@ std::vector<Relationship> Store::list_project_relationships(const std::string& p
                                      project_id, read_relationship<RowReader>);
 }
 
-void Store::visit_relationship_links(
-    const std::string& project_id, const std::function<void(const RelationshipLinkView&)>& visit) {
-    RowReader st(db_,
-                 "SELECT source_resource_id, target_resource_id, relationship_type, "
-                 "confidence FROM resource_relationships WHERE project_id = $1 ORDER BY rowid");
-    st.bind(1, project_id);
-    RelationshipLinkView link;
-    while (st.next()) {
-        link.source_resource_id = st.view(0);
-        link.target_resource_id = st.view(1);
-        link.relationship_type = st.view(2);
-        link.confidence = st.real(3);
-        visit(link);
-    }
-}
-
 std::vector<Relationship> Store::list_resource_relationships(const std::string& resource_id) {
     return select_rows<Relationship>(
         db_,

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace vantrel::store {
@@ -68,20 +67,6 @@ struct Resource {
     OptText resource_group, subscription, location, sku, tags, properties, raw_data,
         ingestion_session_id;
     std::string created_at, updated_at;
-};
-
-// One stored resource as a whole-inventory pass reads it: views into the database's own
-// buffers, valid only while the row is being visited. `position` orders rows as stored.
-struct ResourceTextView {
-    std::string_view id, name, type;
-    std::optional<std::string_view> resource_group, properties, raw_data;
-    std::int64_t position = 0;
-};
-
-// One stored relationship with only what decides grouping, as views (see above).
-struct RelationshipLinkView {
-    std::string_view source_resource_id, target_resource_id, relationship_type;
-    double confidence = 1.0;
 };
 
 struct NewRelationship {

@@ -174,29 +174,6 @@ std::vector<Resource> Store::list_resource_outlines(const std::string& project_i
     return out;
 }
 
-void Store::visit_resource_texts(const std::string& project_id,
-                                 const std::function<void(const ResourceTextView&)>& visit) {
-    ScopedMemoryMap map(db_);
-    RowReader st(db_, "SELECT id, name, type, resource_group, properties, raw_data, rowid "
-                      "FROM resources WHERE project_id = $1");
-    st.bind(1, project_id);
-    const auto opt_view = [&st](int col) -> std::optional<std::string_view> {
-        if (st.is_null(col)) return std::nullopt;
-        return st.view(col);
-    };
-    ResourceTextView row;
-    while (st.next()) {
-        row.id = st.view(0);
-        row.name = st.view(1);
-        row.type = st.view(2);
-        row.resource_group = opt_view(3);
-        row.properties = opt_view(4);
-        row.raw_data = opt_view(5);
-        row.position = st.integer(6);
-        visit(row);
-    }
-}
-
 Resource Store::add_resource(const NewResource& input) {
     const std::string now = now_timestamp();
     const std::string id = new_id();

@@ -4,7 +4,6 @@
 
 #include "core/store/records.h"
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,20 +50,12 @@ public:
     // fields are left empty. Whole-inventory passes read these, since the raw source rows
     // alone can be most of an inventory's bytes.
     std::vector<Resource> list_resource_outlines(const std::string& project_id);
-    // Every resource of the project in no particular order, handed to `visit` without
-    // copying: for passes that keep a few short fields of each row and read its source
-    // texts once (the move assessment reads 50,000 rows per run).
-    void visit_resource_texts(const std::string& project_id,
-                              const std::function<void(const ResourceTextView&)>& visit);
     Resource add_resource(const NewResource& input);
     std::int64_t import_resources(const std::string& project_id, const std::string& data_source_id,
                                   const std::vector<NewResource>& resources);
 
     // Analysis records
     std::vector<Relationship> list_project_relationships(const std::string& project_id);
-    // The project's relationships in the order list_project_relationships gives them.
-    void visit_relationship_links(const std::string& project_id,
-                                  const std::function<void(const RelationshipLinkView&)>& visit);
     std::vector<Relationship> list_resource_relationships(const std::string& resource_id);
     Relationship add_relationship(const NewRelationship& input);
     void delete_project_relationships(const std::string& project_id);
@@ -105,8 +96,7 @@ public:
                                                  const std::vector<SectionInput>& sections);
     void save_edited_section(const std::string& section_id, const std::string& content);
     void save_regenerated_section(const std::string& section_id, const std::string& content);
-    // Takes the input by value: the stored text is moved into the returned row, not copied.
-    Assessment add_assessment(NewAssessment input);
+    Assessment add_assessment(const NewAssessment& input);
     std::optional<Assessment> latest_assessment(const std::string& project_id);
     // Writes the report onto the assessment it analysed, named by id, so a newer run
     // made meanwhile is never overwritten.
