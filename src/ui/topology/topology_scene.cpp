@@ -3,6 +3,7 @@
 #include "core/topology/layout.h"
 #include "render/diagram_painter.h"
 
+#include <QGraphicsView>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
@@ -42,7 +43,7 @@ QRectF NodeItem::boundingRect() const {
 
 void NodeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
     const double scale = option->levelOfDetailFromTransform(painter->worldTransform());
-    const auto colours = render::diagram_palette(scene_.dark());
+    const auto& colours = scene_.palette();
     const QRectF box(QPointF(0, 0), size());
     if (is_container())
         render::paint_container(*painter, node_, box, colours, scale, isSelected());
@@ -77,19 +78,30 @@ void NodeItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
     dragging_ = false;
 }
 
+// Nothing to paint of its own: the layer draws every edge, so a frame does not visit
+// thousands of edge items. Hit testing and selection still use the item's shape.
 EdgeItem::EdgeItem(topology::Edge edge, NodeItem* source, NodeItem* target)
     : edge_(std::move(edge)), source_(source), target_(target) {
-    setFlags(ItemIsSelectable);
+    setFlags(ItemIsSelectable | ItemHasNoContents);
     setZValue(0);
     update_path();
 }
 
 void EdgeItem::update_path() {
     prepareGeometryChange();
+    const QRectF before = bounds_;
     const QRectF s(source_->scenePos(), source_->size());
     const QRectF t(target_->scenePos(), target_->size());
     path_ = render::edge_path(edge_, s, t);
     bounds_ = path_.boundingRect().adjusted(-4, -4, 4, 4);
+    if (auto* topology = static_cast<TopologyScene*>(scene()))
+        topology->edge_layer()->edge_changed(before | bounds_);
+}
+
+QVariant EdgeItem::itemChange(GraphicsItemChange change, const QVariant& value) {
+    if (change == ItemSelectedHasChanged && scene())
+        static_cast<TopologyScene*>(scene())->edge_layer()->edge_changed(bounds_);
+    return QGraphicsItem::itemChange(change, value);
 }
 
 QRectF EdgeItem::boundingRect() const {
@@ -102,22 +114,82 @@ QPainterPath EdgeItem::shape() const {
     return stroker.createStroke(path_);
 }
 
-void EdgeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
+EdgeLayer::EdgeLayer(const TopologyScene& scene) : scene_(scene) {
+    setFlags(ItemUsesExtendedStyleOption);
+    setAcceptedMouseButtons(Qt::NoButton);
+    setZValue(0);
+}
+
+void EdgeLayer::reset() {
+    prepareGeometryChange();
+    bounds_ = QRectF();
+    for (const auto* e : scene_.edges())
+        bounds_ |= e->boundingRect();
+    batches_valid_ = false;
+    update();
+}
+
+void EdgeLayer::edge_changed(const QRectF& area) {
+    if (!bounds_.contains(area)) {
+        prepareGeometryChange();
+        bounds_ |= area;
+    }
+    batches_valid_ = false;
+    update(area);
+}
+
+// One batch per colour and selection state, in the order the colours first appear; the
+// selected batches last, so a selected edge shows above the others.
+void EdgeLayer::build_batches() {
+    batches_.clear();
+    std::unordered_map<QRgb, std::size_t> index[2];
+    for (const auto* e : scene_.edges()) {
+        const QColor colour = render::edge_colour(e->edge());
+        const bool selected = e->isSelected();
+        auto [it, added] = index[selected].try_emplace(colour.rgba(), batches_.size());
+        if (added) batches_.push_back({colour, selected, {}});
+        batches_[it->second].lines.push_back(
+            QLineF(e->path().elementAt(0), e->path().currentPosition()));
+    }
+    std::stable_partition(batches_.begin(), batches_.end(),
+                          [](const Batch& b) { return !b.selected; });
+    batches_valid_ = true;
+}
+
+void EdgeLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
     const double scale = option->levelOfDetailFromTransform(painter->worldTransform());
-    painter->setRenderHint(QPainter::Antialiasing, scale > 0.3);
-    render::paint_edge(*painter, edge_, path_, scale, isSelected());
+    if (scale < render::kCoarseScale) {
+        if (!batches_valid_) build_batches();
+        for (const auto& batch : batches_)
+            render::paint_coarse_edges(*painter, batch.colour, batch.selected, batch.lines);
+        return;
+    }
+    const QRectF exposed = option->exposedRect;
+    painter->setRenderHint(QPainter::Antialiasing);
+    for (const auto* e : scene_.edges()) {
+        if (!e->boundingRect().intersects(exposed)) continue;
+        render::paint_edge(*painter, e->edge(), e->path(), scale, e->isSelected());
+    }
 }
 
 // Relationship edges often span the whole diagram; in a BSP index every such edge sits in
 // many leaves and each paint gathers and de-duplicates thousands of entries. A linear
 // scan of the items' bounding rectangles is much cheaper at these counts.
-TopologyScene::TopologyScene(QObject* parent) : QGraphicsScene(parent) {
+
+TopologyScene::TopologyScene(QObject* parent)
+    : QGraphicsScene(parent), palette_(render::diagram_palette(false)) {
     setItemIndexMethod(QGraphicsScene::NoIndex);
+    edge_layer_ = new EdgeLayer(*this);
+    addItem(edge_layer_);
 }
 
 void TopologyScene::set_dark(bool dark) {
     dark_ = dark;
+    palette_ = render::diagram_palette(dark);
+    for (auto* view : views())
+        view->resetCachedContent();
     update();
+    emit appearance_changed();
 }
 
 void TopologyScene::load(const topology::Document& doc) {
@@ -126,6 +198,8 @@ void TopologyScene::load(const topology::Document& doc) {
     order_.clear();
     edge_order_.clear();
     by_id_.clear();
+    edge_layer_ = new EdgeLayer(*this);
+    addItem(edge_layer_);
     order_.reserve(doc.nodes.size());
     for (const auto& n : doc.nodes) {
         auto* item = new NodeItem(*this, n);
@@ -150,7 +224,9 @@ void TopologyScene::load(const topology::Document& doc) {
         edge_order_.push_back(edge);
         addItem(edge);
     }
+    edge_layer_->reset();
     loading_ = false;
+    emit appearance_changed();
 }
 
 topology::Document TopologyScene::document() const {
@@ -174,6 +250,7 @@ void TopologyScene::drop_edge(EdgeItem* e) {
         list.erase(std::remove(list.begin(), list.end(), e), list.end());
     }
     edge_order_.erase(std::remove(edge_order_.begin(), edge_order_.end(), e), edge_order_.end());
+    edge_layer_->edge_changed(e->boundingRect());
     removeItem(e);
     delete e;
 }
