@@ -148,8 +148,11 @@ TEST(TopologyCanvas, MinimapPicturesEditsAndThemeAndMovesTheCanvas) {
     const QColor dark = render::diagram_palette(true).background;
     EXPECT_NE(c.frame().pixelColor(3, 3), dark);
     c.scene.set_dark(true);
+    // (Under the tint that marks the canvas's visible area.)
     EXPECT_TRUE(wait_until(
-        [&] { return minimap.grab().toImage().pixelColor(minimap.rect().center()) == dark; },
+        [&] {
+            return minimap.grab().toImage().pixelColor(minimap.rect().center()).lightness() < 64;
+        },
         2000));
     QApplication::processEvents();
     EXPECT_EQ(c.frame().pixelColor(3, 3), dark);
