@@ -29,7 +29,11 @@ QMouseEvent shift_as_control(const QMouseEvent* event) {
 } // namespace
 
 TopologyCanvas::TopologyCanvas(TopologyScene* scene, QWidget* parent)
-    : QGraphicsView(scene, parent), topology_(scene) {
+    : QGraphicsView(scene, parent), topology_(scene), zoom_animation_(new QVariantAnimation(this)) {
+    zoom_animation_->setDuration(160);
+    zoom_animation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(zoom_animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& z) { set_zoom(z.toDouble(), zoom_anchor_); });
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     setOptimizationFlags(QGraphicsView::DontSavePainterState);
@@ -63,10 +67,23 @@ void TopologyCanvas::set_zoom(double z, const QPointF& anchor_scene) {
 }
 
 void TopologyCanvas::zoom_by(double factor) {
+    zoom_animation_->stop();
     set_zoom(zoom() * factor, mapToScene(viewport()->rect().center()));
 }
 
+void TopologyCanvas::animate_zoom_by(double factor) {
+    const bool gliding = zoom_animation_->state() == QAbstractAnimation::Running;
+    const double from = zoom();
+    const double base = gliding ? zoom_animation_->endValue().toDouble() : from;
+    zoom_animation_->stop();
+    if (!gliding) zoom_anchor_ = mapToScene(viewport()->rect().center());
+    zoom_animation_->setStartValue(from);
+    zoom_animation_->setEndValue(std::clamp(base * factor, kMinZoom, kMaxZoom));
+    zoom_animation_->start();
+}
+
 void TopologyCanvas::fit(double padding) {
+    zoom_animation_->stop();
     QRectF content;
     for (auto* item : topology_->nodes())
         if (!item->parentItem()) content |= item->sceneBoundingRect();
@@ -103,6 +120,7 @@ void TopologyCanvas::drawBackground(QPainter* painter, const QRectF& rect) {
 void TopologyCanvas::wheelEvent(QWheelEvent* event) {
     const double steps = event->angleDelta().y() / 120.0;
     if (steps == 0) return;
+    zoom_animation_->stop();
     set_zoom(zoom() * std::pow(1.2, steps), mapToScene(event->position().toPoint()));
     event->accept();
 }

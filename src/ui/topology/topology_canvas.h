@@ -6,6 +6,7 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QTimer>
+#include <QVariantAnimation>
 
 namespace vantrel::ui {
 
@@ -21,6 +22,9 @@ public:
     double zoom() const;
     void set_zoom(double zoom, const QPointF& anchor_scene);
     void zoom_by(double factor);
+    // The same around the view's centre, gliding there in a short animation (the zoom
+    // buttons); a press during the glide continues from where it was going.
+    void animate_zoom_by(double factor);
     // Fits the content with this share of its size as padding on each side.
     void fit(double padding = 0.2);
 
@@ -40,6 +44,8 @@ protected:
 
 private:
     TopologyScene* topology_;
+    QVariantAnimation* zoom_animation_;
+    QPointF zoom_anchor_;
 };
 
 // The whole diagram in small, with the canvas's visible area marked; a click or drag moves

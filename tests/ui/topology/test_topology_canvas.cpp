@@ -157,3 +157,19 @@ TEST(TopologyCanvas, MinimapPicturesEditsAndThemeAndMovesTheCanvas) {
     QApplication::processEvents();
     EXPECT_EQ(c.frame().pixelColor(3, 3), dark);
 }
+
+TEST(TopologyCanvas, ZoomButtonsGlideAroundTheCentreWithinTheLimits) {
+    Canvas c(two_nodes(), 0.5);
+    auto centre = [&] { return c.canvas.mapToScene(c.canvas.viewport()->rect().center()); };
+    const QPointF before = centre();
+    c.canvas.animate_zoom_by(1.2);
+    c.canvas.animate_zoom_by(1.2); // a second press during the glide goes on from 0.6
+    EXPECT_LT(c.canvas.zoom(), 0.72);
+    EXPECT_TRUE(wait_until([&] { return std::abs(c.canvas.zoom() - 0.72) < 1e-9; }, 2000));
+    EXPECT_NEAR(centre().x(), before.x(), 3);
+    EXPECT_NEAR(centre().y(), before.y(), 3);
+
+    for (int i = 0; i < 8; ++i)
+        c.canvas.animate_zoom_by(1.2);
+    EXPECT_TRUE(wait_until([&] { return c.canvas.zoom() == ui::TopologyCanvas::kMaxZoom; }, 2000));
+}
