@@ -117,6 +117,10 @@ QPainterPath EdgeItem::shape() const {
 EdgeLayer::EdgeLayer(const TopologyScene& scene) : scene_(scene) {
     setFlags(ItemUsesExtendedStyleOption);
     setAcceptedMouseButtons(Qt::NoButton);
+    // Thousands of long lines are the bulk of a frame at fit zoom. Cached in device pixels,
+    // a pan scrolls the picture and draws only the strip that came into view; an edit
+    // redraws only the area of the edges it touched.
+    setCacheMode(DeviceCoordinateCache);
     setZValue(0);
 }
 
