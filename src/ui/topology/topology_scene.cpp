@@ -142,21 +142,19 @@ void EdgeLayer::edge_changed(const QRectF& area) {
     update(area);
 }
 
-// One batch per colour and selection state, in the order the colours first appear; the
-// selected batches last, so a selected edge shows above the others.
+// Runs of edges of one colour in edge order, so crossings show the colour they showed when
+// each edge was drawn alone; the selected edges last, above the others.
 void EdgeLayer::build_batches() {
     batches_.clear();
-    std::unordered_map<QRgb, std::size_t> index[2];
+    std::vector<Batch> selected;
     for (const auto* e : scene_.edges()) {
+        auto& into = e->isSelected() ? selected : batches_;
         const QColor colour = render::edge_colour(e->edge());
-        const bool selected = e->isSelected();
-        auto [it, added] = index[selected].try_emplace(colour.rgba(), batches_.size());
-        if (added) batches_.push_back({colour, selected, {}});
-        batches_[it->second].lines.push_back(
-            QLineF(e->path().elementAt(0), e->path().currentPosition()));
+        if (into.empty() || into.back().colour != colour)
+            into.push_back({colour, e->isSelected(), {}});
+        into.back().lines.push_back(QLineF(e->path().elementAt(0), e->path().currentPosition()));
     }
-    std::stable_partition(batches_.begin(), batches_.end(),
-                          [](const Batch& b) { return !b.selected; });
+    batches_.insert(batches_.end(), selected.begin(), selected.end());
     batches_valid_ = true;
 }
 
