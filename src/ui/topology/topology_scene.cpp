@@ -2,6 +2,7 @@
 
 #include "core/topology/layout.h"
 #include "render/diagram_painter.h"
+#include "render/line_raster.h"
 
 #include <QGraphicsView>
 #include <QPainter>
@@ -158,12 +159,41 @@ void EdgeLayer::build_batches() {
     batches_valid_ = true;
 }
 
+// The coarse lines rasterised into an image of the exposed device area, then drawn in one
+// go; false where that does not apply (a rotated view, a translucent edge colour).
+bool EdgeLayer::paint_coarse_image(QPainter& painter, const QRectF& exposed) const {
+    const QTransform to_device = painter.worldTransform();
+    const QPaintDevice* device = painter.device();
+    if (!device || to_device.type() > QTransform::TxScale) return false;
+    for (const auto& batch : batches_)
+        if (batch.colour.alpha() != 255) return false;
+    const QRect area = to_device.mapRect(exposed).toAlignedRect().intersected(
+        QRect(0, 0, device->width(), device->height()));
+    if (area.isEmpty()) return true;
+    const double ratio = device->devicePixelRatioF();
+    QImage image(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return false;
+    image.fill(Qt::transparent);
+    const QTransform to_image = to_device * QTransform::fromTranslate(-area.x(), -area.y()) *
+                                QTransform::fromScale(ratio, ratio);
+    for (const auto& batch : batches_)
+        render::rasterise_lines(image, to_image, batch.colour.rgb(), batch.selected ? 2 : 1,
+                                batch.lines);
+    image.setDevicePixelRatio(ratio);
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(area.topLeft(), image);
+    painter.restore();
+    return true;
+}
+
 void EdgeLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
     const double scale = option->levelOfDetailFromTransform(painter->worldTransform());
     if (scale < render::kCoarseScale) {
         if (!batches_valid_) build_batches();
-        for (const auto& batch : batches_)
-            render::paint_coarse_edges(*painter, batch.colour, batch.selected, batch.lines);
+        if (!paint_coarse_image(*painter, option->exposedRect))
+            for (const auto& batch : batches_)
+                render::paint_coarse_edges(*painter, batch.colour, batch.selected, batch.lines);
         return;
     }
     const QRectF exposed = option->exposedRect;

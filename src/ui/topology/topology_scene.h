@@ -96,6 +96,7 @@ private:
         QVector<QLineF> lines;
     };
     void build_batches();
+    bool paint_coarse_image(QPainter& painter, const QRectF& exposed) const;
 
     const TopologyScene& scene_;
     QRectF bounds_;
