@@ -186,13 +186,18 @@ QWidget* SettingsScreen::make_ai_card() {
     ai_concurrency_->setRange(1, settings::kMaxAiConcurrency);
     ai_concurrency_->setAccessibleName(tr("Sections written at once"));
     ai_concurrency_->setValue(settings::kDefaultAiConcurrency);
-    ai_concurrency_->setToolTip(tr("How many documentation sections are requested from the AI "
-                                   "provider at the same time. Lower it if the provider limits "
-                                   "your request rate."));
+    ai_concurrency_->setMinimumWidth(96);
+    QLabel* concurrency_hint =
+        style::make_label(tr("How many documentation sections are requested from the AI provider "
+                             "at the same time. Lower it if the provider limits your request "
+                             "rate."),
+                          "muted");
+    concurrency_hint->setWordWrap(true);
     auto* concurrency_row = new QHBoxLayout;
     concurrency_row->addWidget(ai_concurrency_);
     concurrency_row->addStretch(1);
     c->addLayout(concurrency_row);
+    c->addWidget(concurrency_hint);
 
     save_ = style::make_button(tr("Save Settings"), "primary");
     auto* actions = new QHBoxLayout;

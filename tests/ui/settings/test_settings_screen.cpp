@@ -265,6 +265,7 @@ TEST_F(SettingsPage, SectionsAtOnceAndTheDocsAddressAreStoredAndShownAgain) {
     docs->setText("https://docs.example.com/move");
     button("Save Move Rules Settings")->click();
     EXPECT_EQ(last_toast(), "Move rules settings saved");
+    save_screenshot(ui.screen(), "settings_whole_page");
 
     open();
     EXPECT_EQ(named<QSpinBox>("Sections written at once")->value(), 1);
