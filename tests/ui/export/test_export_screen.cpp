@@ -1,5 +1,6 @@
 // The export view offscreen: what it says with and without documentation, an export that
 // lands on disk and in the history, a refused path, and the preview dialog.
+#include "core/ai/report_templates.h"
 #include "core/store/store.h"
 #include "ui/export/export_screen.h"
 #include "ui/ui_harness.h"
@@ -34,6 +35,35 @@ TEST(ExportScreen, SaysWhereToMakeDocumentationWhenThereIsNone) {
     ui.settle();
     EXPECT_TRUE(
         ui.toast_titles().contains("No documentation found. Generate documentation first."));
+}
+
+TEST(ExportScreen, NamesTheBuiltInTemplateTheSectionsMatch) {
+    UiHarness ui;
+    std::vector<store::SectionInput> executive;
+    int order = 0;
+    const auto defined = ai::find_template("template-executive")->sections;
+    // Stored in the reverse order: the order does not matter.
+    for (auto d = defined.rbegin(); d != defined.rend(); ++d)
+        executive.push_back({d->key, d->title, "Text.", ++order});
+    auto with_extra = executive;
+    with_extra.push_back({"appendix", "Appendix", "More.", ++order});
+    const struct {
+        std::vector<store::SectionInput> sections;
+        QString content;
+    } cases[] = {
+        {executive, "Content: Executive Summary · 5 sections. "},
+        {with_extra, "Content: Custom documentation · 6 sections. "},
+        {{{"overview", "Overview", "Hello.", 1}}, "Content: Custom documentation · 1 section. "},
+    };
+    for (const auto& c : cases) {
+        const auto project = ui.store().create_project({.name = "Contoso"}).id;
+        ui.store().save_documentation(project, "Handover", std::nullopt, c.sections);
+        auto* screen = open(ui, project);
+        ASSERT_TRUE(screen);
+        EXPECT_TRUE(screen->info_text().startsWith(c.content + "The visual style changes how it "
+                                                               "looks, not what it says."))
+            << screen->info_text().toStdString();
+    }
 }
 
 TEST(ExportScreen, ExportsRecordsAndPreviews) {
