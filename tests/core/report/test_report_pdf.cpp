@@ -172,6 +172,25 @@ TEST(ReportPdf, KeepsTextOfSeveralScriptsAndEmbedsItsFonts) {
     EXPECT_GT(font_rows, 0);
 }
 
+// Lines are shaped once and drawn from the stored runs: right-to-left words keep their
+// letters, and bytes that are not UTF-8 show as replacement characters without taking the
+// rest of the line with them.
+TEST(ReportPdf, RightToLeftWordsAndStrayBytesSurvive) {
+    const struct {
+        const char* name;
+        std::string body, expected;
+    } cases[] = {
+        {"hebrew between latin", "Region שלום north", "שלום"},
+        {"arabic", "Site مرحبا west", "مرحبا"},
+        {"stray byte", "Caf\xff bar \xc3 end", "bar \uFFFD end"},
+        {"nul byte", std::string("left\0right", 10), "left\uFFFDright"},
+    };
+    for (const auto& c : cases) {
+        const PdfFile pdf(render_report_pdf(model_with({{"Notes", c.body}}), {}).bytes);
+        EXPECT_NE(pdf.text().find(c.expected), std::string::npos) << c.name << "\n" << pdf.text();
+    }
+}
+
 TEST(ReportPdf, ContentsEntriesLinkToSectionsAndTheOutlineListsThem) {
     auto m = model_with({{"Overview", "a"}, {"Security", "b"}});
     m.findings = {{"Open port", "high", "d", ""}};
