@@ -26,6 +26,11 @@ namespace {
 
 constexpr double kPtPerMm = 72.0 / 25.4;
 
+// No line holds more bytes than this, so a huge word without spaces is split in time that
+// grows with its length, not its square, and long texts measured only for their width keep
+// no glyphs.
+constexpr std::size_t kMaxLineBytes = 4000;
+
 double pt(double mm) {
     return mm * kPtPerMm;
 }
@@ -217,8 +222,11 @@ struct PdfCanvas::Impl {
         key.append(reinterpret_cast<const char*>(&size), sizeof size);
         key += s;
         auto [it, inserted] = shaped.try_emplace(std::move(key));
-        Shaped& entry = it->second;
-        if (!inserted) return entry;
+        if (inserted) shape_into(it->second, s, font, size);
+        return it->second;
+    }
+
+    void shape_into(Shaped& entry, std::string_view s, const FontSpec& font, double size) {
         const auto length = static_cast<gssize>(s.size());
         if (g_utf8_validate(s.data(), length, nullptr)) {
             entry.text.assign(s);
@@ -248,11 +256,15 @@ struct PdfCanvas::Impl {
         }
         g_list_free(visual);
         entry.width = x;
-        return entry;
     }
 
     double width(std::string_view s, const FontSpec& font, double size) {
-        return shape(s, font, size).width;
+        if (s.size() <= kMaxLineBytes) return shape(s, font, size).width;
+        Shaped once;
+        shape_into(once, s, font, size);
+        for (PangoGlyphItem* run : once.runs)
+            pango_glyph_item_free(run);
+        return once.width;
     }
 
     void add(int page, const Op& op) {
@@ -383,7 +395,8 @@ std::vector<std::string> PdfCanvas::split_to_width(std::string_view s, const Fon
             if (end == std::string_view::npos) end = para.size();
             std::string_view word = para.substr(i, end - i);
             i = end;
-            double w = impl_->width(word, font, size_pt);
+            // A word longer than any line is cut without measuring it whole.
+            double w = word.size() > kMaxLineBytes ? HUGE_VAL : impl_->width(word, font, size_pt);
             if (!current.empty() && current_w + space + w <= limit) {
                 current += ' ';
                 current += word;
@@ -393,7 +406,7 @@ std::vector<std::string> PdfCanvas::split_to_width(std::string_view s, const Fon
             if (!current.empty()) flush();
             // A word wider than the line is cut between characters.
             while (w > limit && word.size() > 1) {
-                std::size_t lo = 1, hi = word.size();
+                std::size_t lo = 1, hi = std::min(word.size(), kMaxLineBytes);
                 while (lo < hi) {
                     const std::size_t mid = utf8_prefix_end(word, (lo + hi + 1) / 2);
                     if (mid <= lo) break;
@@ -411,7 +424,7 @@ std::vector<std::string> PdfCanvas::split_to_width(std::string_view s, const Fon
                 }
                 lines.emplace_back(word.substr(0, cut));
                 word = word.substr(cut);
-                w = impl_->width(word, font, size_pt);
+                w = word.size() > kMaxLineBytes ? HUGE_VAL : impl_->width(word, font, size_pt);
             }
             current = std::string(word);
             current_w = w;
@@ -426,8 +439,9 @@ std::vector<std::string> PdfCanvas::split_to_width(std::string_view s, const Fon
 std::string PdfCanvas::fit(std::string_view s, const FontSpec& font, double size_pt,
                            double width_mm) {
     const double limit = pt(width_mm);
-    if (impl_->width(s, font, size_pt) <= limit) return std::string(s);
-    std::string_view head = s.substr(0, utf8_prefix_end(s, std::min<std::size_t>(s.size(), 4000)));
+    if (s.size() <= kMaxLineBytes && impl_->width(s, font, size_pt) <= limit) return std::string(s);
+    std::string_view head =
+        s.substr(0, utf8_prefix_end(s, std::min<std::size_t>(s.size(), kMaxLineBytes)));
     std::size_t lo = 1, hi = head.size();
     while (lo < hi) {
         const std::size_t mid = utf8_prefix_end(head, (lo + hi + 1) / 2);

@@ -191,6 +191,22 @@ TEST(ReportPdf, RightToLeftWordsAndStrayBytesSurvive) {
     }
 }
 
+// A pasted blob without spaces is cut into lines of the content width; cutting looks at
+// most a line's worth of bytes at a time, so the blob's size does not square the work.
+TEST(ReportPdf, AHugeWordIsCutIntoFullLines) {
+    const std::string blob(300000, 'x');
+    const auto rendered = render_report_pdf(model_with({{"Blob", blob}}), {});
+    const PdfFile pdf(rendered.bytes);
+    const std::string body = pdf.text(3);
+    std::size_t longest = 0, run = 0;
+    for (char c : body) {
+        run = c == 'x' ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_GT(longest, 80u) << body.substr(0, 400); // whole lines of x, not one per line
+    EXPECT_GT(rendered.pages, 20);
+}
+
 TEST(ReportPdf, ContentsEntriesLinkToSectionsAndTheOutlineListsThem) {
     auto m = model_with({{"Overview", "a"}, {"Security", "b"}});
     m.findings = {{"Open port", "high", "d", ""}};
