@@ -109,6 +109,17 @@ cairo_status_t read_png(void* closure, unsigned char* data, unsigned int length)
     return CAIRO_STATUS_SUCCESS;
 }
 
+// The text as valid UTF-8 by glib's rule, which Pango and cairo hold us to and which also
+// refuses NUL: such bytes become U+FFFD. cairo refuses a whole document over one invalid
+// title or bookmark.
+std::string valid_utf8(std::string_view s) {
+    if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return std::string(s);
+    gchar* valid = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
+    std::string out = valid;
+    g_free(valid);
+    return out;
+}
+
 std::size_t utf8_prefix_end(std::string_view s, std::size_t n) {
     while (n > 0 && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
         --n;
@@ -227,15 +238,7 @@ struct PdfCanvas::Impl {
     }
 
     void shape_into(Shaped& entry, std::string_view s, const FontSpec& font, double size) {
-        const auto length = static_cast<gssize>(s.size());
-        if (g_utf8_validate(s.data(), length, nullptr)) {
-            entry.text.assign(s);
-        } else {
-            // Stray bytes show as replacement characters instead of breaking the shaper.
-            gchar* valid = g_utf8_make_valid(s.data(), length);
-            entry.text = valid;
-            g_free(valid);
-        }
+        entry.text = valid_utf8(s);
         const char* text = entry.text.c_str();
         const int text_length = static_cast<int>(entry.text.size());
         GList* logical =
@@ -542,14 +545,14 @@ void PdfCanvas::link(double x, double y, double w, double h, int target_page, do
 }
 
 void PdfCanvas::bookmark(const std::string& title, int page, double y) {
-    impl_->bookmarks.push_back({title, page, pt(y)});
+    impl_->bookmarks.push_back({valid_utf8(title), page, pt(y)});
 }
 
 std::string PdfCanvas::finish(const std::string& title) {
     std::string out;
     cairo_surface_t* pdf =
         cairo_pdf_surface_create_for_stream(append_bytes, &out, pt(width_), pt(height_));
-    cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, valid_utf8(title).c_str());
     cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, VANTREL_PRODUCT_NAME);
     for (const auto& b : impl_->bookmarks) {
         const std::string target =

@@ -189,6 +189,13 @@ TEST(ReportPdf, RightToLeftWordsAndStrayBytesSurvive) {
         const PdfFile pdf(render_report_pdf(model_with({{"Notes", c.body}}), {}).bytes);
         EXPECT_NE(pdf.text().find(c.expected), std::string::npos) << c.name << "\n" << pdf.text();
     }
+    // A title cut inside a character (the fuzzer's first find) names the document and a
+    // bookmark; cairo refused the whole file over it.
+    const std::string cut = std::string("Z\xc3\xbcrich").substr(0, 2);
+    auto m = model_with({{cut + " notes", "Text."}});
+    m.title = cut;
+    const PdfFile pdf(render_report_pdf(m, {}).bytes);
+    EXPECT_NE(pdf.text(3).find("Z\uFFFD notes"), std::string::npos) << pdf.text(3);
 }
 
 // A pasted blob without spaces is cut into lines of the content width; cutting looks at
