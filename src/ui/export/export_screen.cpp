@@ -52,6 +52,8 @@ QPushButton* style_tile(const report::DesignTemplate& t, bool current, QWidget* 
     auto* tile = new QPushButton(parent);
     tile->setCheckable(true);
     tile->setChecked(current);
+    // The accent reads on both themes.
+    tile->setStyleSheet("QPushButton:checked { border: 2px solid #3b82f6; }");
     tile->setAccessibleName(qs(t.name));
     tile->setToolTip(qs(t.description));
     auto* row = new QHBoxLayout(tile);
