@@ -585,7 +585,13 @@ std::string PdfCanvas::finish(const std::string& title) {
 
 } // namespace vantrel::report
 
-#if defined(__SANITIZE_ADDRESS__)
+// GCC says it builds with AddressSanitizer by a macro, clang (the fuzzers) by a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_REPORT_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VANTREL_REPORT_ASAN)
 // Fontconfig keeps its pattern caches for the life of the process by design, and so do the
 // scroller registry and page renderer thread of the PDF viewer that shows the preview; the
 // sanitizer builds would otherwise report them at every exit of a program that drew a report.
