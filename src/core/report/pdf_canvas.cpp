@@ -109,14 +109,34 @@ cairo_status_t read_png(void* closure, unsigned char* data, unsigned int length)
     return CAIRO_STATUS_SUCCESS;
 }
 
-// The text as valid UTF-8 by glib's rule, which Pango and cairo hold us to and which also
-// refuses NUL: such bytes become U+FFFD. cairo refuses a whole document over one invalid
-// title or bookmark.
+bool noncharacter(gunichar c) {
+    return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
+// The text as UTF-8 that Pango and cairo accept: invalid bytes and NUL (glib's rule) and
+// Unicode's noncharacters (cairo's) become U+FFFD. cairo refuses the whole document over
+// one such character in a title, a bookmark or a drawn line.
 std::string valid_utf8(std::string_view s) {
-    if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return std::string(s);
-    gchar* valid = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
-    std::string out = valid;
-    g_free(valid);
+    std::string out;
+    if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) {
+        out.assign(s);
+    } else {
+        gchar* valid = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
+        out = valid;
+        g_free(valid);
+    }
+    for (std::size_t i = 0; i < out.size();) {
+        const auto lead = static_cast<unsigned char>(out[i]);
+        const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        // Noncharacters are U+FDD0..U+FDEF and the last two of every plane: lead byte 0xEF
+        // or above.
+        if (lead >= 0xEF && noncharacter(g_utf8_get_char(out.data() + i))) {
+            out.replace(i, n, "\uFFFD");
+            i += 3;
+        } else {
+            i += n;
+        }
+    }
     return out;
 }
 

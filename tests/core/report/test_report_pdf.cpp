@@ -184,6 +184,8 @@ TEST(ReportPdf, RightToLeftWordsAndStrayBytesSurvive) {
         {"arabic", "Site مرحبا west", "مرحبا"},
         {"stray byte", "Caf\xff bar \xc3 end", "bar \uFFFD end"},
         {"nul byte", std::string("left\0right", 10), "left\uFFFDright"},
+        // cairo refused the whole file over these (the fuzzer's second find).
+        {"noncharacters", "one\uFFFF two\uFDD0 three\U0010FFFE end", "one\uFFFD two\uFFFD"},
     };
     for (const auto& c : cases) {
         const PdfFile pdf(render_report_pdf(model_with({{"Notes", c.body}}), {}).bytes);
