@@ -1,44 +1,19 @@
 // Live discovery end to end against a fake estate on loopback: a quick scan of 100,000
 // resources including storage, and a deep scan of 10,000 inspectable resources whose
 // details answer after 50 ms, one request at a time against eight side by side.
-#include "core/discovery/scan.h"
-#include "core/settings/connection_profiles.h"
-#include "core/settings/secret_vault.h"
-#include "fakes/fake_azure_estate.h"
-#include "fixtures/test_db.h"
-#include "host/native_host.h"
-#include "host/secrets/secret_store.h"
+#include "core/discovery/scan_fixture.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sstream>
 
 using namespace vantrel;
 using vantrel::testing::FakeAzureEstate;
 
 namespace {
 
-struct Bench {
-    testing::TestDb db;
-    FakeAzureEstate estate;
-    host::secrets::MemorySecretStore secrets;
-    std::ostringstream console;
-    host::NativeHost native{
-        secrets,
-        {[this] {
-             return settings::CloudEndpoints{estate.login_base(), estate.arm_base()};
-         },
-         db.path().parent_path(),
-         {},
-         host::azure::real_sleep,
-         &console}};
-    settings::SecretVault vault{native, &console};
-    settings::ConnectionProfiles profiles{db.db(), native, vault};
-    std::string project_id, profile_id;
-
+// The test suite's scan fixture (project, profile, host on the fake estate) with a large
+// estate of one resource type.
+struct Bench : testing::ScanFixture {
     Bench(int subscriptions, int per_subscription, const char* type) {
-        project_id = db.store().create_project({"Bench", {}, "azure", "inherited", {}}).id;
-        profile_id = profiles.create({"Bench", "t", "c", estate.secret, {}, {}}).id;
         for (int s = 0; s < subscriptions; ++s) {
             FakeAzureEstate::Subscription sub{
                 "sub-" + std::to_string(s), "Sub " + std::to_string(s), {}, false};
@@ -68,15 +43,6 @@ struct Bench {
             }
             estate.subscriptions.push_back(std::move(sub));
         }
-    }
-
-    discovery::ScanResult scan(const std::string& mode, int concurrency) {
-        discovery::ScanOptions o;
-        o.project_id = project_id;
-        o.profile_id = profile_id;
-        o.mode = mode;
-        o.concurrency = concurrency;
-        return discovery::run_scan(db.store(), native, o, {});
     }
 };
 

@@ -1,6 +1,7 @@
 // The diagram at the size of a large estate: 5,000 resources in 200 groups with 8,000
 // relationships. Build + layout (target 50 ms), opening the canvas from the store to its
-// first painted frame (1 s), a full repaint at fit zoom (16 ms), the PNG export (2 s).
+// first painted frame (1 s), a full repaint while panning at fit zoom (16 ms) and one at a
+// new zoom, the PNG export (2 s).
 #include "core/store/store.h"
 #include "core/topology/draft.h"
 #include "fixtures/test_db.h"
@@ -146,6 +147,27 @@ void BM_RepaintAtFit(benchmark::State& state) {
 }
 // Arg 1: with the edges; 0: nodes only, to show where the time goes.
 BENCHMARK(BM_RepaintAtFit)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A frame nothing can be reused for: the zoom changes every time (a wheel step, a frame of
+// the zoom buttons' glide), so the edges are drawn again from scratch.
+void BM_RepaintNewZoom(benchmark::State& state) {
+    ui::TopologyScene scene;
+    scene.load(laid_out());
+    ui::TopologyCanvas canvas(&scene);
+    canvas.resize(1280, 720);
+    canvas.show();
+    canvas.fit(0.2);
+    const QPointF centre = canvas.mapToScene(canvas.viewport()->rect().center());
+    const double fit = canvas.zoom();
+    QPixmap frame(canvas.viewport()->size());
+    bool odd = false;
+    for (auto _ : state) {
+        canvas.set_zoom((odd = !odd) ? fit * 1.01 : fit, centre);
+        canvas.viewport()->render(&frame);
+        benchmark::DoNotOptimize(frame);
+    }
+}
+BENCHMARK(BM_RepaintNewZoom)->Unit(benchmark::kMillisecond);
 
 void BM_PngExport(benchmark::State& state) {
     const auto doc = laid_out();

@@ -17,12 +17,19 @@ namespace {
 
 constexpr double kLabelPoint = 11, kCaptionPoint = 8, kIconSize = 32;
 constexpr double kMinDevicePixels = 4; // below this, text and icons are not drawn
-// Below this scale a node is a few pixels across: plain boxes and solid lines without
-// antialiasing look the same there and cost a fraction of curves, dashes and handles.
-constexpr double kCoarseScale = 0.35;
 
 QColor colour(const std::string& text) {
     return QColor(QString::fromStdString(text));
+}
+
+// Parsed once: a frame paints thousands of nodes in one of three border colours.
+const QColor& confidence_border(const std::string& confidence) {
+    static const QColor confirmed = colour(topology::confidence_colour("confirmed"));
+    static const QColor inferred = colour(topology::confidence_colour("inferred"));
+    static const QColor other = colour(topology::confidence_colour(""));
+    if (confidence == "confirmed") return confirmed;
+    if (confidence == "inferred") return inferred;
+    return other;
 }
 
 QFont font_of(double pixel_size, bool bold = false) {
@@ -112,10 +119,10 @@ void paint_resource_node(QPainter& p, const topology::Node& node, const QRectF& 
                          bool vector_icons) {
     p.save();
     const std::string confidence = node.data.confidence.value_or("ambiguous");
-    const QColor edge_colour = colour(topology::confidence_colour(confidence));
+    const QColor& border = confidence_border(confidence);
     if (scale < kCoarseScale) {
         p.setRenderHint(QPainter::Antialiasing, false);
-        QPen pen(selected ? colours.selection : edge_colour, 1);
+        QPen pen(selected ? colours.selection : border, 1);
         pen.setCosmetic(true);
         p.setPen(pen);
         p.setBrush(colours.node_fill);
@@ -123,7 +130,7 @@ void paint_resource_node(QPainter& p, const topology::Node& node, const QRectF& 
         p.restore();
         return;
     }
-    p.setPen(QPen(edge_colour, selected ? 3 : 1.5));
+    p.setPen(QPen(border, selected ? 3 : 1.5));
     p.setBrush(colours.node_fill);
     p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
     if (selected) {
@@ -190,21 +197,31 @@ QPainterPath edge_path(const topology::Edge& edge, const QRectF& source, const Q
     return path;
 }
 
+QColor edge_colour(const topology::Edge& edge) {
+    return edge.style.stroke.empty() ? QColor("#94a3b8") : colour(edge.style.stroke);
+}
+
+void paint_coarse_edges(QPainter& p, const QColor& colour, bool selected,
+                        const QVector<QLineF>& lines) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(colour, selected ? 2 : 1);
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    p.drawLines(lines);
+    p.restore();
+}
+
 void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& path, double scale,
                 bool selected) {
-    p.save();
-    const double width = edge.style.stroke_width > 0 ? edge.style.stroke_width : 1;
-    QPen pen(edge.style.stroke.empty() ? QColor("#94a3b8") : colour(edge.style.stroke),
-             selected ? width + 1.5 : width);
     if (scale < kCoarseScale) {
-        p.setRenderHint(QPainter::Antialiasing, false);
-        pen.setCosmetic(true);
-        pen.setWidthF(selected ? 2 : 1);
-        p.setPen(pen);
-        p.drawLine(path.elementAt(0), path.currentPosition());
-        p.restore();
+        paint_coarse_edges(p, edge_colour(edge), selected,
+                           {QLineF(path.elementAt(0), path.currentPosition())});
         return;
     }
+    p.save();
+    const double width = edge.style.stroke_width > 0 ? edge.style.stroke_width : 1;
+    QPen pen(edge_colour(edge), selected ? width + 1.5 : width);
     const auto pattern = dashes(edge.style.dasharray, pen.widthF());
     if (!pattern.isEmpty()) pen.setDashPattern(pattern);
     pen.setCapStyle(Qt::FlatCap);

@@ -7,6 +7,7 @@
 #include "core/topology/layout.h"
 
 #include <QColor>
+#include <QLineF>
 #include <QPainterPath>
 #include <QRectF>
 
@@ -25,6 +26,10 @@ DiagramPalette diagram_palette(bool dark);
 
 QRectF to_qrect(const topology::Rect& r);
 
+// Below this scale a node is a few pixels across: plain boxes and solid lines without
+// antialiasing look the same there and cost a fraction of curves, dashes and handles.
+inline constexpr double kCoarseScale = 0.35;
+
 // `scale` is device pixels per canvas unit, for the level of detail.
 void paint_container(QPainter& p, const topology::Node& node, const QRectF& box,
                      const DiagramPalette& colours, double scale, bool selected = false);
@@ -40,6 +45,14 @@ QPainterPath edge_path(const topology::Edge& edge, const QRectF& source, const Q
 
 void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& path, double scale,
                 bool selected = false);
+
+// The stroke colour of an edge (its style's, or the default grey).
+QColor edge_colour(const topology::Edge& edge);
+
+// Edges of one colour at coarse scale, each the straight line paint_edge draws there, in
+// one call: thousands of edges cost one pen change instead of thousands.
+void paint_coarse_edges(QPainter& p, const QColor& colour, bool selected,
+                        const QVector<QLineF>& lines);
 
 // The whole document, containers first, then edges, then resource nodes, in canvas units.
 void paint_document(QPainter& p, const topology::Document& doc, const DiagramPalette& colours,

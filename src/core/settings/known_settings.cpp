@@ -6,6 +6,7 @@
 #include "core/settings/ai_endpoints.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
+#include "core/settings/endpoints.h"
 #include "core/settings/import_limit.h"
 #include "core/settings/move_support_docs.h"
 
@@ -76,6 +77,48 @@ void check_model_for_provider(const std::string& provider, const std::string& mo
     for (const ModelInfo& m : models)
         known += (known.empty() ? "" : ", ") + std::string(m.id);
     throw Error("ai_model " + model + " is not one of the " + provider + " models: " + known);
+}
+
+void check_setting(const std::string& key, const std::string& value,
+                   const std::map<std::string, std::string>& stored) {
+    if (key == kAiModelKey) {
+        check_model_for_provider(provider_setting(stored), value);
+    } else if (key == kAiProviderKey) {
+        if (!find_provider(value))
+            throw Error("ai_provider must be openai, anthropic or openai-compatible");
+    } else if (key == kAzureCloudKey) {
+        bool known = false;
+        for (const CloudChoice& cloud : kClouds)
+            known = known || value == cloud.value;
+        if (!known) throw Error("azure_cloud must be public, china, usgov or custom");
+    } else if (key == discovery::kConcurrencyKey) {
+        std::size_t used = 0;
+        int n = 0;
+        try {
+            n = std::stoi(value, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != value.size() || n < 1 || n > discovery::kMaxConcurrency)
+            throw Error("discovery_concurrency must be a whole number from 1 to 16");
+    } else if (key == kMoveSupportDocsUrlKey) {
+        if (!is_docs_address(value))
+            throw Error("move_support_docs_url must be an http:// or https:// address");
+    } else if (key == kImportMaxMbKey) {
+        parse_import_max_mb(value);
+    } else if (key == kAiConcurrencyKey) {
+        parse_ai_concurrency(value);
+    } else if (const EndpointSetting* endpoint = find_endpoint_setting(key)) {
+        check_endpoint_setting(*endpoint, value);
+    } else {
+        std::string known = "ai_provider, ai_model, azure_cloud";
+        for (const EndpointSetting& e : kEndpointSettings)
+            known += std::string(", ") + e.key;
+        throw Error(
+            "Unknown setting " + key + " (known: " + known +
+            ", import_max_mb, move_support_docs_url, discovery_concurrency, ai_concurrency; API "
+            "keys are kept in the keychain)");
+    }
 }
 
 } // namespace vantrel::settings

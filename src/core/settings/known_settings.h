@@ -26,4 +26,9 @@ std::optional<SettingValue> effective_setting(const std::map<std::string, std::s
 // without a catalogue (the OpenAI-compatible endpoint) takes any non-empty name.
 void check_model_for_provider(const std::string& provider, const std::string& model);
 
+// Throws vantrel::Error, naming the key and what it takes, unless `value` is one `key`
+// accepts. Only the program's own keys pass: above all, no secret may land in the table.
+void check_setting(const std::string& key, const std::string& value,
+                   const std::map<std::string, std::string>& stored);
+
 } // namespace vantrel::settings

@@ -4,10 +4,13 @@
 
 #include "core/build_config.h"
 #include "core/error.h"
+#include "core/settings/ai_concurrency.h"
 #include "core/settings/ai_endpoints.h"
 #include "core/settings/ai_settings.h"
 #include "core/settings/cloud.h"
 #include "core/settings/import_limit.h"
+#include "core/settings/known_settings.h"
+#include "core/settings/move_support_docs.h"
 #include "core/settings/secret_vault.h"
 #include "core/store/demo_seed.h"
 #include "ui/settings/compatible_endpoint_field.h"
@@ -84,6 +87,7 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent)
     page->addWidget(make_demo_card());
     page->addWidget(make_cloud_card());
     page->addWidget(make_import_card());
+    page->addWidget(make_move_rules_card());
     page->addStretch(1);
     keep_heights(this);
     load();
@@ -177,6 +181,24 @@ QWidget* SettingsScreen::make_ai_card() {
     note->setWordWrap(true);
     c->addWidget(note);
 
+    c->addWidget(style::make_label(tr("Sections written at once"), "small"));
+    ai_concurrency_ = new QSpinBox;
+    ai_concurrency_->setRange(1, settings::kMaxAiConcurrency);
+    ai_concurrency_->setAccessibleName(tr("Sections written at once"));
+    ai_concurrency_->setValue(settings::kDefaultAiConcurrency);
+    ai_concurrency_->setMinimumWidth(96);
+    QLabel* concurrency_hint =
+        style::make_label(tr("How many documentation sections are requested from the AI provider "
+                             "at the same time. Lower it if the provider limits your request "
+                             "rate."),
+                          "muted");
+    concurrency_hint->setWordWrap(true);
+    auto* concurrency_row = new QHBoxLayout;
+    concurrency_row->addWidget(ai_concurrency_);
+    concurrency_row->addStretch(1);
+    c->addLayout(concurrency_row);
+    c->addWidget(concurrency_hint);
+
     save_ = style::make_button(tr("Save Settings"), "primary");
     auto* actions = new QHBoxLayout;
     actions->addWidget(save_);
@@ -248,6 +270,34 @@ QWidget* SettingsScreen::make_import_card() {
     row->addStretch(1);
     c->addLayout(row);
     connect(save, &QPushButton::clicked, this, [this] { save_import_limit(); });
+    return holder;
+}
+
+QWidget* SettingsScreen::make_move_rules_card() {
+    auto* holder = new QWidget;
+    auto* outer = new QVBoxLayout(holder);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* c =
+        card(outer, tr("Move Rules"),
+             tr("Where the move rules link to for the full move-support documentation, "
+                "for example a mirror or another language."));
+    c->addWidget(style::make_label(tr("Move-support documentation address"), "small"));
+    docs_url_ = new QLineEdit;
+    docs_url_->setAccessibleName(tr("Move-support documentation address"));
+    docs_url_->setPlaceholderText(QString::fromUtf8(settings::kDefaultMoveSupportDocsUrl));
+    c->addWidget(docs_url_);
+    QPushButton* save = style::make_button(tr("Save Move Rules Settings"), "secondary");
+    QPushButton* reset = style::make_button(tr("Use default"), "ghost");
+    auto* row = new QHBoxLayout;
+    row->addWidget(save);
+    row->addWidget(reset);
+    row->addStretch(1);
+    c->addLayout(row);
+    connect(save, &QPushButton::clicked, this, [this] { save_docs_url(); });
+    connect(reset, &QPushButton::clicked, this, [this] {
+        docs_url_->setText(QString::fromUtf8(settings::kDefaultMoveSupportDocsUrl));
+        save_docs_url();
+    });
     return holder;
 }
 
@@ -350,6 +400,8 @@ void SettingsScreen::load() {
     arm_base_->setText(value(settings::kAzureArmBaseKey));
     refresh_cloud_fields();
     import_max_mb_->setValue(settings::import_max_mb(stored));
+    ai_concurrency_->setValue(settings::ai_concurrency(stored));
+    docs_url_->setText(qs(settings::move_support_docs_url(stored)));
 
     usage_loader_->reload();
 }
@@ -411,6 +463,8 @@ void SettingsScreen::save_settings() {
                                                            : model_->currentData().toString())
                                          .toStdString());
         if (compatible) context_.store().set_setting(endpoint.first, endpoint.second);
+        context_.store().set_setting(settings::kAiConcurrencyKey,
+                                     std::to_string(ai_concurrency_->value()));
         const QString key = key_field_->text().trimmed();
         if (!key.isEmpty()) {
             context_.vault().set_api_key(key.toStdString());
@@ -548,6 +602,18 @@ void SettingsScreen::save_import_limit() {
         settings::parse_import_max_mb(value);
         context_.store().set_setting(settings::kImportMaxMbKey, value);
         context_.toasts().success(tr("Import settings saved"));
+    } catch (const std::exception& e) {
+        context_.toasts().error(tr("Failed to save settings: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void SettingsScreen::save_docs_url() {
+    const std::string value = docs_url_->text().trimmed().toStdString();
+    try {
+        settings::check_setting(settings::kMoveSupportDocsUrlKey, value,
+                                context_.store().get_settings());
+        context_.store().set_setting(settings::kMoveSupportDocsUrlKey, value);
+        context_.toasts().success(tr("Move rules settings saved"));
     } catch (const std::exception& e) {
         context_.toasts().error(tr("Failed to save settings: %1").arg(QString::fromUtf8(e.what())));
     }

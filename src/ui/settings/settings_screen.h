@@ -39,6 +39,7 @@ private:
     QWidget* make_usage_card();
     QWidget* make_demo_card();
     QWidget* make_import_card();
+    QWidget* make_move_rules_card();
 
     void load();
     void fill_models(const QString& selected_model);
@@ -48,6 +49,7 @@ private:
     void remove_key();
     void save_cloud();
     void save_import_limit();
+    void save_docs_url();
     void refresh_cloud_fields();
     void show_usage();
     void load_demo();
@@ -69,6 +71,8 @@ private:
 
     QComboBox* cloud_ = nullptr;
     QSpinBox* import_max_mb_ = nullptr;
+    QSpinBox* ai_concurrency_ = nullptr;
+    QLineEdit* docs_url_ = nullptr;
     QWidget* custom_fields_ = nullptr;
     QLineEdit* login_base_ = nullptr;
     QLineEdit* arm_base_ = nullptr;

@@ -29,7 +29,11 @@ QMouseEvent shift_as_control(const QMouseEvent* event) {
 } // namespace
 
 TopologyCanvas::TopologyCanvas(TopologyScene* scene, QWidget* parent)
-    : QGraphicsView(scene, parent), topology_(scene) {
+    : QGraphicsView(scene, parent), topology_(scene), zoom_animation_(new QVariantAnimation(this)) {
+    zoom_animation_->setDuration(160);
+    zoom_animation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(zoom_animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& z) { set_zoom(z.toDouble(), zoom_anchor_); });
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     setOptimizationFlags(QGraphicsView::DontSavePainterState);
@@ -40,6 +44,8 @@ TopologyCanvas::TopologyCanvas(TopologyScene* scene, QWidget* parent)
     setRubberBandSelectionMode(Qt::IntersectsItemShape);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    // Panning scrolls the cached background and draws only the strip that came into view.
+    setCacheMode(QGraphicsView::CacheBackground);
     // A very large scene rectangle lets the user pan past the content in every direction.
     setSceneRect(-50000, -50000, 100000, 100000);
 }
@@ -61,10 +67,23 @@ void TopologyCanvas::set_zoom(double z, const QPointF& anchor_scene) {
 }
 
 void TopologyCanvas::zoom_by(double factor) {
+    zoom_animation_->stop();
     set_zoom(zoom() * factor, mapToScene(viewport()->rect().center()));
 }
 
+void TopologyCanvas::animate_zoom_by(double factor) {
+    const bool gliding = zoom_animation_->state() == QAbstractAnimation::Running;
+    const double from = zoom();
+    const double base = gliding ? zoom_animation_->endValue().toDouble() : from;
+    zoom_animation_->stop();
+    if (!gliding) zoom_anchor_ = mapToScene(viewport()->rect().center());
+    zoom_animation_->setStartValue(from);
+    zoom_animation_->setEndValue(std::clamp(base * factor, kMinZoom, kMaxZoom));
+    zoom_animation_->start();
+}
+
 void TopologyCanvas::fit(double padding) {
+    zoom_animation_->stop();
     QRectF content;
     for (auto* item : topology_->nodes())
         if (!item->parentItem()) content |= item->sceneBoundingRect();
@@ -101,6 +120,7 @@ void TopologyCanvas::drawBackground(QPainter* painter, const QRectF& rect) {
 void TopologyCanvas::wheelEvent(QWheelEvent* event) {
     const double steps = event->angleDelta().y() / 120.0;
     if (steps == 0) return;
+    zoom_animation_->stop();
     set_zoom(zoom() * std::pow(1.2, steps), mapToScene(event->position().toPoint()));
     event->accept();
 }
@@ -143,49 +163,74 @@ void TopologyCanvas::resizeEvent(QResizeEvent* event) {
 }
 
 TopologyMinimap::TopologyMinimap(TopologyCanvas* canvas, QWidget* parent)
-    : QGraphicsView(canvas->scene(), parent), canvas_(canvas) {
-    setInteractive(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    : QFrame(parent), canvas_(canvas), scene_(static_cast<TopologyScene*>(canvas->scene())),
+      repicture_(new QTimer(this)) {
     setFixedSize(200, 140);
     setFrameShape(QFrame::Box);
-    setRenderHints(QPainter::Antialiasing);
     setToolTip(QStringLiteral("Minimap"));
-    connect(canvas_, &TopologyCanvas::viewport_changed, viewport(), qOverload<>(&QWidget::update));
+    // Edits come in bursts (a drag moves a node many times a second): picture once after.
+    repicture_->setSingleShot(true);
+    repicture_->setInterval(150);
+    connect(repicture_, &QTimer::timeout, this, &TopologyMinimap::picture);
+    for (auto signal : {&TopologyScene::document_changed, &TopologyScene::appearance_changed})
+        connect(scene_, signal, repicture_, qOverload<>(&QTimer::start));
+    connect(scene_, &QGraphicsScene::selectionChanged, repicture_, qOverload<>(&QTimer::start));
+    connect(canvas_, &TopologyCanvas::viewport_changed, this, qOverload<>(&QWidget::update));
 }
 
 void TopologyMinimap::refit() {
     QRectF content;
-    auto* s = static_cast<TopologyScene*>(scene());
-    for (auto* item : s->nodes())
+    for (auto* item : scene_->nodes())
         if (!item->parentItem()) content |= item->sceneBoundingRect();
     if (content.isEmpty()) content = QRectF(0, 0, 400, 300);
-    setSceneRect(content.adjusted(-40, -40, 40, 40));
-    fitInView(sceneRect(), Qt::KeepAspectRatio);
+    content_ = content.adjusted(-40, -40, 40, 40);
+    // Keeps the aspect ratio, centred in the frame.
+    const QRectF area = contentsRect();
+    const double z = std::min(area.width() / content_.width(), area.height() / content_.height());
+    const QPointF offset = area.center() - content_.center() * z;
+    to_widget_ = QTransform(z, 0, 0, z, offset.x(), offset.y());
+    picture();
 }
 
-void TopologyMinimap::drawBackground(QPainter* painter, const QRectF& rect) {
-    painter->fillRect(
-        rect, render::diagram_palette(static_cast<TopologyScene*>(scene())->dark()).background);
+QPointF TopologyMinimap::to_scene(const QPointF& point) const {
+    return to_widget_.inverted().map(point);
 }
 
-void TopologyMinimap::drawForeground(QPainter* painter, const QRectF&) {
+void TopologyMinimap::picture() {
+    repicture_->stop();
+    const double ratio = devicePixelRatioF();
+    const QRect area = contentsRect();
+    image_ = QImage(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image_.setDevicePixelRatio(ratio);
+    image_.fill(scene_->palette().background);
+    QPainter p(&image_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setWorldTransform(to_widget_ * QTransform::fromTranslate(-area.left(), -area.top()));
+    const QRectF shown = to_widget_.inverted().mapRect(QRectF(area));
+    scene_->render(&p, shown, shown, Qt::IgnoreAspectRatio);
+    p.end();
+    update();
+}
+
+void TopologyMinimap::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    const QRect area = contentsRect();
+    p.setClipRect(area);
+    p.drawImage(area.topLeft(), image_);
     const QRectF visible = canvas_->mapToScene(canvas_->viewport()->rect()).boundingRect();
-    painter->save();
-    painter->setPen(QPen(QColor("#2563eb"), 0));
-    painter->setBrush(QColor(37, 99, 235, 28));
-    painter->drawRect(visible);
-    painter->restore();
+    p.setPen(QPen(QColor("#2563eb"), 0));
+    p.setBrush(QColor(37, 99, 235, 28));
+    p.drawRect(to_widget_.mapRect(visible));
 }
 
 void TopologyMinimap::mousePressEvent(QMouseEvent* event) {
-    canvas_->centerOn(mapToScene(event->position().toPoint()));
+    canvas_->centerOn(to_scene(event->position()));
     event->accept();
 }
 
 void TopologyMinimap::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton)
-        canvas_->centerOn(mapToScene(event->position().toPoint()));
+    if (event->buttons() & Qt::LeftButton) canvas_->centerOn(to_scene(event->position()));
     event->accept();
 }
 

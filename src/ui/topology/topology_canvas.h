@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QGraphicsView>
+#include <QImage>
+#include <QTimer>
+#include <QVariantAnimation>
 
 namespace vantrel::ui {
 
@@ -19,6 +22,9 @@ public:
     double zoom() const;
     void set_zoom(double zoom, const QPointF& anchor_scene);
     void zoom_by(double factor);
+    // The same around the view's centre, gliding there in a short animation (the zoom
+    // buttons); a press during the glide continues from where it was going.
+    void animate_zoom_by(double factor);
     // Fits the content with this share of its size as padding on each side.
     void fit(double padding = 0.2);
 
@@ -38,25 +44,38 @@ protected:
 
 private:
     TopologyScene* topology_;
+    QVariantAnimation* zoom_animation_;
+    QPointF zoom_anchor_;
 };
 
 // The whole diagram in small, with the canvas's visible area marked; a click or drag moves
-// the canvas there, the wheel zooms it.
-class TopologyMinimap : public QGraphicsView {
+// the canvas there, the wheel zooms it. The diagram is pictured once into an image and drawn
+// again only after it changed, so panning the canvas repaints a frame, not the scene.
+class TopologyMinimap : public QFrame {
     Q_OBJECT
 public:
     TopologyMinimap(TopologyCanvas* canvas, QWidget* parent = nullptr);
+    // Frames the content again and pictures it.
     void refit();
+    // The scene point under a point of this widget, and back.
+    QPointF to_scene(const QPointF& point) const;
+    QPointF to_widget(const QPointF& scene_point) const { return to_widget_.map(scene_point); }
 
 protected:
-    void drawBackground(QPainter* painter, const QRectF& rect) override;
-    void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void picture();
+
     TopologyCanvas* canvas_;
+    TopologyScene* scene_;
+    QRectF content_;
+    QTransform to_widget_; // scene to widget
+    QImage image_;
+    QTimer* repicture_;
 };
 
 } // namespace vantrel::ui

@@ -2,7 +2,9 @@
 
 #include "core/topology/layout.h"
 #include "render/diagram_painter.h"
+#include "render/line_raster.h"
 
+#include <QGraphicsView>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
@@ -42,7 +44,7 @@ QRectF NodeItem::boundingRect() const {
 
 void NodeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
     const double scale = option->levelOfDetailFromTransform(painter->worldTransform());
-    const auto colours = render::diagram_palette(scene_.dark());
+    const auto& colours = scene_.palette();
     const QRectF box(QPointF(0, 0), size());
     if (is_container())
         render::paint_container(*painter, node_, box, colours, scale, isSelected());
@@ -77,19 +79,30 @@ void NodeItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
     dragging_ = false;
 }
 
+// Nothing to paint of its own: the layer draws every edge, so a frame does not visit
+// thousands of edge items. Hit testing and selection still use the item's shape.
 EdgeItem::EdgeItem(topology::Edge edge, NodeItem* source, NodeItem* target)
     : edge_(std::move(edge)), source_(source), target_(target) {
-    setFlags(ItemIsSelectable);
+    setFlags(ItemIsSelectable | ItemHasNoContents);
     setZValue(0);
     update_path();
 }
 
 void EdgeItem::update_path() {
     prepareGeometryChange();
+    const QRectF before = bounds_;
     const QRectF s(source_->scenePos(), source_->size());
     const QRectF t(target_->scenePos(), target_->size());
     path_ = render::edge_path(edge_, s, t);
     bounds_ = path_.boundingRect().adjusted(-4, -4, 4, 4);
+    if (auto* topology = static_cast<TopologyScene*>(scene()))
+        topology->edge_layer()->edge_changed(before | bounds_);
+}
+
+QVariant EdgeItem::itemChange(GraphicsItemChange change, const QVariant& value) {
+    if (change == ItemSelectedHasChanged && scene())
+        static_cast<TopologyScene*>(scene())->edge_layer()->edge_changed(bounds_);
+    return QGraphicsItem::itemChange(change, value);
 }
 
 QRectF EdgeItem::boundingRect() const {
@@ -102,22 +115,113 @@ QPainterPath EdgeItem::shape() const {
     return stroker.createStroke(path_);
 }
 
-void EdgeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
+EdgeLayer::EdgeLayer(const TopologyScene& scene) : scene_(scene) {
+    setFlags(ItemUsesExtendedStyleOption);
+    setAcceptedMouseButtons(Qt::NoButton);
+    // Thousands of long lines are the bulk of a frame at fit zoom. Cached in device pixels,
+    // a pan scrolls the picture and draws only the strip that came into view; an edit
+    // redraws only the area of the edges it touched.
+    setCacheMode(DeviceCoordinateCache);
+    setZValue(0);
+}
+
+void EdgeLayer::reset() {
+    prepareGeometryChange();
+    bounds_ = QRectF();
+    for (const auto* e : scene_.edges())
+        bounds_ |= e->boundingRect();
+    batches_valid_ = false;
+    update();
+}
+
+void EdgeLayer::edge_changed(const QRectF& area) {
+    if (!bounds_.contains(area)) {
+        prepareGeometryChange();
+        bounds_ |= area;
+    }
+    batches_valid_ = false;
+    update(area);
+}
+
+// Runs of edges of one colour in edge order, so crossings show the colour they showed when
+// each edge was drawn alone; the selected edges last, above the others.
+void EdgeLayer::build_batches() {
+    batches_.clear();
+    std::vector<Batch> selected;
+    for (const auto* e : scene_.edges()) {
+        auto& into = e->isSelected() ? selected : batches_;
+        const QColor colour = render::edge_colour(e->edge());
+        if (into.empty() || into.back().colour != colour)
+            into.push_back({colour, e->isSelected(), {}});
+        into.back().lines.push_back(QLineF(e->path().elementAt(0), e->path().currentPosition()));
+    }
+    batches_.insert(batches_.end(), selected.begin(), selected.end());
+    batches_valid_ = true;
+}
+
+// The coarse lines rasterised into an image of the exposed device area, then drawn in one
+// go; false where that does not apply (a rotated view, a translucent edge colour).
+bool EdgeLayer::paint_coarse_image(QPainter& painter, const QRectF& exposed) const {
+    const QTransform to_device = painter.worldTransform();
+    const QPaintDevice* device = painter.device();
+    if (!device || to_device.type() > QTransform::TxScale) return false;
+    for (const auto& batch : batches_)
+        if (batch.colour.alpha() != 255) return false;
+    const QRect area = to_device.mapRect(exposed).toAlignedRect().intersected(
+        QRect(0, 0, device->width(), device->height()));
+    if (area.isEmpty()) return true;
+    const double ratio = device->devicePixelRatioF();
+    QImage image(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return false;
+    image.fill(Qt::transparent);
+    const QTransform to_image = to_device * QTransform::fromTranslate(-area.x(), -area.y()) *
+                                QTransform::fromScale(ratio, ratio);
+    for (const auto& batch : batches_)
+        render::rasterise_lines(image, to_image, batch.colour.rgb(), batch.selected ? 2 : 1,
+                                batch.lines);
+    image.setDevicePixelRatio(ratio);
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(area.topLeft(), image);
+    painter.restore();
+    return true;
+}
+
+void EdgeLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
     const double scale = option->levelOfDetailFromTransform(painter->worldTransform());
-    painter->setRenderHint(QPainter::Antialiasing, scale > 0.3);
-    render::paint_edge(*painter, edge_, path_, scale, isSelected());
+    if (scale < render::kCoarseScale) {
+        if (!batches_valid_) build_batches();
+        if (!paint_coarse_image(*painter, option->exposedRect))
+            for (const auto& batch : batches_)
+                render::paint_coarse_edges(*painter, batch.colour, batch.selected, batch.lines);
+        return;
+    }
+    const QRectF exposed = option->exposedRect;
+    painter->setRenderHint(QPainter::Antialiasing);
+    for (const auto* e : scene_.edges()) {
+        if (!e->boundingRect().intersects(exposed)) continue;
+        render::paint_edge(*painter, e->edge(), e->path(), scale, e->isSelected());
+    }
 }
 
 // Relationship edges often span the whole diagram; in a BSP index every such edge sits in
 // many leaves and each paint gathers and de-duplicates thousands of entries. A linear
 // scan of the items' bounding rectangles is much cheaper at these counts.
-TopologyScene::TopologyScene(QObject* parent) : QGraphicsScene(parent) {
+
+TopologyScene::TopologyScene(QObject* parent)
+    : QGraphicsScene(parent), palette_(render::diagram_palette(false)) {
     setItemIndexMethod(QGraphicsScene::NoIndex);
+    edge_layer_ = new EdgeLayer(*this);
+    addItem(edge_layer_);
 }
 
 void TopologyScene::set_dark(bool dark) {
     dark_ = dark;
+    palette_ = render::diagram_palette(dark);
+    for (auto* view : views())
+        view->resetCachedContent();
     update();
+    emit appearance_changed();
 }
 
 void TopologyScene::load(const topology::Document& doc) {
@@ -126,6 +230,8 @@ void TopologyScene::load(const topology::Document& doc) {
     order_.clear();
     edge_order_.clear();
     by_id_.clear();
+    edge_layer_ = new EdgeLayer(*this);
+    addItem(edge_layer_);
     order_.reserve(doc.nodes.size());
     for (const auto& n : doc.nodes) {
         auto* item = new NodeItem(*this, n);
@@ -150,7 +256,9 @@ void TopologyScene::load(const topology::Document& doc) {
         edge_order_.push_back(edge);
         addItem(edge);
     }
+    edge_layer_->reset();
     loading_ = false;
+    emit appearance_changed();
 }
 
 topology::Document TopologyScene::document() const {
@@ -174,6 +282,7 @@ void TopologyScene::drop_edge(EdgeItem* e) {
         list.erase(std::remove(list.begin(), list.end(), e), list.end());
     }
     edge_order_.erase(std::remove(edge_order_.begin(), edge_order_.end(), e), edge_order_.end());
+    edge_layer_->edge_changed(e->boundingRect());
     removeItem(e);
     delete e;
 }

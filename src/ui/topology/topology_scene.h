@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/topology/document.h"
+#include "render/diagram_painter.h"
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -45,6 +46,7 @@ private:
     bool dragging_ = false; // the grid snaps what the user drags, not laid-out positions
 };
 
+// An edge the user can select and delete; the scene's EdgeLayer draws it.
 class EdgeItem : public QGraphicsItem {
 public:
     EdgeItem(topology::Edge edge, NodeItem* source, NodeItem* target);
@@ -54,10 +56,14 @@ public:
     const topology::Edge& edge() const { return edge_; }
     NodeItem* source() const { return source_; }
     NodeItem* target() const { return target_; }
+    const QPainterPath& path() const { return path_; }
     void update_path();
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override;
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
     topology::Edge edge_;
@@ -65,6 +71,37 @@ private:
     NodeItem* target_;
     QPainterPath path_;
     QRectF bounds_;
+};
+
+// Draws all edges of the scene in their order, between the containers and the free nodes.
+// One item instead of thousands keeps a frame's item walk short, and at coarse zoom the
+// edges of one colour go out as one batch of lines.
+class EdgeLayer : public QGraphicsItem {
+public:
+    explicit EdgeLayer(const TopologyScene& scene);
+    enum { Type = UserType + 3 };
+    int type() const override { return Type; }
+    QRectF boundingRect() const override { return bounds_; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override;
+
+    // An edge covering `area` changed its path or selection, or went away.
+    void edge_changed(const QRectF& area);
+    // The edge set was replaced.
+    void reset();
+
+private:
+    struct Batch {
+        QColor colour;
+        bool selected = false;
+        QVector<QLineF> lines;
+    };
+    void build_batches();
+    bool paint_coarse_image(QPainter& painter, const QRectF& exposed) const;
+
+    const TopologyScene& scene_;
+    QRectF bounds_;
+    std::vector<Batch> batches_;
+    bool batches_valid_ = false;
 };
 
 class TopologyScene : public QGraphicsScene {
@@ -79,6 +116,9 @@ public:
     void load(const topology::Document& doc);
     // The current nodes (in document order, positions from the items) and edges.
     topology::Document document() const;
+
+    const render::DiagramPalette& palette() const { return palette_; }
+    EdgeLayer* edge_layer() const { return edge_layer_; }
 
     NodeItem* node(const std::string& id) const;
     const std::vector<NodeItem*>& nodes() const { return order_; }
@@ -100,9 +140,13 @@ public:
 signals:
     // Position, add, remove or replace: the draft is now unsaved.
     void document_changed();
+    // A new document or theme: views that picture the scene from a cache draw it again.
+    void appearance_changed();
 
 private:
     bool dark_ = false;
+    render::DiagramPalette palette_;
+    EdgeLayer* edge_layer_ = nullptr;
     bool loading_ = false;
     void drop_edge(EdgeItem* edge);
 

@@ -13,6 +13,7 @@
 #include "ui/topology/topology_canvas.h"
 #include "ui/topology/topology_scene.h"
 #include "ui/widgets/badges.h"
+#include "ui/widgets/hover_action_delegate.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
@@ -132,8 +133,8 @@ TopologyScreen::TopologyScreen(AppContext& context, QString project_id, QWidget*
         b->setStyleSheet("QPushButton { padding: 0px; font-size: 16px; }");
         zoom_row->addWidget(b);
     }
-    connect(zoom_in, &QPushButton::clicked, this, [this] { canvas_->zoom_by(1.2); });
-    connect(zoom_out, &QPushButton::clicked, this, [this] { canvas_->zoom_by(1 / 1.2); });
+    connect(zoom_in, &QPushButton::clicked, this, [this] { canvas_->animate_zoom_by(1.2); });
+    connect(zoom_out, &QPushButton::clicked, this, [this] { canvas_->animate_zoom_by(1 / 1.2); });
     connect(zoom_fit, &QPushButton::clicked, this, [this] { canvas_->fit(0.2); });
     grid->addWidget(zoom, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
     grid->addWidget(minimap_, 0, 0, Qt::AlignRight | Qt::AlignBottom);
@@ -253,6 +254,8 @@ QWidget* TopologyScreen::make_left_panel() {
     palette_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     palette_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     palette_->setMouseTracking(true);
+    palette_->viewport()->setAttribute(Qt::WA_Hover);
+    palette_->setItemDelegate(new HoverActionDelegate(kActionColumn, palette_));
     palette_->setFrameShape(QFrame::NoFrame);
     QPalette see_through = palette_->palette();
     see_through.setColor(QPalette::Base, Qt::transparent);

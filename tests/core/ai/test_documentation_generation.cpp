@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/settings/secret_vault.h"
 #include "fakes/fake_ai_peer.h"
+#include "fixtures/error_of.h"
 #include "fixtures/test_db.h"
 #include "host/native_host.h"
 #include "host/secrets/secret_store.h"
@@ -21,6 +22,7 @@
 using namespace vantrel;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using vantrel::testing::error_of;
 using vantrel::testing::FakeAiPeer;
 using vantrel::testing::ReceivedCall;
 using vantrel::testing::ScriptedReply;
@@ -104,14 +106,6 @@ protected:
     }
     std::int64_t usage_rows() {
         return db.count("SELECT COUNT(*) FROM token_usage WHERE operation = 'documentation'");
-    }
-    std::string error_of(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const Error& e) {
-            return e.what();
-        }
-        return "(no error)";
     }
 
     FakeAiPeer peer;

@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/settings/secret_vault.h"
 #include "fakes/fake_ai_peer.h"
+#include "fixtures/error_of.h"
 #include "fixtures/test_db.h"
 #include "host/native_host.h"
 #include "host/secrets/secret_store.h"
@@ -19,6 +20,7 @@
 using namespace vantrel;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using vantrel::testing::error_of;
 using vantrel::testing::FakeAiPeer;
 using vantrel::testing::TestDb;
 
@@ -59,14 +61,6 @@ protected:
     }
     ai::SummaryRun run(const TaskControl& control = {}) {
         return ai::generate_summary(db.store(), *host_, project.id, control);
-    }
-    std::string error_of(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const Error& e) {
-            return e.what();
-        }
-        return "(no error)";
     }
 
     FakeAiPeer peer;

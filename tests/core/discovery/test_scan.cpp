@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/ingest/pipeline.h"
 #include "core/project_lock.h"
+#include "fixtures/error_of.h"
 #include "scan_fixture.h"
 
 #include <gmock/gmock.h>
@@ -18,15 +19,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using Json = nlohmann::ordered_json;
-
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 void two_subscriptions(ScanFixture& f) {
     f.estate.subscriptions = {{"sub-1", "Prod", {}, false}, {"sub-2", "Dev", {}, false}};

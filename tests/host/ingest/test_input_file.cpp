@@ -1,6 +1,7 @@
 // Reading the file the user picked: what a path that is not a regular file says, and that
 // neither a pipe nor a device is ever read from.
 #include "core/error.h"
+#include "fixtures/error_of.h"
 #include "fixtures/temp_dir.h"
 #include "host/ingest/input_file.h"
 
@@ -14,19 +15,11 @@
 #include <functional>
 
 using namespace vantrel;
+using vantrel::testing::error_of;
 using vantrel::testing::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TEST(InputFile, SaysWhatAPathIsWhenItIsNoFile) {
     TempDir t;

@@ -31,6 +31,11 @@ protected:
             if (c->accessibleName() == name) return c;
         return nullptr;
     }
+    template <class W> W* named(const QString& name) {
+        for (auto* w : ui.screen()->findChildren<W*>())
+            if (w->accessibleName() == name) return w;
+        return nullptr;
+    }
     QLineEdit* key_field() {
         for (auto* e : ui.screen()->findChildren<QLineEdit*>())
             if (e->accessibleName() == "API Key") return e;
@@ -236,6 +241,36 @@ TEST_F(SettingsPage, TheImportCardStoresTheFileSizeLimit) {
     }
     ASSERT_TRUE(limit);
     EXPECT_EQ(limit->value(), 64);
+}
+
+TEST_F(SettingsPage, SectionsAtOnceAndTheDocsAddressAreStoredAndShownAgain) {
+    open();
+    QSpinBox* at_once = named<QSpinBox>("Sections written at once");
+    ASSERT_TRUE(at_once);
+    EXPECT_EQ(at_once->value(), 3);
+    EXPECT_EQ(at_once->maximum(), 6);
+    at_once->setValue(1);
+    button("Save Settings")->click();
+    EXPECT_EQ(ui.store().get_settings().at("ai_concurrency"), "1");
+
+    QLineEdit* docs = named<QLineEdit>("Move-support documentation address");
+    ASSERT_TRUE(docs);
+    EXPECT_TRUE(docs->text().startsWith("https://learn.microsoft.com/"));
+    for (const char* refused : {"javascript:alert(1)", "file:///etc/passwd", "docs.example.com"}) {
+        docs->setText(refused);
+        button("Save Move Rules Settings")->click();
+        EXPECT_TRUE(last_toast().startsWith("Failed to save settings: ")) << refused;
+        EXPECT_EQ(ui.store().get_settings().count("move_support_docs_url"), 0u) << refused;
+    }
+    docs->setText("https://docs.example.com/move");
+    button("Save Move Rules Settings")->click();
+    EXPECT_EQ(last_toast(), "Move rules settings saved");
+    save_screenshot(ui.screen(), "settings_whole_page");
+
+    open();
+    EXPECT_EQ(named<QSpinBox>("Sections written at once")->value(), 1);
+    EXPECT_EQ(named<QLineEdit>("Move-support documentation address")->text(),
+              "https://docs.example.com/move");
 }
 
 TEST_F(SettingsPage, UsageTeaserAndDemoData) {

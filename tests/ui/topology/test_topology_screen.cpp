@@ -217,3 +217,39 @@ TEST(TopologyScreen, UnknownProjectGoesToTheProjectList) {
     ui.open("/projects/nope/topology");
     ASSERT_TRUE(wait_until([&] { return !dynamic_cast<ui::TopologyScreen*>(ui.screen()); }));
 }
+
+// "Add to canvas" and "Focus on canvas" show on the row under the mouse only.
+TEST(TopologyScreen, RowActionsShowOnTheHoveredRowOnly) {
+    UiHarness ui;
+    const auto project = make_project(ui);
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    auto* tree = screen->resource_list();
+    std::vector<QTreeWidgetItem*> rows;
+    for (int g = 0; g < tree->topLevelItemCount(); ++g)
+        for (int i = 0; i < tree->topLevelItem(g)->childCount(); ++i)
+            rows.push_back(tree->topLevelItem(g)->child(i));
+    ASSERT_GE(rows.size(), 2u);
+    // Whether anything is drawn in a row's action cell (text shows as off-colour pixels).
+    auto action_drawn = [&](QTreeWidgetItem* row) {
+        const QImage image = tree->viewport()->grab().toImage();
+        const QRect cell = tree->visualItemRect(row).intersected(
+            tree->visualRect(tree->indexFromItem(row, 1)).adjusted(2, 2, -2, -2));
+        const QRgb first = image.pixel(cell.topLeft());
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixel(x, y) != first) return true;
+        return false;
+    };
+    tree->clearSelection();
+    tree->setCurrentItem(nullptr);
+    for (auto* row : rows)
+        EXPECT_FALSE(action_drawn(row)) << row->text(0).toStdString();
+
+    const QPointF at = tree->visualItemRect(rows[1]).center();
+    QHoverEvent hover(QEvent::HoverMove, at, tree->viewport()->mapToGlobal(at), QPointF(-1, -1));
+    QApplication::sendEvent(tree->viewport(), &hover);
+    EXPECT_TRUE(action_drawn(rows[1]));
+    EXPECT_FALSE(action_drawn(rows[0]));
+    EXPECT_EQ(rows[1]->text(1), "Focus on canvas"); // still there for the click
+}

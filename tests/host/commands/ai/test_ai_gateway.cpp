@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/task.h"
 #include "fakes/fake_ai_peer.h"
+#include "fixtures/error_of.h"
 #include "host/command_table.h"
 #include "host/native_host.h"
 #include "host/secrets/secret_store.h"
@@ -15,6 +16,7 @@
 #include <thread>
 
 using namespace vantrel;
+using vantrel::testing::error_of;
 using namespace vantrel::host;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -45,14 +47,6 @@ protected:
                           std::optional<std::string> model = std::nullopt) {
         return {"Describe the estate", "You are terse", std::move(provider), std::move(model),
                 kKey};
-    }
-    std::string error_of(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const Error& e) {
-            return e.what();
-        }
-        return "(no error)";
     }
 
     FakeAiPeer openai, anthropic;
