@@ -7,6 +7,7 @@
 #include "core/analysis/relationship_inference.h"
 #include "core/ingest/pipeline.h"
 #include "core/store/analysis_write.h"
+#include "core/store/deferred_checkpoint.h"
 #include "core/store/store.h"
 #include "estate/estate_generator.h"
 #include "fixtures/temp_dir.h"
@@ -64,8 +65,13 @@ double name_pattern_links(Prepared& p) {
 void BM_MapAndGenerate(benchmark::State& state) {
     Prepared& p = prepared(static_cast<int>(state.range(0)));
     analysis::AnalysisOutcome outcome;
-    for (auto _ : state)
+    for (auto _ : state) {
         outcome = analysis::map_and_generate(*p.store, p.project_id);
+        // The copy of the log into the database follows the run in the background.
+        state.PauseTiming();
+        store::DeferredCheckpoint::wait_for_background();
+        state.ResumeTiming();
+    }
     state.counters["resources"] = static_cast<double>(p.resources.size());
     state.counters["relationships"] = static_cast<double>(outcome.statistics.total_relationships);
     state.counters["name_links_per_resource"] =
@@ -81,6 +87,7 @@ void BM_FirstRun(benchmark::State& state) {
     analysis::AnalysisOutcome outcome;
     for (auto _ : state) {
         state.PauseTiming();
+        store::DeferredCheckpoint::wait_for_background();
         p.db->exec("DELETE FROM resource_relationships WHERE project_id = '" + p.project_id +
                    "'; DELETE FROM findings WHERE project_id = '" + p.project_id + "'");
         state.ResumeTiming();
@@ -93,6 +100,7 @@ void BM_FirstRun(benchmark::State& state) {
 void BM_InferFindingsStore(benchmark::State& state) {
     Prepared& p = prepared(static_cast<int>(state.range(0)));
     for (auto _ : state) {
+        store::DeferredCheckpoint::wait_for_background(); // the previous run's, untimed
         std::chrono::steady_clock::time_point loaded;
         analysis::RunControl control;
         control.progress = [&](const analysis::RunProgress& progress) {
@@ -176,6 +184,8 @@ BENCHMARK(BM_MapAndGenerate)
     ->Arg(100000)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);

@@ -1,10 +1,14 @@
 // Import at estate scale: parse + map + normalise of the convention-named CSV, and the
 // whole re-import of a file (read from disk, parse, replace the previous inventory in one
 // transaction) into a real database file, at 30,000 (about 10 MB), 50,000 and 100,000
-// resources.
+// resources. CPU time is the process's: the import parses on a side thread.
 #include "core/ingest/file_import.h"
 #include "core/ingest/pipeline.h"
 #include "core/settings/import_limit.h"
+#include "core/store/deferred_checkpoint.h"
+#include "core/store/foreign_keys.h"
+#include "core/store/page_cache.h"
+#include "core/store/savepoint.h"
 #include "core/store/store.h"
 #include "estate/estate_generator.h"
 #include "fixtures/temp_dir.h"
@@ -14,9 +18,13 @@
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace vantrel::bench {
 namespace {
@@ -56,12 +64,24 @@ void BM_ReimportEndToEnd(benchmark::State& state) {
                         host::ingest::read_input_file(path, settings::megabytes_to_bytes(max_mb)),
                         {});
     std::int64_t imported = 0;
+    double checkpoint_ms = 0;
     for (auto _ : state) {
         const std::string bytes =
             host::ingest::read_input_file(path, settings::megabytes_to_bytes(max_mb));
         imported = ingest::import_file(store, project, "estate.csv", bytes, {}).imported;
+        // The copy of the log into the database runs after the import returns; it is
+        // waited for outside the timed part and reported on its own.
+        state.PauseTiming();
+        const auto waiting = std::chrono::steady_clock::now();
+        store::DeferredCheckpoint::wait_for_background();
+        checkpoint_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waiting)
+                .count();
+        state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(imported);
+    state.counters["checkpoint_ms"] =
+        benchmark::Counter(checkpoint_ms, benchmark::Counter::kAvgIterations);
     state.counters["MB"] = static_cast<double>(csv.size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ReimportEndToEnd)
@@ -70,9 +90,64 @@ BENCHMARK(BM_ReimportEndToEnd)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Where a re-import's time goes: the steps import_file takes, one after the other on one
+// thread, each timed in CPU milliseconds (the commit's copy into the database is deferred).
+void BM_ReimportStages(benchmark::State& state) {
+    const std::string& csv = estate_file_text(static_cast<std::size_t>(state.range(0)));
+    testing::TempDir dir;
+    auto db = host::db::open_database(dir / "vantrel.db");
+    store::Store store(*db);
+    store.set_setting(settings::kImportMaxMbKey, "64");
+    const auto project = store.create_project({.name = "Bench", .project_type = "inherited"}).id;
+    ingest::import_file(store, project, "estate.csv", csv, {});
+    store::DeferredCheckpoint::wait_for_background();
+    std::map<std::string, double> spent;
+    for (auto _ : state) {
+        double at = thread_cpu_ms();
+        const auto lap = [&](const char* step) {
+            const double now = thread_cpu_ms();
+            spent[step] += now - at;
+            at = now;
+        };
+        auto parsed = ingest::parse_inventory_file("estate.csv", csv, {});
+        lap("parse_ms");
+        std::vector<store::NewResource> rows;
+        rows.reserve(parsed.resources.size());
+        for (auto& r : parsed.resources)
+            rows.push_back(ingest::to_new_resource(std::move(r), project));
+        lap("rows_ms");
+        {
+            store::DeferredCheckpoint checkpoint(*db);
+            store::ForeignKeysCheckedInBulk references(*db);
+            store::ScopedPageCache cache(*db);
+            store::Savepoint tx(*db);
+            store.reset_project_data(project);
+            lap("reset_ms");
+            const auto source = store.create_data_source(project, "csv", "estate.csv", 1);
+            store.import_resources(project, source.id, rows);
+            lap("insert_ms");
+            tx.commit();
+            lap("commit_ms");
+        }
+        state.PauseTiming();
+        store::DeferredCheckpoint::wait_for_background();
+        state.ResumeTiming();
+    }
+    for (const auto& [step, ms] : spent)
+        state.counters[step] = ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ReimportStages)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 } // namespace vantrel::bench

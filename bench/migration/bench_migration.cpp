@@ -7,6 +7,8 @@
 #include "core/migration/catalogue.h"
 #include "core/migration/rule_search.h"
 #include "core/migration/run_assessment.h"
+#include "core/store/deferred_checkpoint.h"
+#include "core/store/inventory_scan.h"
 #include "core/store/store.h"
 #include "estate/estate_generator.h"
 #include "fixtures/temp_dir.h"
@@ -17,6 +19,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 namespace vantrel::bench {
@@ -88,15 +91,28 @@ Prepared& prepared() {
 void BM_RunAssessment(benchmark::State& state) {
     Prepared& p = prepared();
     migration::AssessmentRun run;
-    for (auto _ : state)
+    double checkpoint_ms = 0;
+    for (auto _ : state) {
         run = migration::run_assessment(*p.store, p.project_id, {});
+        // The copy of the stored row from the log into the database runs after the run
+        // returns; it is waited for outside the timed part and reported on its own.
+        state.PauseTiming();
+        const auto waiting = std::chrono::steady_clock::now();
+        store::DeferredCheckpoint::wait_for_background();
+        checkpoint_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waiting)
+                .count();
+        state.ResumeTiming();
+    }
+    state.counters["checkpoint_ms"] =
+        benchmark::Counter(checkpoint_ms, benchmark::Counter::kAvgIterations);
     state.counters["resources"] = static_cast<double>(p.resources.size());
     state.counters["relationships"] = static_cast<double>(p.relationships.size());
     state.counters["groups"] = static_cast<double>(run.result.dependency_groups.size());
     state.counters["blockers"] = static_cast<double>(run.result.blockers.size());
     state.counters["MB stored"] = static_cast<double>(run.row.assessment_data.size()) / 1e6;
 }
-BENCHMARK(BM_RunAssessment)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunAssessment)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
 
 void BM_AssessInMemory(benchmark::State& state) {
     Prepared& p = prepared();
@@ -115,6 +131,62 @@ void BM_ResultToJson(benchmark::State& state) {
         benchmark::DoNotOptimize(migration::to_json_text(result));
 }
 BENCHMARK(BM_ResultToJson)->Unit(benchmark::kMillisecond);
+
+// The run's parts on their own: reading the rows' texts (0: alone, 1: with the Azure type
+// of every row), reading the relationships, and storing the result row.
+void BM_ReadResourceTypes(benchmark::State& state) {
+    Prepared& p = prepared();
+    const bool extract = state.range(0) != 0;
+    std::size_t typed = 0;
+    for (auto _ : state) {
+        typed = 0;
+        store::visit_resource_texts(*p.db, p.project_id, [&](const store::ResourceTextView& row) {
+            if (!extract)
+                typed += row.raw_data.has_value();
+            else
+                typed += migration::assessment_azure_type(row.type, row.raw_data, row.properties)
+                             .has_value();
+        });
+    }
+    state.counters["typed"] = static_cast<double>(typed);
+}
+BENCHMARK(BM_ReadResourceTypes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRelationshipLinks(benchmark::State& state) {
+    Prepared& p = prepared();
+    for (auto _ : state) {
+        double sum = 0;
+        store::visit_relationship_links(
+            *p.db, p.project_id, [&](const store::RelationshipLinkView& l) {
+                sum += l.confidence + static_cast<double>(l.source_resource_id.size());
+            });
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ReadRelationshipLinks)->Unit(benchmark::kMillisecond);
+
+void BM_StoreResultRow(benchmark::State& state) {
+    Prepared& p = prepared();
+    const std::string text = migration::to_json_text(
+        migration::assess(p.resources, p.relationships, {}, migration::catalogue(), "https://d"));
+    for (auto _ : state) {
+        store::NewAssessment row;
+        row.project_id = p.project_id;
+        row.scenario = "different_subscription";
+        state.PauseTiming();
+        row.assessment_data = text;
+        state.ResumeTiming();
+        {
+            store::DeferredCheckpoint checkpoint(*p.db);
+            benchmark::DoNotOptimize(p.store->add_assessment(row));
+        }
+        state.PauseTiming();
+        store::DeferredCheckpoint::wait_for_background();
+        state.ResumeTiming();
+    }
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_StoreResultRow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Every prefix of a typed query, one search per keystroke.
 void BM_SearchRulesPerKeystroke(benchmark::State& state) {

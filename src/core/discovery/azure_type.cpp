@@ -16,11 +16,20 @@ constexpr std::string_view kTypeNames[] = {"type", "resource_type", "resourcetyp
 constexpr std::string_view kIdNames[] = {"id", "azure_resource_id", "resourceid", "resource_id",
                                          "resource id"};
 
-bool is_wanted(std::string_view loose) {
+// `name` (lower case) against a trimmed key in any case, without building the key's copy:
+// a row's every member is looked at, few are wanted.
+bool same_loosely(std::string_view name, std::string_view trimmed) {
+    if (name.size() != trimmed.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (ingest::ascii_lower(trimmed[i]) != name[i]) return false;
+    return true;
+}
+
+bool is_wanted(std::string_view trimmed) {
     for (auto n : kTypeNames)
-        if (n == loose) return true;
+        if (same_loosely(n, trimmed)) return true;
     for (auto n : kIdNames)
-        if (n == loose) return true;
+        if (same_loosely(n, trimmed)) return true;
     return false;
 }
 
@@ -64,14 +73,15 @@ std::optional<std::string> type_of_id(const std::string& id) {
     return type;
 }
 
-std::optional<std::string> type_in(const std::optional<std::string>& text) {
+std::optional<std::string> type_in(std::optional<std::string_view> text) {
     if (!text) return std::nullopt;
     // Scanned rather than parsed into a document: a run reads every row of an inventory.
     std::vector<Member> members;
     const bool valid =
         scan_object_members(*text, [&](std::string_view key, const std::string* value) {
-            std::string loose = ingest::ascii_lower(ingest::trim(key));
-            if (!is_wanted(loose)) return;
+            const std::string_view trimmed = ingest::trim(key);
+            if (!is_wanted(trimmed)) return;
+            std::string loose = ingest::ascii_lower(trimmed);
             for (auto& m : members) {
                 if (m.exact != key) continue;
                 m.is_text = value != nullptr;
@@ -97,10 +107,15 @@ std::optional<std::string> type_in(const std::optional<std::string>& text) {
 
 } // namespace
 
-std::optional<std::string> extract_azure_type(const std::optional<std::string>& raw_data,
-                                              const std::optional<std::string>& properties) {
+std::optional<std::string> extract_azure_type_of(std::optional<std::string_view> raw_data,
+                                                 std::optional<std::string_view> properties) {
     if (auto type = type_in(raw_data)) return type;
     return type_in(properties);
+}
+
+std::optional<std::string> extract_azure_type(const std::optional<std::string>& raw_data,
+                                              const std::optional<std::string>& properties) {
+    return extract_azure_type_of(raw_data, properties);
 }
 
 std::optional<std::string> extract_azure_type(const store::Resource& row) {

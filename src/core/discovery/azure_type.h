@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vantrel::store {
 struct Resource;
@@ -17,5 +18,8 @@ namespace vantrel::discovery {
 std::optional<std::string> extract_azure_type(const std::optional<std::string>& raw_data,
                                               const std::optional<std::string>& properties);
 std::optional<std::string> extract_azure_type(const store::Resource& row);
+// The same over texts that are not owned, for passes that read rows in place.
+std::optional<std::string> extract_azure_type_of(std::optional<std::string_view> raw_data,
+                                                 std::optional<std::string_view> properties);
 
 } // namespace vantrel::discovery

@@ -44,8 +44,12 @@ public:
                 continue;
             }
             if (c < 0x80) {
-                if (out) out->push_back(static_cast<char>(c));
-                ++i_;
+                // A run of plain bytes at once: most values are plain ASCII throughout.
+                std::size_t end = i_ + 1;
+                while (end < s_.size() && is_plain(static_cast<unsigned char>(s_[end])))
+                    ++end;
+                if (out) out->append(s_.substr(i_, end - i_));
+                i_ = end;
                 continue;
             }
             const std::size_t n = ingest::valid_sequence(s_, i_);
@@ -73,6 +77,8 @@ public:
     }
 
 private:
+    static bool is_plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
     int hex4() {
         if (i_ + 4 > s_.size()) return -1;
         int v = 0;

@@ -5,11 +5,17 @@
 #include "core/project_lock.h"
 #include "core/settings/import_limit.h"
 #include "core/store/busy.h"
+#include "core/store/deferred_checkpoint.h"
+#include "core/store/foreign_keys.h"
 #include "core/store/page_cache.h"
 #include "core/store/savepoint.h"
 #include "core/store/store.h"
 
 #include <SQLiteCpp/Database.h>
+
+#include <exception>
+#include <future>
+#include <optional>
 
 namespace vantrel::ingest {
 
@@ -61,6 +67,45 @@ int import_max_mb(store::Store& store) {
     return settings::import_max_mb(store.get_settings());
 }
 
+namespace {
+
+struct ParsedRows {
+    ParseResult parsed; // its resources moved into `rows`
+    std::vector<store::NewResource> rows;
+};
+
+// Memory only: runs beside the replacement's first statements (see import_file).
+ParsedRows parse_rows(const std::string& project_id, const std::string& file_name,
+                      std::string_view bytes, const XlsReader& read_xls) {
+    ParsedRows out;
+    try {
+        out.parsed = parse_inventory_file(file_name, bytes, read_xls);
+    } catch (const Error& e) {
+        throw Refusal(std::string(e.what()) + std::string(kNotModified));
+    }
+    out.rows.reserve(out.parsed.resources.size());
+    for (ParsedResource& r : out.parsed.resources)
+        out.rows.push_back(to_new_resource(std::move(r), project_id));
+    return out;
+}
+
+// The replacement's transaction. Its references are guaranteed by the write itself: the
+// project is read inside it, the data source is made inside it, and every row that refers
+// to a resource carries the resource's project and is removed with the project's data
+// before the resources are, so the per-row foreign-key work finds nothing to do.
+struct Replacement {
+    explicit Replacement(SQLite::Database& db)
+        : checkpoint(db), references(db), cache(db), tx(db) {}
+    store::DeferredCheckpoint checkpoint;
+    store::ForeignKeysCheckedInBulk references;
+    // The reset and the rows touch tens of MB of pages; with the default cache they are
+    // spilled to the log and read back several times within the transaction.
+    store::ScopedPageCache cache;
+    store::Savepoint tx;
+};
+
+} // namespace
+
 ImportReport import_file(store::Store& store, const std::string& project_id,
                          const std::string& file_name, std::string_view bytes,
                          const XlsReader& read_xls, const Notify& notify) {
@@ -72,42 +117,46 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
         throw Refusal(too_large_text(file_name, max_mb));
     ProjectLock lock(project_id, store.database().getFilename());
 
-    ParseResult parsed;
+    // Removing the previous rows takes about as long as parsing the file, and the two share
+    // nothing: the file is parsed on a side thread while this thread, which owns the
+    // connection, begins the replacement and removes them. A file that cannot be parsed
+    // still wins over a failed removal, and the removal is rolled back.
+    auto parsing = std::async(std::launch::async,
+                              [&] { return parse_rows(project_id, file_name, bytes, read_xls); });
+    const std::string kind = file_kind(file_name);
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    ImportReport report;
+    std::optional<Replacement> replacement;
+    std::exception_ptr failure;
     try {
-        parsed = parse_inventory_file(file_name, bytes, read_xls);
-    } catch (const Error& e) {
-        throw Refusal(std::string(e.what()) + std::string(kNotModified));
+        replacement.emplace(store.database());
+        report.replaced = store.get_project(project_id).resource_count;
+        store.reset_project_data(project_id);
+    } catch (...) {
+        failure = std::current_exception();
+        replacement.reset();
     }
-    if (parsed.skipped_rows_warning && notify)
-        notify(NoticeKind::Warning, *parsed.skipped_rows_warning);
-    if (parsed.resources.empty()) {
+
+    ParsedRows parsed = parsing.get();
+    if (parsed.parsed.skipped_rows_warning && notify)
+        notify(NoticeKind::Warning, *parsed.parsed.skipped_rows_warning);
+    if (parsed.rows.empty()) {
         throw Refusal("No resources found in " + file_name +
                       ". Check that the file has a header row plus at least one data row." +
                       std::string(kNotModified));
     }
-    if (parsed.duplicates_skipped && notify)
-        notify(NoticeKind::Info, duplicates_message(parsed.duplicates_skipped));
+    if (parsed.parsed.duplicates_skipped && notify)
+        notify(NoticeKind::Info, duplicates_message(parsed.parsed.duplicates_skipped));
 
-    std::vector<store::NewResource> rows;
-    rows.reserve(parsed.resources.size());
-    for (ParsedResource& r : parsed.resources)
-        rows.push_back(to_new_resource(std::move(r), project_id));
-
-    const std::string kind = file_kind(file_name);
-    const auto size = static_cast<std::int64_t>(bytes.size());
-    ImportReport report;
     try {
-        // The reset and the rows touch tens of MB of pages; with the default cache they
-        // are spilled to the log and read back several times within the transaction.
-        store::ScopedPageCache cache(store.database());
-        store::Savepoint tx(store.database());
-        report.replaced = store.get_project(project_id).resource_count;
-        store.reset_project_data(project_id);
+        if (failure) std::rethrow_exception(failure);
         report.data_source = store.create_data_source(project_id, kind, file_name, size);
-        report.imported = store.import_resources(project_id, report.data_source.id, rows);
-        tx.commit();
+        report.imported = store.import_resources(project_id, report.data_source.id, parsed.rows);
+        replacement->tx.commit();
+        replacement.reset();
     } catch (const std::exception& e) {
         // The whole replacement is rolled back; the attempt is still on record.
+        replacement.reset();
         const std::string message = e.what();
         record_failed_source(store, project_id, kind, file_name, size, message);
         if (store::is_busy(e)) throw Refusal(kProjectBusy);

@@ -81,12 +81,18 @@ private:
 
 // Rows that carry a full provider type in `type` ("Microsoft.KeyVault/vaults") and nothing
 // else to read it from go by their effective type like every other row.
-std::optional<std::string> assessment_azure_type(const store::Resource& row) {
-    if (auto type = discovery::extract_azure_type(row)) return type;
+std::optional<std::string> assessment_azure_type(std::string_view type,
+                                                 std::optional<std::string_view> raw_data,
+                                                 std::optional<std::string_view> properties) {
+    if (auto found = discovery::extract_azure_type_of(raw_data, properties)) return found;
     const auto& kinds = first_azure_type_by_kind();
-    const auto it = kinds.find(ingest::effective_type(row.type));
+    const auto it = kinds.find(ingest::effective_type(type));
     if (it == kinds.end()) return std::nullopt;
     return std::string(it->second);
+}
+
+std::optional<std::string> assessment_azure_type(const store::Resource& row) {
+    return assessment_azure_type(row.type, row.raw_data, row.properties);
 }
 
 std::string complexity_of(const AssessmentSummary& s, std::size_t groups) {
@@ -100,61 +106,74 @@ std::string complexity_of(const AssessmentSummary& s, std::size_t groups) {
     return "LOW";
 }
 
-AssessmentResult assess(const std::vector<store::Resource>& resources,
-                        const std::vector<store::Relationship>& relationships,
-                        const AssessmentInput& input, const Catalogue& catalogue,
-                        std::string_view docs_base) {
-    AssessmentResult result;
-    result.scenario = input.scenario;
-    if (input.scope && !input.scope->empty()) result.scope = input.scope;
-    const bool to_resource_group = input.scenario == kSameSubDifferentRg;
-    const std::string scope = result.scope ? ingest::ascii_lower(*result.scope) : std::string();
+Assessor::Assessor(const AssessmentInput& input, const Catalogue& catalogue,
+                   std::string_view docs_base)
+    : catalogue_(catalogue), docs_base_(docs_base) {
+    result_.scenario = input.scenario;
+    if (input.scope && !input.scope->empty()) result_.scope = input.scope;
+    to_resource_group_ = input.scenario == kSameSubDifferentRg;
+    if (result_.scope) scope_ = ingest::ascii_lower(*result_.scope);
+}
 
-    std::unordered_map<std::string_view, std::size_t> index_of; // resource id -> assessed
-    index_of.reserve(resources.size());
-    result.resources.reserve(resources.size());
-    for (const auto& row : resources) {
-        if (result.scope &&
-            (!row.resource_group || ingest::ascii_lower(*row.resource_group) != scope))
-            continue;
-        AssessedResource a;
-        a.resource_id = row.id;
-        a.resource_name = row.name;
-        a.resource_type = row.type;
-        a.azure_type = assessment_azure_type(row);
-        const MoveRule* rule = a.azure_type ? catalogue.find(*a.azure_type) : nullptr;
-        if (rule) {
-            a.classification = to_resource_group ? rule->move_support.resource_group
-                                                 : rule->move_support.subscription;
-            a.prerequisites = rule->prerequisites;
-            a.limitations = rule->limitations;
-            a.manual_review_notes = rule->dependency_notes;
-            a.documentation_url = documentation_url(*rule, docs_base);
-        } else {
-            a.classification = std::string(kUnknownRequiresReview);
-            a.manual_review_notes = {"No migration rule found for " +
-                                     a.azure_type.value_or(row.type) + ". Manual review required."};
-            a.documentation_url = std::string(docs_base);
-        }
-        index_of.emplace(row.id, result.resources.size());
-        result.resources.push_back(std::move(a));
+bool Assessor::in_scope(std::optional<std::string_view> resource_group) const {
+    return !result_.scope || (resource_group && ingest::ascii_lower(*resource_group) == scope_);
+}
+
+void Assessor::add_resource(std::string id, std::string name, std::string type,
+                            std::optional<std::string> azure_type) {
+    AssessedResource& a = result_.resources.emplace_back();
+    a.resource_id = std::move(id);
+    a.resource_name = std::move(name);
+    a.resource_type = std::move(type);
+    a.azure_type = std::move(azure_type);
+    const MoveRule* rule = a.azure_type ? catalogue_.find(*a.azure_type) : nullptr;
+    if (rule) {
+        a.classification = to_resource_group_ ? rule->move_support.resource_group
+                                              : rule->move_support.subscription;
+        a.prerequisites = rule->prerequisites;
+        a.limitations = rule->limitations;
+        a.manual_review_notes = rule->dependency_notes;
+        a.documentation_url = documentation_url(*rule, docs_base_);
+    } else {
+        a.classification = std::string(kUnknownRequiresReview);
+        a.manual_review_notes = {"No migration rule found for " +
+                                 a.azure_type.value_or(a.resource_type) +
+                                 ". Manual review required."};
+        a.documentation_url = docs_base_;
     }
+}
 
+// Built once all resources are in, so the keys point into strings that no longer move.
+void Assessor::index_resources() {
+    indexed_ = true;
+    index_of_.reserve(result_.resources.size());
+    for (std::size_t i = 0; i < result_.resources.size(); ++i)
+        index_of_.emplace(result_.resources[i].resource_id, i);
+}
+
+void Assessor::add_relationship(std::string_view source_id, std::string_view target_id,
+                                std::string_view type, double confidence) {
+    if (!indexed_) index_resources();
+    if (confidence < kGroupingConfidence) return;
+    const int bit = strong_type_bit(type);
+    if (bit < 0) return;
+    const auto source = index_of_.find(source_id);
+    const auto target = index_of_.find(target_id);
+    if (source == index_of_.end() || target == index_of_.end()) return;
+    links_.push_back({source->second, target->second, bit});
+}
+
+AssessmentResult Assessor::finish() {
+    AssessmentResult result = std::move(result_);
     const std::size_t n = result.resources.size();
     DisjointSets sets(n);
     std::vector<std::uint8_t> types(n, 0);
-    for (const auto& rel : relationships) {
-        const auto source = index_of.find(rel.source_resource_id);
-        const auto target = index_of.find(rel.target_resource_id);
-        if (source == index_of.end() || target == index_of.end()) continue;
-        if (rel.confidence < kGroupingConfidence) continue;
-        const int bit = strong_type_bit(rel.relationship_type);
-        if (bit < 0) continue;
-        sets.add(source->second);
-        sets.add(target->second);
-        sets.unite(source->second, target->second);
-        types[source->second] |= static_cast<std::uint8_t>(1u << bit);
-        types[target->second] |= static_cast<std::uint8_t>(1u << bit);
+    for (const Link& link : links_) {
+        sets.add(link.source);
+        sets.add(link.target);
+        sets.unite(link.source, link.target);
+        types[link.source] |= static_cast<std::uint8_t>(1u << link.type_bit);
+        types[link.target] |= static_cast<std::uint8_t>(1u << link.type_bit);
     }
 
     // Member lists in the order their roots were first met.
@@ -207,6 +226,22 @@ AssessmentResult assess(const std::vector<store::Resource>& resources,
     }
     result.complexity = complexity_of(s, result.dependency_groups.size());
     return result;
+}
+
+AssessmentResult assess(const std::vector<store::Resource>& resources,
+                        const std::vector<store::Relationship>& relationships,
+                        const AssessmentInput& input, const Catalogue& catalogue,
+                        std::string_view docs_base) {
+    Assessor assessor(input, catalogue, docs_base);
+    assessor.reserve(resources.size());
+    for (const auto& row : resources) {
+        if (!assessor.in_scope(row.resource_group)) continue;
+        assessor.add_resource(row.id, row.name, row.type, assessment_azure_type(row));
+    }
+    for (const auto& rel : relationships)
+        assessor.add_relationship(rel.source_resource_id, rel.target_resource_id,
+                                  rel.relationship_type, rel.confidence);
+    return assessor.finish();
 }
 
 } // namespace vantrel::migration

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vantrel::migration {
@@ -61,9 +62,45 @@ struct AssessmentInput {
 // The Azure type a row is looked up by: from its raw data or properties, else the first
 // Azure type the normalised type table lists for its `type`; nothing otherwise.
 std::optional<std::string> assessment_azure_type(const store::Resource& row);
+std::optional<std::string> assessment_azure_type(std::string_view type,
+                                                 std::optional<std::string_view> raw_data,
+                                                 std::optional<std::string_view> properties);
 
 // "LOW" ... "VERY_HIGH" from the summary and the number of dependency groups.
 std::string complexity_of(const AssessmentSummary& summary, std::size_t groups);
+
+// Builds an assessment from rows handed over one at a time, so that a run over a whole
+// project never holds its stored rows: first the resources in the store's name order, then
+// the relationships in the store's order. assess() below is this over two lists.
+class Assessor {
+public:
+    Assessor(const AssessmentInput& input, const Catalogue& catalogue, std::string_view docs_base);
+
+    void reserve(std::size_t resources) { result_.resources.reserve(resources); }
+    // False for a row outside the scope; such rows are not added.
+    bool in_scope(std::optional<std::string_view> resource_group) const;
+    void add_resource(std::string id, std::string name, std::string type,
+                      std::optional<std::string> azure_type);
+    // Relationships whose ends were not both added are passed over.
+    void add_relationship(std::string_view source_id, std::string_view target_id,
+                          std::string_view type, double confidence);
+    AssessmentResult finish();
+
+private:
+    void index_resources();
+
+    AssessmentResult result_;
+    const Catalogue& catalogue_;
+    std::string docs_base_, scope_;
+    bool to_resource_group_ = false;
+    bool indexed_ = false;
+    std::unordered_map<std::string_view, std::size_t> index_of_; // resource id -> position
+    struct Link {
+        std::size_t source, target;
+        int type_bit; // position in kStrongRelationshipTypes
+    };
+    std::vector<Link> links_; // the grouping ones, in the order given
+};
 
 // `resources` in the store's name order, `relationships` in the store's order (which
 // decides group numbering and member order). `docs_base` is the move-support page address.

@@ -85,6 +85,19 @@ void write_resource(Writer& w, const AssessedResource& a) {
     w.close('}');
 }
 
+// An upper estimate of write_resource's output, so the result's buffer (tens of MB for a
+// large project) is allocated once instead of grown and copied.
+std::size_t size_of(const AssessedResource& a) {
+    std::size_t n = 200 + a.resource_id.size() + a.resource_name.size() + a.resource_type.size() +
+                    a.classification.size() + a.documentation_url.size();
+    if (a.azure_type) n += a.azure_type->size();
+    if (a.dependency_group_id) n += a.dependency_group_id->size();
+    for (const auto* list : {&a.prerequisites, &a.limitations, &a.manual_review_notes})
+        for (const auto& t : *list)
+            n += t.size() + 3;
+    return n + n / 8; // escapes
+}
+
 using Json = nlohmann::json;
 
 std::string text_of(const Json& o, const char* key) {
@@ -132,7 +145,18 @@ AssessedResource read_resource(const Json& o) {
 
 std::string to_json_text(const AssessmentResult& r) {
     Writer w;
-    w.out.reserve(512 + r.resources.size() * 400 + r.blockers.size() * 400);
+    std::size_t size = 512;
+    for (const auto& a : r.resources)
+        size += size_of(a);
+    for (const auto& a : r.blockers)
+        size += size_of(a);
+    for (const auto& g : r.dependency_groups) {
+        size += 100 + g.reason.size();
+        for (const auto* list : {&g.resource_ids, &g.resource_names})
+            for (const auto& t : *list)
+                size += t.size() + 3;
+    }
+    w.out.reserve(size);
     w.open('{');
     w.key("scenario");
     w.text(r.scenario);

@@ -2,6 +2,8 @@
 
 #include "core/error.h"
 #include "core/store/clock.h"
+#include "core/store/deferred_checkpoint.h"
+#include "core/store/foreign_keys.h"
 #include "core/store/page_cache.h"
 #include "core/store/row_reader.h"
 #include "core/store/savepoint.h"
@@ -9,7 +11,6 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <optional>
@@ -49,36 +50,6 @@ OptText id_list(const std::optional<std::vector<std::string>>& ids) {
     return nlohmann::json(*ids).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Per-row foreign-key checks cost two index lookups for every relationship, a third of
-// the write. A bulk write turns them off and checks its references once instead, in the
-// same transaction (verify_references). The setting only changes outside a transaction,
-// so inside a caller's transaction the per-row checks simply stay on.
-class ForeignKeysCheckedInBulk {
-public:
-    explicit ForeignKeysCheckedInBulk(SQLite::Database& db) : db_(db) {
-        if (!sqlite3_get_autocommit(db_.getHandle())) return;
-        if (db_.execAndGet("PRAGMA foreign_keys").getInt() == 0) return;
-        db_.exec("PRAGMA foreign_keys = OFF");
-        off_ = true;
-    }
-    ~ForeignKeysCheckedInBulk() {
-        if (!off_) return;
-        try {
-            db_.exec("PRAGMA foreign_keys = ON");
-        } catch (...) {
-            // Outside a transaction this cannot fail short of a broken connection.
-        }
-    }
-    ForeignKeysCheckedInBulk(const ForeignKeysCheckedInBulk&) = delete;
-    ForeignKeysCheckedInBulk& operator=(const ForeignKeysCheckedInBulk&) = delete;
-
-    bool checked_in_bulk() const { return off_; }
-
-private:
-    SQLite::Database& db_;
-    bool off_ = false;
-};
-
 // What the foreign keys would have enforced, and more: the project and exactly the
 // resources that were read still exist. The inventory was read before the transaction
 // began, so a reset, re-import or manual entry from another connection can have replaced
@@ -107,7 +78,7 @@ std::int64_t data_version(SQLite::Database& db) {
 
 struct RelationshipWrite::State {
     State(SQLite::Database& database, const std::string& project)
-        : db(database), project_id(project), cache(db), references(db), tx(db) {
+        : db(database), project_id(project), cache(db), references(db), checkpoint(db), tx(db) {
         SQLite::Statement erase(db, "DELETE FROM resource_relationships WHERE project_id = $1");
         erase.bind(1, project_id);
         erase.exec();
@@ -117,6 +88,7 @@ struct RelationshipWrite::State {
     const std::string project_id;
     ScopedPageCache cache;
     ForeignKeysCheckedInBulk references;
+    DeferredCheckpoint checkpoint;
     Savepoint tx;
 };
 

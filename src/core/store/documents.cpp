@@ -216,13 +216,17 @@ Assessment Store::add_assessment(const NewAssessment& in) {
     Assessment a{new_id(),           in.project_id,      in.scenario,      in.scope,
                  in.total_resources, in.supported_count, in.blocked_count, in.unknown_count,
                  in.complexity,      in.assessment_data, now_timestamp(),  std::nullopt};
-    exec(db_,
-         "INSERT INTO migration_assessments (id, project_id, scenario, scope, total_resources, "
-         "supported_count, blocked_count, unknown_count, complexity, assessment_data, "
-         "created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
-         {v(a.id), v(a.project_id), v(a.scenario), v(a.scope), v(in.total_resources),
-          v(in.supported_count), v(in.blocked_count), v(in.unknown_count), v(a.complexity),
-          v(a.assessment_data), v(a.created_at)});
+    // A whole project's result is tens of megabytes: bound in place, not copied again.
+    SQLite::Statement st(
+        db_, "INSERT INTO migration_assessments (id, project_id, scenario, scope, "
+             "total_resources, supported_count, blocked_count, unknown_count, complexity, "
+             "assessment_data, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)");
+    bind_all(st,
+             {v(a.id), v(a.project_id), v(a.scenario), v(a.scope), v(in.total_resources),
+              v(in.supported_count), v(in.blocked_count), v(in.unknown_count), v(a.complexity)});
+    st.bindNoCopy(10, a.assessment_data);
+    st.bind(11, a.created_at);
+    st.exec();
     return a;
 }
 

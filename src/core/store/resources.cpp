@@ -1,5 +1,6 @@
 // Data sources and the inventory: listing, manual additions and the bulk import.
 #include "core/store/clock.h"
+#include "core/store/memory_map.h"
 #include "core/store/page_cache.h"
 #include "core/store/row_reader.h"
 #include "core/store/savepoint.h"
@@ -40,11 +41,32 @@ constexpr const char* kInsertResource =
     "resource_group, subscription, location, sku, tags, properties, raw_data, created_at, "
     "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $14)";
 
+// Every bound text outlives the statement's use of it, so none is copied (an inventory's
+// rows are tens of megabytes).
 void bind_resource(SQLite::Statement& st, const std::string& id, const std::string& project_id,
                    const OptText& data_source_id, const NewResource& r, const std::string& now) {
-    bind_all(st, {v(id), v(project_id), v(data_source_id), v(r.azure_resource_id), v(r.name),
-                  v(r.type), v(r.resource_group), v(r.subscription), v(r.location), v(r.sku),
-                  v(r.tags), v(r.properties), v(r.raw_data), v(now)});
+    int index = 0;
+    const auto text = [&](const std::string& value) { st.bindNoCopy(++index, value); };
+    const auto opt = [&](const OptText& value) {
+        if (value)
+            st.bindNoCopy(++index, *value);
+        else
+            st.bind(++index);
+    };
+    text(id);
+    text(project_id);
+    opt(data_source_id);
+    opt(r.azure_resource_id);
+    text(r.name);
+    text(r.type);
+    opt(r.resource_group);
+    opt(r.subscription);
+    opt(r.location);
+    opt(r.sku);
+    opt(r.tags);
+    opt(r.properties);
+    opt(r.raw_data);
+    text(now);
 }
 
 Resource as_row(const std::string& id, const std::string& project_id, const OptText& ds,
@@ -123,6 +145,7 @@ std::vector<Resource> Store::list_resources(const std::string& project_id) {
 // Sorted here rather than by the query: the database's sorter would copy every row's
 // properties through its own buffers. Names compare bytewise as the query's ORDER BY does.
 std::vector<Resource> Store::list_resource_outlines(const std::string& project_id) {
+    ScopedMemoryMap map(db_);
     RowReader st(db_, "SELECT id, project_id, name, type, resource_group, subscription, "
                       "azure_resource_id, properties, rowid FROM resources WHERE project_id = $1");
     st.bind(1, project_id);

@@ -39,6 +39,12 @@ std::string RowReader::text(int col) const {
     return {p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col))};
 }
 
+std::string_view RowReader::view(int col) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+    if (!p) return {};
+    return {p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col))};
+}
+
 std::int64_t RowReader::integer(int col) const {
     return sqlite3_column_int64(st_, col);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -31,6 +32,8 @@ public:
 
     bool is_null(int col) const;
     std::string text(int col) const; // empty for NULL
+    // The same without a copy, valid until the next step; empty for NULL.
+    std::string_view view(int col) const;
     std::int64_t integer(int col) const;
     double real(int col) const;
 

@@ -261,17 +261,23 @@ TEST_F(ImportPipeline, FileSizeLimitFollowsTheSetting) {
     EXPECT_EQ(run("estate.csv", file), "error: \"estate.csv\" exceeds the 1 MB size limit.");
 }
 
-// Bulk writes raise the cache only for their own transaction: the connection keeps its
-// own setting after an import, a failed import and a reset alike.
-TEST_F(ImportPipeline, BulkWritesLeaveTheConnectionCacheAsItWas) {
+// Bulk writes raise the cache and set the per-row key checks aside only for their own
+// transaction: the connection keeps its own settings after an import, a failed import and a
+// reset alike.
+TEST_F(ImportPipeline, BulkWritesLeaveTheConnectionSettingsAsTheyWere) {
     db_.db().exec("PRAGMA cache_size = -3000");
     auto cache = [&] { return db_.db().execAndGet("PRAGMA cache_size").getInt(); };
+    auto keys = [&] { return db_.db().execAndGet("PRAGMA foreign_keys").getInt(); };
+    ASSERT_EQ(keys(), 1);
     EXPECT_EQ(run("a.csv", "Name,Type\nvm-1,Virtual machine\n"), "Parsed 1 resources from a.csv");
     EXPECT_EQ(cache(), -3000);
+    EXPECT_EQ(keys(), 1);
     EXPECT_EQ(run("bad.csv", "Name,Type\n\"vm,VM\n").rfind("error: ", 0), 0u);
     EXPECT_EQ(cache(), -3000);
+    EXPECT_EQ(keys(), 1);
     db_.store().reset_project_data(project_);
     EXPECT_EQ(cache(), -3000);
+    EXPECT_EQ(keys(), 1);
     EXPECT_EQ(count("resources"), 0);
 }
 

@@ -327,6 +327,63 @@ TEST_F(AssessmentRunTest, StoresTheRowAndTheDocumentInOrder) {
     EXPECT_EQ(second.row.total_resources, 3);
 }
 
+// The run reads rows in place and sorts them itself; whatever it stores must be what the
+// engine makes of the store's whole listings.
+TEST_F(AssessmentRunTest, RunAgreesWithTheEngineOverTheStoresListings) {
+    const auto put = [&](std::string name, std::string type, store::OptText group,
+                         store::OptText raw = {}, store::OptText properties = {}) {
+        store::NewResource in;
+        in.project_id = project;
+        in.name = std::move(name);
+        in.type = std::move(type);
+        in.resource_group = std::move(group);
+        in.raw_data = std::move(raw);
+        in.properties = std::move(properties);
+        return db.store().add_resource(in).id;
+    };
+    // Equal names (kept in insertion order), names that differ only in case, a type
+    // member, an id to derive the type from, unreadable raw data with properties next.
+    const auto vm =
+        put("web", "other", "rg-App", R"({"type":"Microsoft.Compute/virtualMachines"})");
+    const auto disk = put("Web", "disk", "RG-APP");
+    const auto slot = put(
+        "web", "app-service", "rg-app",
+        R"({"id":"/subscriptions/s/resourceGroups/g/providers/Microsoft.Web/sites/a/slots/b"})");
+    const auto pe = put("pe", "other", "rg-net", "{not json",
+                        R"({"type":"Microsoft.Network/privateEndpoints"})");
+    const auto gizmo = put("gizmo", "gadget", std::nullopt);
+    const auto kv = put("kv-\xc3\xa9", "key-vault", "rg-net");
+    const auto link = [&](const std::string& s, const std::string& type, const std::string& t,
+                          double confidence) {
+        db.store().add_relationship({.project_id = project,
+                                     .source_resource_id = s,
+                                     .target_resource_id = t,
+                                     .relationship_type = type,
+                                     .confidence = confidence});
+    };
+    link(disk, "attached_to", vm, 0.9);
+    link(slot, "hosted_on", vm, 0.7);    // the border holds
+    link(pe, "uses", kv, 0.69);          // just under it
+    link(gizmo, "connects_to", kv, 1.0); // not a strong type
+    link(kv, "depends_on", pe, 0.95);
+    link(gizmo, "contains", disk, 0.8); // one end outside a scope
+
+    const std::string docs = settings::move_support_docs_url(db.store().get_settings());
+    const std::pair<const char*, std::optional<std::string>> inputs[] = {
+        {"different_subscription", std::nullopt}, {"same_sub_different_rg", std::nullopt},
+        {"different_subscription", "RG-app"},     {"same_sub_different_rg", "rg-net"},
+        {"different_subscription", "nowhere"},
+    };
+    for (const auto& [scenario, scope] : inputs) {
+        const AssessmentInput input{scenario, scope};
+        const auto stored = run_assessment(db.store(), project, input).row.assessment_data;
+        const auto expected =
+            assess(db.store().list_resources(project),
+                   db.store().list_project_relationships(project), input, catalogue(), docs);
+        EXPECT_EQ(stored, to_json_text(expected)) << scenario << " " << scope.value_or("-");
+    }
+}
+
 TEST_F(AssessmentRunTest, EmptyProjectAndMissingProject) {
     const auto run = run_assessment(db.store(), project, {});
     EXPECT_EQ(run.row.total_resources, 0);

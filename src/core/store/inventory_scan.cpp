@@ -1,0 +1,47 @@
+#include "core/store/inventory_scan.h"
+
+#include "core/store/memory_map.h"
+#include "core/store/row_reader.h"
+
+namespace vantrel::store {
+
+void visit_resource_texts(SQLite::Database& db, const std::string& project_id,
+                          const std::function<void(const ResourceTextView&)>& visit) {
+    ScopedMemoryMap map(db);
+    sql::RowReader st(db, "SELECT id, name, type, resource_group, properties, raw_data, rowid "
+                          "FROM resources WHERE project_id = $1");
+    st.bind(1, project_id);
+    const auto opt_view = [&st](int col) -> std::optional<std::string_view> {
+        if (st.is_null(col)) return std::nullopt;
+        return st.view(col);
+    };
+    ResourceTextView row;
+    while (st.next()) {
+        row.id = st.view(0);
+        row.name = st.view(1);
+        row.type = st.view(2);
+        row.resource_group = opt_view(3);
+        row.properties = opt_view(4);
+        row.raw_data = opt_view(5);
+        row.position = st.integer(6);
+        visit(row);
+    }
+}
+
+void visit_relationship_links(SQLite::Database& db, const std::string& project_id,
+                              const std::function<void(const RelationshipLinkView&)>& visit) {
+    sql::RowReader st(db, "SELECT source_resource_id, target_resource_id, relationship_type, "
+                          "confidence FROM resource_relationships WHERE project_id = $1 "
+                          "ORDER BY rowid");
+    st.bind(1, project_id);
+    RelationshipLinkView link;
+    while (st.next()) {
+        link.source_resource_id = st.view(0);
+        link.target_resource_id = st.view(1);
+        link.relationship_type = st.view(2);
+        link.confidence = st.real(3);
+        visit(link);
+    }
+}
+
+} // namespace vantrel::store

@@ -1,0 +1,27 @@
+// Lets a connection read the database file through a memory map for the length of one pass
+// over a whole inventory, and turns the map off after. Pages are then read in place instead
+// of being copied by a system call each: most of the cost of reading tens of MB of rows.
+#pragma once
+
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
+namespace vantrel::store {
+
+class ScopedMemoryMap {
+public:
+    // Does nothing when the connection already maps at least this much, so scopes can nest.
+    explicit ScopedMemoryMap(SQLite::Database& db, long long bytes = 1LL << 30);
+    ~ScopedMemoryMap();
+    ScopedMemoryMap(const ScopedMemoryMap&) = delete;
+    ScopedMemoryMap& operator=(const ScopedMemoryMap&) = delete;
+
+private:
+    SQLite::Database& db_;
+    std::optional<long long> previous_;
+};
+
+} // namespace vantrel::store
