@@ -21,11 +21,8 @@ int export_file(Context& c) {
     const std::string& project_id = c.args.word(1, "project id");
     const auto format = c.args.option("format");
     if (!format) throw Error(std::string("Missing --format (") + kFormats + ")");
-    const auto out = c.args.option("out");
-    if (!out || out->empty()) throw Error("Missing --out FILE");
+    const std::string path = export_out_path(c.args);
     c.store.get_project(project_id); // "Project not found"
-    // The host takes absolute paths only; on the command line a relative one means here.
-    const std::string path = std::filesystem::absolute(*out).lexically_normal().string();
 
     report::ExportOptions options;
     options.include_cover_page = !c.args.flag("no-cover");
@@ -66,6 +63,12 @@ int export_file(Context& c) {
 }
 
 } // namespace
+
+std::string export_out_path(const Args& args) {
+    const auto out = args.option("out");
+    if (!out || out->empty()) throw Error("Missing --out FILE");
+    return std::filesystem::absolute(*out).lexically_normal().string();
+}
 
 void add_export_commands(std::vector<Command>& table) {
     table.push_back(

@@ -2,14 +2,15 @@
 // the same use case as the topology screen and rendered headlessly.
 #include "cli/command.h"
 #include "core/error.h"
+#include "core/host/save_export.h"
 #include "core/store/store.h"
 #include "core/topology/draft.h"
 #include "render/diagram_export.h"
-#include "render/write_file.h"
 
 #include <nlohmann/json.hpp>
 
 #include <ostream>
+#include <string_view>
 
 namespace vantrel::cli {
 
@@ -46,23 +47,25 @@ int export_diagram(Context& c) {
     if (!format_text) throw Error(std::string("Missing --format (") + kFormats + ")");
     const auto format = render::parse_export_format(*format_text);
     if (!format) throw Error("Unknown format: " + *format_text + " (" + kFormats + ")");
-    const auto out = c.args.option("out");
-    if (!out || out->empty()) throw Error("Missing --out FILE");
+    const std::string path = export_out_path(c.args);
+    const std::string out = *c.args.option("out");
     // The saved draft, or the first draft the screen would show, unsaved.
     const auto opened = topology::open_topology(c.store, project_id, {});
     const QByteArray bytes =
         render::export_bytes(*format, opened.topology.document,
                              {QString::fromStdString(opened.project_name), c.args.flag("dark")});
-    render::write_file_atomically(QString::fromStdString(*out), bytes);
+    // The same vetted, whole-or-nothing write as the screen's and every other export's.
+    host::save_export(c.host(), path,
+                      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (c.json) {
         c.out << nlohmann::ordered_json{{"format", *format_text},
-                                        {"path", *out},
+                                        {"path", out},
                                         {"bytes", bytes.size()}}
                      .dump(2)
               << '\n';
         return 0;
     }
-    c.out << "Exported " << *format_text << " to " << *out << '\n';
+    c.out << "Exported " << *format_text << " to " << out << '\n';
     return 0;
 }
 

@@ -48,6 +48,10 @@ void add_summary_commands(std::vector<Command>& table);
 void add_update_commands(std::vector<Command>& table);
 void add_docs_commands(std::vector<Command>& table);
 
+// The --out FILE of an export as an absolute path: the host takes only those, and on the
+// command line a relative one means here. Throws "Missing --out FILE".
+std::string export_out_path(const Args& args);
+
 // Runs one command line as vantrel-cli does and returns its exit code; `host`, when set,
 // stands in for the program's own host (keychain, network, the user's files).
 int run(int argc, char** argv, const std::function<host::Host&()>& host = {});

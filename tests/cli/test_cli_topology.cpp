@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -104,6 +105,29 @@ TEST_F(CliTopology, ExportRefusesBadFormatsAndMissingOptions) {
         EXPECT_EQ(r.exit_code, 1) << c.words;
         EXPECT_EQ(r.err, c.error) << c.words;
     }
+    // The file goes through the host's vetted write like every other export: the same
+    // refusals and texts, and a refused target is left as it was.
+    std::ofstream(dir / "kept.svg") << "kept";
+    std::filesystem::create_symlink(dir / "kept.svg", dir / "link.svg");
+    std::filesystem::create_directory(dir / "folder.png");
+    const std::string out = " --out " + dir.path().string() + "/";
+    const Case refused[] = {
+        {"topology export " + project + " --format svg" + out + "link.svg",
+         "Symlink export targets are not allowed\n"},
+        {"topology export " + project + " --format png" + out + "diagram.txt",
+         "Export file extension is not allowed\n"},
+        {"topology export " + project + " --format png" + out + "folder.png",
+         "Export target must be a regular file\n"},
+        {"topology export " + project + " --format drawio" + out + "missing/d.drawio",
+         "Export directory must exist: No such file or directory\n"},
+    };
+    for (const auto& c : refused) {
+        const auto r = cli(c.words);
+        EXPECT_EQ(r.exit_code, 1) << c.words;
+        EXPECT_EQ(r.err, c.error) << c.words;
+    }
+    EXPECT_EQ(read("kept.svg"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(dir / "diagram.txt"));
     // Without a saved draft the export draws the first draft and stores nothing.
     const auto r =
         cli("topology export " + project + " --format json --out " + (dir / "a.json").string());

@@ -7,7 +7,6 @@
 #include "render/diagram_export.h"
 #include "render/drawio.h"
 #include "render/icons.h"
-#include "render/write_file.h"
 
 #include <QFile>
 #include <QImage>
@@ -135,8 +134,10 @@ TEST(DiagramPng, SizeRulesAtScaleTwoAndPaintedContent) {
 TEST(DiagramPdf, OneA3LandscapePageWithTheTitleLines) {
     TempDir dir;
     const auto path = (dir / "topology-draft.pdf").string();
-    render::write_file_atomically(QString::fromStdString(path),
-                                  render::render_pdf(sample(), "Contoso", "16/12/2026", false));
+    {
+        const QByteArray pdf = render::render_pdf(sample(), "Contoso", "16/12/2026", false);
+        std::ofstream(path, std::ios::binary).write(pdf.constData(), pdf.size());
+    }
     const auto info = vantrel::testing::run_process(which("pdfinfo"), {path});
     ASSERT_EQ(info.exit_code, 0) << info.err;
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
@@ -262,34 +263,4 @@ TEST(DiagramIcons, UnknownOrEscapingPathsFallBackToTheGenericIcon) {
         EXPECT_EQ(render::icon_resource(c.path), c.resource) << c.path;
         EXPECT_TRUE(QSvgRenderer(render::icon_svg(c.path)).isValid()) << c.path;
     }
-}
-
-TEST(WriteFileAtomically, ReplacesWholeFilesAndRefusesOtherTargets) {
-    TempDir dir;
-    const QString file = QString::fromStdString((dir / "out.png").string());
-    render::write_file_atomically(file, "first");
-    render::write_file_atomically(file, "second");
-    QFile read(file);
-    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
-    EXPECT_EQ(read.readAll(), "second");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1); // no temporary file left behind
-
-    std::filesystem::create_directory(dir / "folder");
-    std::filesystem::create_symlink(dir / "out.png", dir / "link.png");
-    for (const auto& target : {dir / "folder", dir / "link.png", dir / "missing" / "x.png"}) {
-        const QString path = QString::fromStdString(target.string());
-        try {
-            render::write_file_atomically(path, "x");
-            ADD_FAILURE() << target;
-        } catch (const vantrel::Error& e) {
-            EXPECT_NE(std::string(e.what()).find("Failed to write " + target.string()),
-                      std::string::npos)
-                << e.what();
-        }
-    }
-    std::ifstream still(dir / "out.png");
-    std::string content((std::istreambuf_iterator<char>(still)), {});
-    EXPECT_EQ(content, "second");
 }

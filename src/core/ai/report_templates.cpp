@@ -1,5 +1,7 @@
 #include "core/ai/report_templates.h"
 
+#include <algorithm>
+
 namespace vantrel::ai {
 
 namespace {
@@ -243,6 +245,21 @@ std::span<const ReportTemplate> report_templates() {
 const ReportTemplate* find_template(std::string_view id) {
     for (const ReportTemplate& t : kTemplates)
         if (id == t.id) return &t;
+    return nullptr;
+}
+
+const ReportTemplate* template_of_sections(std::span<const std::string> section_keys) {
+    for (const auto& t : kTemplates) {
+        if (t.sections.size() != section_keys.size()) continue;
+        // A template's keys are distinct, so with equal counts "every key present" also
+        // rules out duplicates among the documentation's keys.
+        const bool all_present =
+            std::all_of(t.sections.begin(), t.sections.end(), [&](const auto& d) {
+                return std::find(section_keys.begin(), section_keys.end(), d.key) !=
+                       section_keys.end();
+            });
+        if (all_present) return &t;
+    }
     return nullptr;
 }
 

@@ -32,6 +32,10 @@ struct ReportTemplate {
 // In display order.
 std::span<const ReportTemplate> report_templates();
 const ReportTemplate* find_template(std::string_view id);
+// The built-in template whose section keys are exactly these, in any order (same number of
+// keys, every key present); nullptr when none is. Runs do not store their template, so the
+// export view recognises it this way.
+const ReportTemplate* template_of_sections(std::span<const std::string> section_keys);
 // The eleven sections used when no template is chosen.
 std::span<const SectionDefinition> default_sections();
 

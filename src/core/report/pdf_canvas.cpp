@@ -26,6 +26,11 @@ namespace {
 
 constexpr double kPtPerMm = 72.0 / 25.4;
 
+// No line holds more bytes than this, so a huge word without spaces is split in time that
+// grows with its length, not its square, and long texts measured only for their width keep
+// no glyphs.
+constexpr std::size_t kMaxLineBytes = 4000;
+
 double pt(double mm) {
     return mm * kPtPerMm;
 }
@@ -104,6 +109,37 @@ cairo_status_t read_png(void* closure, unsigned char* data, unsigned int length)
     return CAIRO_STATUS_SUCCESS;
 }
 
+bool noncharacter(gunichar c) {
+    return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
+// The text as UTF-8 that Pango and cairo accept: invalid bytes and NUL (glib's rule) and
+// Unicode's noncharacters (cairo's) become U+FFFD. cairo refuses the whole document over
+// one such character in a title, a bookmark or a drawn line.
+std::string valid_utf8(std::string_view s) {
+    std::string out;
+    if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) {
+        out.assign(s);
+    } else {
+        gchar* valid = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
+        out = valid;
+        g_free(valid);
+    }
+    for (std::size_t i = 0; i < out.size();) {
+        const auto lead = static_cast<unsigned char>(out[i]);
+        const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        // Noncharacters are U+FDD0..U+FDEF and the last two of every plane: lead byte 0xEF
+        // or above.
+        if (lead >= 0xEF && noncharacter(g_utf8_get_char(out.data() + i))) {
+            out.replace(i, n, "\uFFFD");
+            i += 3;
+        } else {
+            i += n;
+        }
+    }
+    return out;
+}
+
 std::size_t utf8_prefix_end(std::string_view s, std::size_t n) {
     while (n > 0 && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
         --n;
@@ -131,16 +167,39 @@ struct PdfCanvas::Impl {
         int page;
         double y;
     };
+    // A text shaped once for a font and size: its runs in visual order with their offsets
+    // from the line's start, ready to draw again without itemising or shaping.
+    struct Shaped {
+        std::string text; // valid UTF-8; the runs' offsets point into it
+        std::vector<PangoGlyphItem*> runs;
+        std::vector<double> offsets; // points
+        double width = 0;            // points
+    };
+    // One drawing step of a page, in points. Pages are kept as these and drawn into the PDF
+    // only at the end: cheaper than cairo's recording surfaces, and every page's content
+    // goes straight into its own content stream instead of a form object per page.
+    struct Op {
+        enum class Kind : std::uint8_t { Text, Line, Rect, RoundedRect, Circle, Image };
+        Kind kind;
+        bool fill = false, stroke = false;
+        Rgb colour, stroke_colour;
+        // Text: x, y the baseline's start. Line: (x, y) to (w, h). Image: the top-left
+        // corner and the scale in r. Circle: the centre and radius r.
+        double x = 0, y = 0, w = 0, h = 0, r = 0, line_width = 0;
+        const Shaped* text = nullptr;     // an entry of `shaped`, whose nodes never move
+        cairo_surface_t* image = nullptr; // owned
+    };
     struct Page {
-        cairo_surface_t* recording = nullptr;
-        cairo_t* cr = nullptr;
+        std::vector<Op> ops;
         std::vector<Link> links;
     };
 
     std::unique_lock<std::mutex> lock{font_system().mutex};
     PangoContext* context = nullptr;
-    std::map<std::pair<std::string, double>, PangoLayout*> layouts;
-    std::unordered_map<std::string, double> widths; // points
+    std::map<std::pair<std::string, double>, PangoAttrList*> fonts;
+    // Keyed by font, size and text. Measuring and drawing share the entries, so a text is
+    // shaped once however often it is measured and drawn.
+    std::unordered_map<std::string, Shaped> shaped;
     std::vector<Page> pages;
     std::vector<Bookmark> bookmarks;
 
@@ -156,50 +215,143 @@ struct PdfCanvas::Impl {
     }
 
     ~Impl() {
-        for (auto& [key, layout] : layouts)
-            g_object_unref(layout);
-        for (auto& p : pages) {
-            cairo_destroy(p.cr);
-            cairo_surface_destroy(p.recording);
-        }
+        for (auto& [key, attrs] : fonts)
+            pango_attr_list_unref(attrs);
+        for (auto& [key, entry] : shaped)
+            for (PangoGlyphItem* run : entry.runs)
+                pango_glyph_item_free(run);
+        for (auto& p : pages)
+            for (const Op& op : p.ops)
+                if (op.image) cairo_surface_destroy(op.image);
         g_object_unref(context);
     }
 
-    PangoLayout* layout(const FontSpec& font, double size) {
+    PangoAttrList* attributes(const FontSpec& font, double size) {
         std::string key = font.family;
         key += font.bold ? "|b" : "|n";
-        auto [it, inserted] = layouts.try_emplace({key, size}, nullptr);
+        auto [it, inserted] = fonts.try_emplace({key, size}, nullptr);
         if (inserted) {
-            it->second = pango_layout_new(context);
             PangoFontDescription* desc = pango_font_description_new();
             pango_font_description_set_family(desc, family_name(font.family));
             pango_font_description_set_weight(desc,
                                               font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
             pango_font_description_set_size(desc, static_cast<gint>(size * PANGO_SCALE));
-            pango_layout_set_font_description(it->second, desc);
+            it->second = pango_attr_list_new();
+            pango_attr_list_insert(it->second, pango_attr_font_desc_new(desc));
             pango_font_description_free(desc);
-            pango_layout_set_single_paragraph_mode(it->second, TRUE);
         }
         return it->second;
     }
 
-    // Width in points, measured once per distinct text, font and size.
-    double width(std::string_view s, const FontSpec& font, double size) {
+    // Itemises (font fallback, scripts, bidirectional levels) and shapes the text once per
+    // font and size. A line needs no line breaking, which is most of what a layout would add.
+    const Shaped& shape(std::string_view s, const FontSpec& font, double size) {
         std::string key;
-        key.reserve(s.size() + font.family.size() + 16);
+        key.reserve(s.size() + font.family.size() + sizeof size + 2);
         key += font.family;
         key += font.bold ? '\1' : '\2';
-        key += std::to_string(size);
-        key += '\0';
+        key.append(reinterpret_cast<const char*>(&size), sizeof size);
         key += s;
-        if (auto it = widths.find(key); it != widths.end()) return it->second;
-        PangoLayout* l = layout(font, size);
-        pango_layout_set_text(l, s.data(), static_cast<int>(s.size()));
-        PangoRectangle logical;
-        pango_layout_get_extents(l, nullptr, &logical);
-        const double w = static_cast<double>(logical.width) / PANGO_SCALE;
-        widths.emplace(std::move(key), w);
-        return w;
+        auto [it, inserted] = shaped.try_emplace(std::move(key));
+        if (inserted) shape_into(it->second, s, font, size);
+        return it->second;
+    }
+
+    void shape_into(Shaped& entry, std::string_view s, const FontSpec& font, double size) {
+        entry.text = valid_utf8(s);
+        const char* text = entry.text.c_str();
+        const int text_length = static_cast<int>(entry.text.size());
+        GList* logical =
+            pango_itemize(context, text, 0, text_length, attributes(font, size), nullptr);
+        GList* visual = pango_reorder_items(logical);
+        g_list_free(logical); // the same items, now owned through the visual list
+        double x = 0;
+        for (GList* l = visual; l; l = l->next) {
+            auto* run = g_slice_new(PangoGlyphItem);
+            run->item = static_cast<PangoItem*>(l->data);
+            run->glyphs = pango_glyph_string_new();
+            run->start_x_offset = run->end_x_offset = 0;
+            pango_shape_with_flags(text + run->item->offset, run->item->length, text, text_length,
+                                   &run->item->analysis, run->glyphs, PANGO_SHAPE_NONE);
+            entry.runs.push_back(run);
+            entry.offsets.push_back(x);
+            x += static_cast<double>(pango_glyph_string_get_width(run->glyphs)) / PANGO_SCALE;
+        }
+        g_list_free(visual);
+        entry.width = x;
+    }
+
+    double width(std::string_view s, const FontSpec& font, double size) {
+        if (s.size() <= kMaxLineBytes) return shape(s, font, size).width;
+        Shaped once;
+        shape_into(once, s, font, size);
+        for (PangoGlyphItem* run : once.runs)
+            pango_glyph_item_free(run);
+        return once.width;
+    }
+
+    void add(int page, const Op& op) {
+        pages[static_cast<std::size_t>(page - 1)].ops.push_back(op);
+    }
+
+    static void draw(cairo_t* cr, const Op& op) {
+        switch (op.kind) {
+        case Op::Kind::Text:
+            cairo_set_source_rgb(cr, op.colour.r, op.colour.g, op.colour.b);
+            for (std::size_t i = 0; i < op.text->runs.size(); ++i) {
+                cairo_move_to(cr, op.x + op.text->offsets[i], op.y);
+                // With the text, so the PDF maps the glyphs back to it for search and copying.
+                pango_cairo_show_glyph_item(cr, op.text->text.c_str(), op.text->runs[i]);
+            }
+            break;
+        case Op::Kind::Line:
+            cairo_set_source_rgb(cr, op.colour.r, op.colour.g, op.colour.b);
+            cairo_set_line_width(cr, op.line_width);
+            cairo_move_to(cr, op.x, op.y);
+            cairo_line_to(cr, op.w, op.h);
+            cairo_stroke(cr);
+            break;
+        case Op::Kind::Rect:
+            cairo_set_source_rgb(cr, op.colour.r, op.colour.g, op.colour.b);
+            cairo_rectangle(cr, op.x, op.y, op.w, op.h);
+            cairo_fill(cr);
+            break;
+        case Op::Kind::RoundedRect: {
+            const double X = op.x, Y = op.y, W = op.w, H = op.h, r = op.r;
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, X + W - r, Y + r, r, -M_PI / 2, 0);
+            cairo_arc(cr, X + W - r, Y + H - r, r, 0, M_PI / 2);
+            cairo_arc(cr, X + r, Y + H - r, r, M_PI / 2, M_PI);
+            cairo_arc(cr, X + r, Y + r, r, M_PI, 3 * M_PI / 2);
+            cairo_close_path(cr);
+            if (op.fill) {
+                cairo_set_source_rgb(cr, op.colour.r, op.colour.g, op.colour.b);
+                op.stroke ? cairo_fill_preserve(cr) : cairo_fill(cr);
+            }
+            if (op.stroke) {
+                cairo_set_source_rgb(cr, op.stroke_colour.r, op.stroke_colour.g,
+                                     op.stroke_colour.b);
+                cairo_set_line_width(cr, op.line_width);
+                cairo_stroke(cr);
+            }
+            cairo_new_path(cr);
+            break;
+        }
+        case Op::Kind::Circle:
+            cairo_set_source_rgb(cr, op.colour.r, op.colour.g, op.colour.b);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, op.x, op.y, op.r, 0, 2 * M_PI);
+            cairo_fill(cr);
+            break;
+        case Op::Kind::Image:
+            cairo_save(cr);
+            cairo_translate(cr, op.x, op.y);
+            cairo_scale(cr, op.r, op.r);
+            cairo_set_source_surface(cr, op.image, 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            break;
+        }
     }
 };
 
@@ -209,11 +361,7 @@ PdfCanvas::PdfCanvas(double width_mm, double height_mm)
 PdfCanvas::~PdfCanvas() = default;
 
 void PdfCanvas::add_page() {
-    cairo_rectangle_t extents{0, 0, pt(width_), pt(height_)};
-    Impl::Page page;
-    page.recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-    page.cr = cairo_create(page.recording);
-    impl_->pages.push_back(page);
+    impl_->pages.emplace_back();
     current_ = static_cast<int>(impl_->pages.size());
 }
 
@@ -228,17 +376,15 @@ void PdfCanvas::set_page(int page) {
 void PdfCanvas::text(double x, double baseline, std::string_view s, const FontSpec& font,
                      double size_pt, const Rgb& colour, Align align) {
     if (s.empty() || current_ == 0) return;
-    cairo_t* cr = impl_->pages[static_cast<std::size_t>(current_ - 1)].cr;
+    const Impl::Shaped& shaped = impl_->shape(s, font, size_pt);
     double left = pt(x);
-    if (align != Align::Left) {
-        const double w = impl_->width(s, font, size_pt);
-        left -= align == Align::Right ? w : w / 2;
-    }
-    PangoLayout* l = impl_->layout(font, size_pt);
-    pango_layout_set_text(l, s.data(), static_cast<int>(s.size()));
-    cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
-    cairo_move_to(cr, left, pt(baseline));
-    pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(l, 0));
+    if (align != Align::Left) left -= align == Align::Right ? shaped.width : shaped.width / 2;
+    Impl::Op op{Impl::Op::Kind::Text};
+    op.colour = colour;
+    op.x = left;
+    op.y = pt(baseline);
+    op.text = &shaped;
+    impl_->add(current_, op);
 }
 
 double PdfCanvas::text_width(std::string_view s, const FontSpec& font, double size_pt) {
@@ -272,7 +418,8 @@ std::vector<std::string> PdfCanvas::split_to_width(std::string_view s, const Fon
             if (end == std::string_view::npos) end = para.size();
             std::string_view word = para.substr(i, end - i);
             i = end;
-            double w = impl_->width(word, font, size_pt);
+            // A word longer than any line is cut without measuring it whole.
+            double w = word.size() > kMaxLineBytes ? HUGE_VAL : impl_->width(word, font, size_pt);
             if (!current.empty() && current_w + space + w <= limit) {
                 current += ' ';
                 current += word;
@@ -282,7 +429,7 @@ std::vector<std::string> PdfCanvas::split_to_width(std::string_view s, const Fon
             if (!current.empty()) flush();
             // A word wider than the line is cut between characters.
             while (w > limit && word.size() > 1) {
-                std::size_t lo = 1, hi = word.size();
+                std::size_t lo = 1, hi = std::min(word.size(), kMaxLineBytes);
                 while (lo < hi) {
                     const std::size_t mid = utf8_prefix_end(word, (lo + hi + 1) / 2);
                     if (mid <= lo) break;
@@ -300,7 +447,7 @@ std::vector<std::string> PdfCanvas::split_to_width(std::string_view s, const Fon
                 }
                 lines.emplace_back(word.substr(0, cut));
                 word = word.substr(cut);
-                w = impl_->width(word, font, size_pt);
+                w = word.size() > kMaxLineBytes ? HUGE_VAL : impl_->width(word, font, size_pt);
             }
             current = std::string(word);
             current_w = w;
@@ -315,8 +462,9 @@ std::vector<std::string> PdfCanvas::split_to_width(std::string_view s, const Fon
 std::string PdfCanvas::fit(std::string_view s, const FontSpec& font, double size_pt,
                            double width_mm) {
     const double limit = pt(width_mm);
-    if (impl_->width(s, font, size_pt) <= limit) return std::string(s);
-    std::string_view head = s.substr(0, utf8_prefix_end(s, std::min<std::size_t>(s.size(), 4000)));
+    if (s.size() <= kMaxLineBytes && impl_->width(s, font, size_pt) <= limit) return std::string(s);
+    std::string_view head =
+        s.substr(0, utf8_prefix_end(s, std::min<std::size_t>(s.size(), kMaxLineBytes)));
     std::size_t lo = 1, hi = head.size();
     while (lo < hi) {
         const std::size_t mid = utf8_prefix_end(head, (lo + hi + 1) / 2);
@@ -335,53 +483,56 @@ std::string PdfCanvas::fit(std::string_view s, const FontSpec& font, double size
 void PdfCanvas::line(double x1, double y1, double x2, double y2, const Rgb& colour,
                      double width_mm) {
     if (current_ == 0) return;
-    cairo_t* cr = impl_->pages[static_cast<std::size_t>(current_ - 1)].cr;
-    cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
-    cairo_set_line_width(cr, pt(width_mm));
-    cairo_move_to(cr, pt(x1), pt(y1));
-    cairo_line_to(cr, pt(x2), pt(y2));
-    cairo_stroke(cr);
+    Impl::Op op{Impl::Op::Kind::Line};
+    op.colour = colour;
+    op.x = pt(x1);
+    op.y = pt(y1);
+    op.w = pt(x2);
+    op.h = pt(y2);
+    op.line_width = pt(width_mm);
+    impl_->add(current_, op);
 }
 
 void PdfCanvas::fill_rect(double x, double y, double w, double h, const Rgb& colour) {
     if (current_ == 0) return;
-    cairo_t* cr = impl_->pages[static_cast<std::size_t>(current_ - 1)].cr;
-    cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
-    cairo_rectangle(cr, pt(x), pt(y), pt(w), pt(h));
-    cairo_fill(cr);
+    Impl::Op op{Impl::Op::Kind::Rect};
+    op.colour = colour;
+    op.x = pt(x);
+    op.y = pt(y);
+    op.w = pt(w);
+    op.h = pt(h);
+    impl_->add(current_, op);
 }
 
 void PdfCanvas::rounded_rect(double x, double y, double w, double h, double radius, const Rgb* fill,
                              const Rgb* stroke, double stroke_width) {
     if (current_ == 0) return;
-    cairo_t* cr = impl_->pages[static_cast<std::size_t>(current_ - 1)].cr;
-    const double r = std::min({pt(radius), pt(w) / 2, pt(h) / 2});
-    const double X = pt(x), Y = pt(y), W = pt(w), H = pt(h);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, X + W - r, Y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, X + W - r, Y + H - r, r, 0, M_PI / 2);
-    cairo_arc(cr, X + r, Y + H - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, X + r, Y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
+    Impl::Op op{Impl::Op::Kind::RoundedRect};
+    op.x = pt(x);
+    op.y = pt(y);
+    op.w = pt(w);
+    op.h = pt(h);
+    op.r = std::min({pt(radius), op.w / 2, op.h / 2});
     if (fill) {
-        cairo_set_source_rgb(cr, fill->r, fill->g, fill->b);
-        stroke ? cairo_fill_preserve(cr) : cairo_fill(cr);
+        op.fill = true;
+        op.colour = *fill;
     }
     if (stroke) {
-        cairo_set_source_rgb(cr, stroke->r, stroke->g, stroke->b);
-        cairo_set_line_width(cr, pt(stroke_width));
-        cairo_stroke(cr);
+        op.stroke = true;
+        op.stroke_colour = *stroke;
+        op.line_width = pt(stroke_width);
     }
-    cairo_new_path(cr);
+    impl_->add(current_, op);
 }
 
 void PdfCanvas::fill_circle(double cx, double cy, double radius, const Rgb& colour) {
     if (current_ == 0) return;
-    cairo_t* cr = impl_->pages[static_cast<std::size_t>(current_ - 1)].cr;
-    cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, pt(cx), pt(cy), pt(radius), 0, 2 * M_PI);
-    cairo_fill(cr);
+    Impl::Op op{Impl::Op::Kind::Circle};
+    op.colour = colour;
+    op.x = pt(cx);
+    op.y = pt(cy);
+    op.r = pt(radius);
+    impl_->add(current_, op);
 }
 
 bool PdfCanvas::image(std::string_view png_bytes, double x, double y, double max_w, double max_h) {
@@ -395,17 +546,16 @@ bool PdfCanvas::image(std::string_view png_bytes, double x, double y, double max
         const double iw = cairo_image_surface_get_width(img);
         const double ih = cairo_image_surface_get_height(img);
         const double scale = std::min(pt(max_w) / iw, pt(max_h) / ih);
-        const double top = pt(y) + (pt(max_h) - ih * scale) / 2;
-        cairo_t* cr = impl_->pages[static_cast<std::size_t>(current_ - 1)].cr;
-        cairo_save(cr);
-        cairo_translate(cr, pt(x), top);
-        cairo_scale(cr, scale, scale);
-        cairo_set_source_surface(cr, img, 0, 0);
-        cairo_paint(cr);
-        cairo_restore(cr);
+        Impl::Op op{Impl::Op::Kind::Image};
+        op.x = pt(x);
+        op.y = pt(y) + (pt(max_h) - ih * scale) / 2;
+        op.r = scale;
+        op.image = img; // the page owns it from here
+        impl_->add(current_, op);
+        return true;
     }
     cairo_surface_destroy(img);
-    return ok;
+    return false;
 }
 
 void PdfCanvas::link(double x, double y, double w, double h, int target_page, double target_y) {
@@ -415,14 +565,14 @@ void PdfCanvas::link(double x, double y, double w, double h, int target_page, do
 }
 
 void PdfCanvas::bookmark(const std::string& title, int page, double y) {
-    impl_->bookmarks.push_back({title, page, pt(y)});
+    impl_->bookmarks.push_back({valid_utf8(title), page, pt(y)});
 }
 
 std::string PdfCanvas::finish(const std::string& title) {
     std::string out;
     cairo_surface_t* pdf =
         cairo_pdf_surface_create_for_stream(append_bytes, &out, pt(width_), pt(height_));
-    cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, valid_utf8(title).c_str());
     cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, VANTREL_PRODUCT_NAME);
     for (const auto& b : impl_->bookmarks) {
         const std::string target =
@@ -432,9 +582,8 @@ std::string PdfCanvas::finish(const std::string& title) {
     }
     cairo_t* cr = cairo_create(pdf);
     for (auto& page : impl_->pages) {
-        cairo_surface_flush(page.recording);
-        cairo_set_source_surface(cr, page.recording, 0, 0);
-        cairo_paint(cr);
+        for (const Impl::Op& op : page.ops)
+            Impl::draw(cr, op);
         for (const auto& l : page.links) {
             const std::string attrs = "rect=[" + std::to_string(l.x) + " " + std::to_string(l.y) +
                                       " " + std::to_string(l.w) + " " + std::to_string(l.h) +
@@ -456,7 +605,13 @@ std::string PdfCanvas::finish(const std::string& title) {
 
 } // namespace vantrel::report
 
-#if defined(__SANITIZE_ADDRESS__)
+// GCC says it builds with AddressSanitizer by a macro, clang (the fuzzers) by a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_REPORT_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VANTREL_REPORT_ASAN)
 // Fontconfig keeps its pattern caches for the life of the process by design, and so do the
 // scroller registry and page renderer thread of the PDF viewer that shows the preview; the
 // sanitizer builds would otherwise report them at every exit of a program that drew a report.

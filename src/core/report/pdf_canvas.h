@@ -1,6 +1,7 @@
 // The PDF writer under the report layouts: pages in millimetres, text shaped by Pango with
-// font fallback, shapes, internal links and bookmarks. Each page is recorded and replayed
-// into the PDF at the end, so what depends on the page count is drawn after layout.
+// font fallback, shapes, internal links and bookmarks. Each page is kept as a list of
+// drawing steps and written into the PDF at the end, so what depends on the page count is
+// drawn after layout.
 #pragma once
 
 #include <cstdint>

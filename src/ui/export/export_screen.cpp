@@ -1,5 +1,6 @@
 #include "ui/export/export_screen.h"
 
+#include "core/ai/report_templates.h"
 #include "core/report/design_template.h"
 #include "core/store/store.h"
 #include "ui/export/pdf_preview.h"
@@ -33,12 +34,47 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+QString swatch_style(const QString& colour) {
+    return QString("background:%1;border:1px solid rgba(128,128,128,0.45);border-radius:4px;")
+        .arg(colour);
+}
+
 QLabel* swatch(const QString& colour, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setFixedSize(18, 18);
-    l->setStyleSheet(
-        QString("background:%1;border:1px solid rgba(0,0,0,0.15);border-radius:4px;").arg(colour));
+    l->setStyleSheet(swatch_style(colour));
     return l;
+}
+
+// A picker tile: the template's swatches beside its name and description; the whole tile is
+// the button, the current template's tile shows as checked.
+QPushButton* style_tile(const report::DesignTemplate& t, bool current, QWidget* parent) {
+    auto* tile = new QPushButton(parent);
+    tile->setCheckable(true);
+    tile->setChecked(current);
+    // The accent reads on both themes.
+    tile->setStyleSheet("QPushButton:checked { border: 2px solid #3b82f6; }");
+    tile->setAccessibleName(qs(t.name));
+    tile->setToolTip(qs(t.description));
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(6);
+    for (const auto& colour : t.swatch) {
+        auto* s = swatch(qs(colour), tile);
+        s->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(s);
+    }
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    for (auto* l : {style::make_label(qs(t.name), "strong", tile),
+                    style::make_label(qs(t.description), "muted", tile)}) {
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        text->addWidget(l);
+    }
+    row->addSpacing(6);
+    row->addLayout(text, 1);
+    tile->setMinimumHeight(row->sizeHint().height());
+    return tile;
 }
 
 QFrame* card(QWidget* parent, const QString& title, const QString& description, QVBoxLayout*& col) {
@@ -60,12 +96,15 @@ ExportViewData read_export_view(store::Store& store, const std::string& project_
         if (const auto docs = store.get_documentation(project_id)) {
             d.has_documentation = true;
             d.section_count = docs->sections.size();
+            std::vector<std::string> keys;
+            keys.reserve(docs->sections.size());
+            for (const auto& s : docs->sections)
+                keys.push_back(s.section_key);
+            if (const auto* t = ai::template_of_sections(keys)) d.content_name = t->name;
         }
     } catch (const std::exception&) {
         d.has_documentation = false;
     }
-    // Matching against the built-in report templates comes with them.
-    d.content_name = "Custom documentation";
     return d;
 }
 
@@ -197,13 +236,7 @@ ExportScreen::ExportScreen(AppContext& context, QString project_id, QWidget* par
     col->addLayout(plain_row);
     col->addStretch(1);
 
-    const auto& t = report::resolve_template(options_.template_id);
-    for (std::size_t i = 0; i < swatches_.size() && i < t.swatch.size(); ++i)
-        swatches_[i]->setStyleSheet(
-            QString("background:%1;border:1px solid rgba(0,0,0,0.15);border-radius:4px;")
-                .arg(qs(t.swatch[i])));
-    style_name_->setText(qs(t.name) + "  ·  " + qs(t.group));
-    style_description_->setText(qs(t.description));
+    show_style();
 
     const std::string id = project_id_.toStdString();
     loader_ = context_.make_loader<ExportViewData>(
@@ -253,6 +286,8 @@ report::ExportOptions ExportScreen::options() const {
 void ExportScreen::choose_style() {
     QDialog dialog(this);
     dialog.setWindowTitle("Choose a visual style");
+    dialog.setMinimumWidth(420);
+    const std::string current = report::resolve_template(options_.template_id).id;
     auto* col = new QVBoxLayout(&dialog);
     for (const char* group : {"Modern", "Classic", "Technical", "Expressive"}) {
         std::vector<const report::DesignTemplate*> in_group;
@@ -261,17 +296,25 @@ void ExportScreen::choose_style() {
         if (in_group.empty()) continue;
         col->addWidget(style::make_label(group, "label", &dialog));
         for (const auto* t : in_group) {
-            auto* tile = new QPushButton(qs(t->name) + "\n" + qs(t->description), &dialog);
+            auto* tile = style_tile(*t, t->id == current, &dialog);
             connect(tile, &QPushButton::clicked, &dialog, [this, t, &dialog] {
                 options_.template_id = t->id;
-                style_name_->setText(qs(t->name) + "  ·  " + qs(t->group));
-                style_description_->setText(qs(t->description));
+                show_style();
                 dialog.accept();
             });
             col->addWidget(tile);
         }
     }
     dialog.exec();
+}
+
+void ExportScreen::show_style() {
+    const auto& t = report::resolve_template(options_.template_id);
+    for (std::size_t i = 0; i < swatches_.size(); ++i)
+        swatches_[i]->setStyleSheet(
+            swatch_style(i < t.swatch.size() ? qs(t.swatch[i]) : "#ffffff"));
+    style_name_->setText(qs(t.name) + "  ·  " + qs(t.group));
+    style_description_->setText(qs(t.description));
 }
 
 void ExportScreen::pick_colour(std::string& target, QPushButton* button, QLabel* hex) {

@@ -27,7 +27,8 @@ struct ExportViewData {
     std::string project_name;
     bool has_documentation = false;
     std::size_t section_count = 0;
-    std::string content_name; // the matching report template's name, or "Custom documentation"
+    // The built-in report template the sections match, else "Custom documentation".
+    std::string content_name = "Custom documentation";
 };
 
 // Throws the store's errors ("Project not found"); a documentation that cannot be read
@@ -54,6 +55,7 @@ private:
     void start_export(report::DocumentFormat format);
     void set_busy(QPushButton* running, const QString& text);
     void choose_style();
+    void show_style();
     void pick_colour(std::string& target, QPushButton* button, QLabel* hex);
     void pick_logo();
     void show_preview(const QByteArray& bytes);

@@ -172,6 +172,50 @@ TEST(ReportPdf, KeepsTextOfSeveralScriptsAndEmbedsItsFonts) {
     EXPECT_GT(font_rows, 0);
 }
 
+// Lines are shaped once and drawn from the stored runs: right-to-left words keep their
+// letters, and bytes that are not UTF-8 show as replacement characters without taking the
+// rest of the line with them.
+TEST(ReportPdf, RightToLeftWordsAndStrayBytesSurvive) {
+    const struct {
+        const char* name;
+        std::string body, expected;
+    } cases[] = {
+        {"hebrew between latin", "Region שלום north", "שלום"},
+        {"arabic", "Site مرحبا west", "مرحبا"},
+        {"stray byte", "Caf\xff bar \xc3 end", "bar \uFFFD end"},
+        {"nul byte", std::string("left\0right", 10), "left\uFFFDright"},
+        // cairo refused the whole file over these (the fuzzer's second find).
+        {"noncharacters", "one\uFFFF two\uFDD0 three\U0010FFFE end", "one\uFFFD two\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        const PdfFile pdf(render_report_pdf(model_with({{"Notes", c.body}}), {}).bytes);
+        EXPECT_NE(pdf.text().find(c.expected), std::string::npos) << c.name << "\n" << pdf.text();
+    }
+    // A title cut inside a character (the fuzzer's first find) names the document and a
+    // bookmark; cairo refused the whole file over it.
+    const std::string cut = std::string("Z\xc3\xbcrich").substr(0, 2);
+    auto m = model_with({{cut + " notes", "Text."}});
+    m.title = cut;
+    const PdfFile pdf(render_report_pdf(m, {}).bytes);
+    EXPECT_NE(pdf.text(3).find("Z\uFFFD notes"), std::string::npos) << pdf.text(3);
+}
+
+// A pasted blob without spaces is cut into lines of the content width; cutting looks at
+// most a line's worth of bytes at a time, so the blob's size does not square the work.
+TEST(ReportPdf, AHugeWordIsCutIntoFullLines) {
+    const std::string blob(300000, 'x');
+    const auto rendered = render_report_pdf(model_with({{"Blob", blob}}), {});
+    const PdfFile pdf(rendered.bytes);
+    const std::string body = pdf.text(3);
+    std::size_t longest = 0, run = 0;
+    for (char c : body) {
+        run = c == 'x' ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_GT(longest, 80u) << body.substr(0, 400); // whole lines of x, not one per line
+    EXPECT_GT(rendered.pages, 20);
+}
+
 TEST(ReportPdf, ContentsEntriesLinkToSectionsAndTheOutlineListsThem) {
     auto m = model_with({{"Overview", "a"}, {"Security", "b"}});
     m.findings = {{"Open port", "high", "d", ""}};

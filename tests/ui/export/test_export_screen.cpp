@@ -1,11 +1,15 @@
 // The export view offscreen: what it says with and without documentation, an export that
 // lands on disk and in the history, a refused path, and the preview dialog.
+#include "core/ai/report_templates.h"
 #include "core/store/store.h"
 #include "ui/export/export_screen.h"
 #include "ui/ui_harness.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -34,6 +38,74 @@ TEST(ExportScreen, SaysWhereToMakeDocumentationWhenThereIsNone) {
     ui.settle();
     EXPECT_TRUE(
         ui.toast_titles().contains("No documentation found. Generate documentation first."));
+}
+
+TEST(ExportScreen, NamesTheBuiltInTemplateTheSectionsMatch) {
+    UiHarness ui;
+    std::vector<store::SectionInput> executive;
+    int order = 0;
+    const auto defined = ai::find_template("template-executive")->sections;
+    // Stored in the reverse order: the order does not matter.
+    for (auto d = defined.rbegin(); d != defined.rend(); ++d)
+        executive.push_back({d->key, d->title, "Text.", ++order});
+    auto with_extra = executive;
+    with_extra.push_back({"appendix", "Appendix", "More.", ++order});
+    const struct {
+        std::vector<store::SectionInput> sections;
+        QString content;
+    } cases[] = {
+        {executive, "Content: Executive Summary · 5 sections. "},
+        {with_extra, "Content: Custom documentation · 6 sections. "},
+        {{{"overview", "Overview", "Hello.", 1}}, "Content: Custom documentation · 1 section. "},
+    };
+    for (const auto& c : cases) {
+        const auto project = ui.store().create_project({.name = "Contoso"}).id;
+        ui.store().save_documentation(project, "Handover", std::nullopt, c.sections);
+        auto* screen = open(ui, project);
+        ASSERT_TRUE(screen);
+        EXPECT_TRUE(screen->info_text().startsWith(c.content + "The visual style changes how it "
+                                                               "looks, not what it says."))
+            << screen->info_text().toStdString();
+    }
+}
+
+TEST(ExportScreen, StylePickerTilesSelectAndClose) {
+    for (auto theme : {ui::ThemePreference::Light, ui::ThemePreference::Dark}) {
+        const QString suffix = theme == ui::ThemePreference::Dark ? "-dark" : "-light";
+        UiHarness ui(theme);
+        const auto project = ui.store().create_project({.name = "Contoso"}).id;
+        std::vector<store::SectionInput> sections;
+        int order = 0;
+        for (const auto& d : ai::find_template("template-technical-ops")->sections)
+            sections.push_back({d.key, d.title, "Text.", ++order});
+        ui.store().save_documentation(project, "Handover", std::nullopt, sections);
+        auto* screen = open(ui, project);
+        ASSERT_TRUE(screen);
+        EXPECT_TRUE(
+            screen->info_text().startsWith("Content: Technical Operations Report · 12 sections."));
+        save_screenshot(ui.window().window(), "export-template" + suffix);
+
+        QString title;
+        bool picked = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = QApplication::activeModalWidget();
+            if (!dialog) return;
+            title = dialog->windowTitle();
+            save_screenshot(dialog, "export-style-picker" + suffix);
+            for (auto* tile : dialog->findChildren<QPushButton*>())
+                if (tile->accessibleName() == "Modern" && tile->isChecked()) {
+                    tile->click();
+                    picked = true;
+                }
+            if (!picked) dialog->close();
+        });
+        ASSERT_TRUE(ui.click("Change style"));
+        EXPECT_EQ(title, "Choose a visual style");
+        EXPECT_TRUE(picked); // the current style's tile, shown as chosen, closes the dialog
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(screen->options().template_id, "modern-technical");
+        EXPECT_TRUE(label_texts(screen).contains("Modern  ·  Modern"));
+    }
 }
 
 TEST(ExportScreen, ExportsRecordsAndPreviews) {
