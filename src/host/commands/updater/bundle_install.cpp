@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -82,12 +83,22 @@ private:
     bool held_ = false;
 };
 
+// Staging folders of an installation that did not finish, and downloads of a process killed
+// midway. A download is written before the installation lock is taken, so only one
+// untouched for an hour is taken for abandoned: another instance may be fetching right now.
 void remove_leftovers(const fs::path& root) {
     std::error_code ec;
-    const std::string prefix = sibling_name(root, "staging-");
+    const std::string staging = sibling_name(root, "staging-");
+    const std::string download = sibling_name(root, "download-");
+    const auto abandoned_before = fs::file_time_type::clock::now() - std::chrono::hours(1);
     for (const auto& entry : fs::directory_iterator(root.parent_path(), ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0) fs::remove_all(entry.path(), ec);
+        if (name.rfind(staging, 0) == 0) {
+            fs::remove_all(entry.path(), ec);
+        } else if (name.rfind(download, 0) == 0 && entry.is_regular_file(ec) &&
+                   entry.last_write_time(ec) < abandoned_before) {
+            fs::remove(entry.path(), ec);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 
 using namespace vantrel;
 using namespace vantrel::host;
@@ -261,9 +262,15 @@ TEST_F(UpdaterTest, InstallSwapsTheBundleAndReportsProgressWithAndWithoutALength
         EXPECT_EQ(vantrel::testing::snapshot(dir_ / "Vantrel.previous"), old_tree);
         EXPECT_TRUE(leftovers().empty()) << leftovers().front();
     }
-    // The next start of the new version lets the previous one go.
+    // The next start of the new version lets the previous one go, with a download a killed
+    // process left an hour ago; one being written right now stays.
+    for (const char* name : {".Vantrel.download-1.tar.gz", ".Vantrel.download-2.tar.gz"})
+        std::ofstream(dir_ / name) << "partial";
+    fs::last_write_time(dir_ / ".Vantrel.download-1.tar.gz",
+                        fs::file_time_type::clock::now() - std::chrono::hours(2));
     forget_previous_bundle(root_);
     EXPECT_FALSE(fs::exists(dir_ / "Vantrel.previous"));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{".Vantrel.download-2.tar.gz"});
 }
 
 TEST_F(UpdaterTest, AFailedDownloadOrSignatureLeavesTheBundleUntouched) {
