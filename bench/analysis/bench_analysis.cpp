@@ -2,6 +2,7 @@
 // (load, infer, store, findings), inference alone, and the nested-loop reference. The
 // inventory is the convention-named estate, imported from its CSV as a user imports it,
 // with deep-scan inspections for a quarter of the VMs.
+#include "checkpoint_wait.h"
 #include "core/analysis/analysis_run.h"
 #include "core/analysis/findings_rules.h"
 #include "core/analysis/relationship_inference.h"
@@ -65,13 +66,12 @@ double name_pattern_links(Prepared& p) {
 void BM_MapAndGenerate(benchmark::State& state) {
     Prepared& p = prepared(static_cast<int>(state.range(0)));
     analysis::AnalysisOutcome outcome;
+    bench::CheckpointWait checkpoint;
     for (auto _ : state) {
         outcome = analysis::map_and_generate(*p.store, p.project_id);
-        // The copy of the log into the database follows the run in the background.
-        state.PauseTiming();
-        store::DeferredCheckpoint::wait_for_background();
-        state.ResumeTiming();
+        checkpoint.untimed(state);
     }
+    checkpoint.report(state);
     state.counters["resources"] = static_cast<double>(p.resources.size());
     state.counters["relationships"] = static_cast<double>(outcome.statistics.total_relationships);
     state.counters["name_links_per_resource"] =

@@ -2,6 +2,7 @@
 // whole re-import of a file (read from disk, parse, replace the previous inventory in one
 // transaction) into a real database file, at 30,000 (about 10 MB), 50,000 and 100,000
 // resources. CPU time is the process's: the import parses on a side thread.
+#include "checkpoint_wait.h"
 #include "core/ingest/file_import.h"
 #include "core/ingest/pipeline.h"
 #include "core/settings/import_limit.h"
@@ -64,24 +65,15 @@ void BM_ReimportEndToEnd(benchmark::State& state) {
                         host::ingest::read_input_file(path, settings::megabytes_to_bytes(max_mb)),
                         {});
     std::int64_t imported = 0;
-    double checkpoint_ms = 0;
+    bench::CheckpointWait checkpoint;
     for (auto _ : state) {
         const std::string bytes =
             host::ingest::read_input_file(path, settings::megabytes_to_bytes(max_mb));
         imported = ingest::import_file(store, project, "estate.csv", bytes, {}).imported;
-        // The copy of the log into the database runs after the import returns; it is
-        // waited for outside the timed part and reported on its own.
-        state.PauseTiming();
-        const auto waiting = std::chrono::steady_clock::now();
-        store::DeferredCheckpoint::wait_for_background();
-        checkpoint_ms +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waiting)
-                .count();
-        state.ResumeTiming();
+        checkpoint.untimed(state);
     }
+    checkpoint.report(state);
     state.counters["rows"] = static_cast<double>(imported);
-    state.counters["checkpoint_ms"] =
-        benchmark::Counter(checkpoint_ms, benchmark::Counter::kAvgIterations);
     state.counters["MB"] = static_cast<double>(csv.size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ReimportEndToEnd)

@@ -1,6 +1,7 @@
 // Move assessment at estate scale (50,000 convention-named resources, 82,500 relationships): the
 // whole run from loading to the stored row, and the engine alone; the Move Rules search per
 // keystroke.
+#include "checkpoint_wait.h"
 #include "core/ingest/pipeline.h"
 #include "core/migration/assessment.h"
 #include "core/migration/assessment_json.h"
@@ -91,21 +92,12 @@ Prepared& prepared() {
 void BM_RunAssessment(benchmark::State& state) {
     Prepared& p = prepared();
     migration::AssessmentRun run;
-    double checkpoint_ms = 0;
+    bench::CheckpointWait checkpoint;
     for (auto _ : state) {
         run = migration::run_assessment(*p.store, p.project_id, {});
-        // The copy of the stored row from the log into the database runs after the run
-        // returns; it is waited for outside the timed part and reported on its own.
-        state.PauseTiming();
-        const auto waiting = std::chrono::steady_clock::now();
-        store::DeferredCheckpoint::wait_for_background();
-        checkpoint_ms +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waiting)
-                .count();
-        state.ResumeTiming();
+        checkpoint.untimed(state);
     }
-    state.counters["checkpoint_ms"] =
-        benchmark::Counter(checkpoint_ms, benchmark::Counter::kAvgIterations);
+    checkpoint.report(state);
     state.counters["resources"] = static_cast<double>(p.resources.size());
     state.counters["relationships"] = static_cast<double>(p.relationships.size());
     state.counters["groups"] = static_cast<double>(run.result.dependency_groups.size());
