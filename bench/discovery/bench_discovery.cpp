@@ -1,6 +1,7 @@
 // Live discovery end to end against a fake estate on loopback: a quick scan of 100,000
 // resources including storage, and a deep scan of 10,000 inspectable resources whose
 // details answer after 50 ms, one request at a time against eight side by side.
+#include "checkpoint_wait.h"
 #include "core/discovery/scan_fixture.h"
 
 #include <benchmark/benchmark.h>
@@ -48,10 +49,13 @@ struct Bench : testing::ScanFixture {
 
 void BM_QuickScan(benchmark::State& state) {
     Bench b(20, 5000, "Microsoft.Compute/disks");
+    bench::CheckpointWait checkpoint;
     for (auto _ : state) {
         const auto r = b.scan("quick", 8);
         if (r.totalImported != 100000) state.SkipWithError("not every resource was imported");
+        checkpoint.untimed(state);
     }
+    checkpoint.report(state);
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_QuickScan)

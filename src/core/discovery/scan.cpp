@@ -10,6 +10,7 @@
 #include "core/project_lock.h"
 #include "core/settings/connection_profiles.h"
 #include "core/settings/secret_vault.h"
+#include "core/store/bulk_replacement.h"
 #include "core/store/savepoint.h"
 #include "core/store/store.h"
 
@@ -178,7 +179,7 @@ private:
         // transaction with the new inventory, so a failure here leaves it as it was.
         if (!rows.empty()) announce("Importing resources...");
         {
-            store::Savepoint tx(store_.database());
+            store::BulkReplacement tx(store_.database());
             store_.reset_project_data(options_.project_id, session_id_);
             const auto source = store_.create_data_source(options_.project_id, "azure_api",
                                                           "Azure: " + profile.name, std::nullopt);

@@ -4,10 +4,8 @@
 #include "core/ingest/text.h"
 #include "core/project_lock.h"
 #include "core/settings/import_limit.h"
+#include "core/store/bulk_replacement.h"
 #include "core/store/busy.h"
-#include "core/store/deferred_checkpoint.h"
-#include "core/store/foreign_keys.h"
-#include "core/store/page_cache.h"
 #include "core/store/savepoint.h"
 #include "core/store/store.h"
 
@@ -89,21 +87,6 @@ ParsedRows parse_rows(const std::string& project_id, const std::string& file_nam
     return out;
 }
 
-// The replacement's transaction. Its references are guaranteed by the write itself: the
-// project is read inside it, the data source is made inside it, and every row that refers
-// to a resource carries the resource's project and is removed with the project's data
-// before the resources are, so the per-row foreign-key work finds nothing to do.
-struct Replacement {
-    explicit Replacement(SQLite::Database& db)
-        : checkpoint(db), references(db), cache(db), tx(db) {}
-    store::DeferredCheckpoint checkpoint;
-    store::ForeignKeysCheckedInBulk references;
-    // The reset and the rows touch tens of MB of pages; with the default cache they are
-    // spilled to the log and read back several times within the transaction.
-    store::ScopedPageCache cache;
-    store::Savepoint tx;
-};
-
 } // namespace
 
 ImportReport import_file(store::Store& store, const std::string& project_id,
@@ -126,7 +109,7 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
     const std::string kind = file_kind(file_name);
     const auto size = static_cast<std::int64_t>(bytes.size());
     ImportReport report;
-    std::optional<Replacement> replacement;
+    std::optional<store::BulkReplacement> replacement;
     std::exception_ptr failure;
     try {
         replacement.emplace(store.database());
@@ -152,7 +135,7 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
         if (failure) std::rethrow_exception(failure);
         report.data_source = store.create_data_source(project_id, kind, file_name, size);
         report.imported = store.import_resources(project_id, report.data_source.id, parsed.rows);
-        replacement->tx.commit();
+        replacement->commit();
         replacement.reset();
     } catch (const std::exception& e) {
         // The whole replacement is rolled back; the attempt is still on record.
