@@ -5,6 +5,7 @@
 #include "core/ai/documentation_generation.h"
 #include "core/error.h"
 #include "core/settings/secret_vault.h"
+#include "fakes/ai_peer_host.h"
 #include "fakes/fake_ai_peer.h"
 #include "fixtures/error_of.h"
 #include "fixtures/test_db.h"
@@ -57,11 +58,8 @@ std::string user_prompt_of(const ReceivedCall& call) {
 class DocumentationTest : public ::testing::Test {
 protected:
     DocumentationTest() {
-        host::NativeHostOptions o;
-        o.ai_endpoints = [this] { return settings::AiEndpoints{peer.base(), peer.base(), ""}; };
-        o.ai_sleeper = [](std::chrono::milliseconds, std::stop_token) {};
-        o.diagnostics = &diagnostics;
-        host_ = std::make_unique<host::NativeHost>(secrets, std::move(o));
+        host_ = std::make_unique<host::NativeHost>(
+            secrets, vantrel::testing::ai_peer_host_options(peer, &diagnostics));
         project = db.store().create_project({"Fabrikam", "Fabrikam Ltd", "azure", "inherited", {}});
         for (auto [name, type] :
              {std::pair{"vm-web", "virtual-machine"}, std::pair{"kv-main", "key-vault"},

@@ -4,6 +4,7 @@
 #include "core/ai/summary_generation.h"
 #include "core/error.h"
 #include "core/settings/secret_vault.h"
+#include "fakes/ai_peer_host.h"
 #include "fakes/fake_ai_peer.h"
 #include "fixtures/error_of.h"
 #include "fixtures/test_db.h"
@@ -36,11 +37,8 @@ const char* kAnswer = "## Architecture Overview\nA web tier in front of SQL.\n\n
 class SummaryTest : public ::testing::Test {
 protected:
     SummaryTest() {
-        host::NativeHostOptions o;
-        o.ai_endpoints = [this] { return settings::AiEndpoints{peer.base(), peer.base(), ""}; };
-        o.ai_sleeper = [](std::chrono::milliseconds, std::stop_token) {};
-        o.diagnostics = &diagnostics;
-        host_ = std::make_unique<host::NativeHost>(secrets, std::move(o));
+        host_ = std::make_unique<host::NativeHost>(
+            secrets, vantrel::testing::ai_peer_host_options(peer, &diagnostics));
         project =
             db.store().create_project({"Contoso Estate", "Contoso", "azure", "inherited", {}});
         for (const char* name : {"web-b", "web-a", "sql|main"}) {

@@ -3,6 +3,7 @@
 // confirmation, and regenerating one section.
 #include "core/ai/documentation_generation.h"
 #include "core/settings/secret_vault.h"
+#include "fakes/ai_peer_host.h"
 #include "fakes/fake_ai_peer.h"
 #include "host/native_host.h"
 #include "ui/ai/documentation_screen.h"
@@ -29,12 +30,6 @@ std::string title_of(const ReceivedCall& c) {
 
 class DocumentationPage : public ::testing::Test {
 protected:
-    host::NativeHostOptions options() {
-        host::NativeHostOptions o;
-        o.ai_endpoints = [this] { return settings::AiEndpoints{peer.base(), peer.base(), ""}; };
-        o.ai_sleeper = [](std::chrono::milliseconds, std::stop_token) {};
-        return o;
-    }
     DocumentationPage() {
         project =
             ui.store().create_project({"Fabrikam", "Fabrikam Ltd", "azure", "inherited", {}}).id;
@@ -64,7 +59,7 @@ protected:
 
     FakeAiPeer peer;
     host::secrets::MemorySecretStore secrets;
-    host::NativeHost native{secrets, options()};
+    host::NativeHost native{secrets, vantrel::testing::ai_peer_host_options(peer)};
     UiHarness ui{ui::ThemePreference::Light, &native};
     std::string project;
 };

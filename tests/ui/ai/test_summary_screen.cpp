@@ -1,6 +1,7 @@
 // The Summary page as a user sees it, against a fake provider: empty state, generating with
 // the page still responsive, stopping midway, the stored briefing's cards, and the toasts.
 #include "core/settings/secret_vault.h"
+#include "fakes/ai_peer_host.h"
 #include "fakes/fake_ai_peer.h"
 #include "host/native_host.h"
 #include "ui/ai/summary_screen.h"
@@ -21,12 +22,6 @@ const char* kAnswer = "## Architecture Overview\nA **hub** network with two spok
 
 class SummaryPage : public ::testing::Test {
 protected:
-    host::NativeHostOptions options() {
-        host::NativeHostOptions o;
-        o.ai_endpoints = [this] { return settings::AiEndpoints{peer.base(), peer.base(), ""}; };
-        o.ai_sleeper = [](std::chrono::milliseconds, std::stop_token) {};
-        return o;
-    }
     SummaryPage() {
         project =
             ui.store().create_project({"Fabrikam", "Fabrikam Ltd", "azure", "inherited", {}}).id;
@@ -51,7 +46,7 @@ protected:
 
     FakeAiPeer peer;
     host::secrets::MemorySecretStore secrets;
-    host::NativeHost native{secrets, options()};
+    host::NativeHost native{secrets, vantrel::testing::ai_peer_host_options(peer)};
     UiHarness ui{ui::ThemePreference::Light, &native};
     std::string project;
 };
