@@ -44,8 +44,9 @@ QString provider_label(const QString& id) {
     return p ? QString::fromUtf8(p->label) : id;
 }
 
-// A card with a heading and an optional description line; the caller fills the layout.
-QVBoxLayout* card(QVBoxLayout* page, const QString& heading, const QString& description = {}) {
+// A card with a heading and an optional description line; the caller fills the layout and
+// places the card (the layout's parent widget).
+QVBoxLayout* card(const QString& heading, const QString& description = {}) {
     QFrame* frame = style::make_card();
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(20, 18, 20, 20);
@@ -56,7 +57,6 @@ QVBoxLayout* card(QVBoxLayout* page, const QString& heading, const QString& desc
         d->setWordWrap(true);
         layout->addWidget(d);
     }
-    page->addWidget(frame);
     return layout;
 }
 
@@ -102,10 +102,7 @@ void SettingsScreen::resizeEvent(QResizeEvent* event) {
 }
 
 QWidget* SettingsScreen::make_updates_card() {
-    auto* holder = new QWidget;
-    auto* outer = new QVBoxLayout(holder);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* c = card(outer, tr("Updates"));
+    QVBoxLayout* c = card(tr("Updates"));
     auto* row = new QHBoxLayout;
     row->addWidget(style::make_label(tr("Installed version"), "small"));
     row->addStretch(1);
@@ -131,14 +128,11 @@ QWidget* SettingsScreen::make_updates_card() {
     buttons->addWidget(check);
     buttons->addStretch(1);
     c->addLayout(buttons);
-    return holder;
+    return c->parentWidget();
 }
 
 QWidget* SettingsScreen::make_ai_card() {
-    auto* holder = new QWidget;
-    auto* outer = new QVBoxLayout(holder);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* c = card(outer, tr("AI Configuration"));
+    QVBoxLayout* c = card(tr("AI Configuration"));
 
     c->addWidget(style::make_label(tr("AI Provider"), "small"));
     provider_ = new QComboBox;
@@ -153,7 +147,7 @@ QWidget* SettingsScreen::make_ai_card() {
     c->addWidget(model_);
     model_hint_ = style::make_label({}, "muted");
     c->addWidget(model_hint_);
-    compatible_ = new CompatibleEndpointField(holder);
+    compatible_ = new CompatibleEndpointField(c->parentWidget());
     c->addWidget(compatible_);
 
     auto* key_row = new QHBoxLayout;
@@ -215,14 +209,11 @@ QWidget* SettingsScreen::make_ai_card() {
     connect(key_field_, &QLineEdit::textChanged, this, [this] { refresh_key_display(); });
     connect(save_, &QPushButton::clicked, this, [this] { save_settings(); });
     connect(remove_key_, &QPushButton::clicked, this, [this] { ask_remove_key(); });
-    return holder;
+    return c->parentWidget();
 }
 
 QWidget* SettingsScreen::make_cloud_card() {
-    auto* holder = new QWidget;
-    auto* outer = new QVBoxLayout(holder);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* c = card(outer, tr("Azure Cloud"),
+    QVBoxLayout* c = card(tr("Azure Cloud"),
                           tr("The Azure cloud that connection tests and discovery sign in to."));
     cloud_ = new QComboBox;
     cloud_->setAccessibleName(tr("Azure Cloud"));
@@ -246,15 +237,12 @@ QWidget* SettingsScreen::make_cloud_card() {
     c->addLayout(actions);
     connect(cloud_, &QComboBox::currentIndexChanged, this, [this] { refresh_cloud_fields(); });
     connect(save, &QPushButton::clicked, this, [this] { save_cloud(); });
-    return holder;
+    return c->parentWidget();
 }
 
 QWidget* SettingsScreen::make_import_card() {
-    auto* holder = new QWidget;
-    auto* outer = new QVBoxLayout(holder);
-    outer->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* c =
-        card(outer, tr("File Import"),
+        card(tr("File Import"),
              tr("The largest inventory file the upload page and the command line accept. About "
                 "30,000 resources fill 10 MB of CSV."));
     c->addWidget(style::make_label(tr("Maximum file size"), "small"));
@@ -270,15 +258,12 @@ QWidget* SettingsScreen::make_import_card() {
     row->addStretch(1);
     c->addLayout(row);
     connect(save, &QPushButton::clicked, this, [this] { save_import_limit(); });
-    return holder;
+    return c->parentWidget();
 }
 
 QWidget* SettingsScreen::make_move_rules_card() {
-    auto* holder = new QWidget;
-    auto* outer = new QVBoxLayout(holder);
-    outer->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* c =
-        card(outer, tr("Move Rules"),
+        card(tr("Move Rules"),
              tr("Where the move rules link to for the full move-support documentation, "
                 "for example a mirror or another language."));
     c->addWidget(style::make_label(tr("Move-support documentation address"), "small"));
@@ -298,14 +283,11 @@ QWidget* SettingsScreen::make_move_rules_card() {
         docs_url_->setText(QString::fromUtf8(settings::kDefaultMoveSupportDocsUrl));
         save_docs_url();
     });
-    return holder;
+    return c->parentWidget();
 }
 
 QWidget* SettingsScreen::make_usage_card() {
-    auto* holder = new QWidget;
-    auto* outer = new QVBoxLayout(holder);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* c = card(outer, tr("Token Usage"));
+    QVBoxLayout* c = card(tr("Token Usage"));
     usage_text_ = style::make_label({}, "muted");
     usage_text_->setWordWrap(true);
     c->addWidget(usage_text_);
@@ -318,14 +300,11 @@ QWidget* SettingsScreen::make_usage_card() {
     usage_loader_ = context_.make_loader<std::vector<store::UsageByMonth>>(
         this, [](store::Store& s) { return s.usage_by_month(); });
     connect(usage_loader_, &LoaderBase::changed, this, [this] { show_usage(); });
-    return holder;
+    return c->parentWidget();
 }
 
 QWidget* SettingsScreen::make_demo_card() {
-    auto* holder = new QWidget;
-    auto* outer = new QVBoxLayout(holder);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* c = card(outer, tr("Demo Data"),
+    QVBoxLayout* c = card(tr("Demo Data"),
                           tr("Load a sample Contoso Azure environment with 27 resources to explore "
                              "the app without importing your own data."));
     demo_button_ = style::make_button(tr("Load Demo Data"), "secondary");
@@ -334,7 +313,7 @@ QWidget* SettingsScreen::make_demo_card() {
     row->addStretch(1);
     c->addLayout(row);
     connect(demo_button_, &QPushButton::clicked, this, [this] { load_demo(); });
-    return holder;
+    return c->parentWidget();
 }
 
 void SettingsScreen::load() {
