@@ -130,17 +130,30 @@ void Assessor::add_resource(std::string id, std::string name, std::string type,
     if (rule) {
         a.classification = to_resource_group_ ? rule->move_support.resource_group
                                               : rule->move_support.subscription;
-        a.prerequisites = rule->prerequisites;
-        a.limitations = rule->limitations;
-        a.manual_review_notes = rule->dependency_notes;
-        a.documentation_url = documentation_url(*rule, docs_base_);
+        const RuleTexts& texts = texts_of(*rule);
+        a.prerequisites = texts.prerequisites;
+        a.limitations = texts.limitations;
+        a.manual_review_notes = texts.notes;
+        a.documentation_url = texts.documentation_url;
     } else {
         a.classification = std::string(kUnknownRequiresReview);
-        a.manual_review_notes = {"No migration rule found for " +
-                                 a.azure_type.value_or(a.resource_type) +
-                                 ". Manual review required."};
+        a.manual_review_notes = unknown_notes(a.azure_type.value_or(a.resource_type));
         a.documentation_url = docs_base_;
     }
+}
+
+const Assessor::RuleTexts& Assessor::texts_of(const MoveRule& rule) {
+    auto [it, added] = rule_texts_.try_emplace(&rule);
+    if (added)
+        it->second = {rule.prerequisites, rule.limitations, rule.dependency_notes,
+                      documentation_url(rule, docs_base_)};
+    return it->second;
+}
+
+const SharedTexts& Assessor::unknown_notes(const std::string& type) {
+    auto [it, added] = unknown_notes_.try_emplace(type);
+    if (added) it->second = {"No migration rule found for " + type + ". Manual review required."};
+    return it->second;
 }
 
 // Built once all resources are in, so the keys point into strings that no longer move.
@@ -149,6 +162,10 @@ void Assessor::index_resources() {
     index_of_.reserve(result_.resources.size());
     for (std::size_t i = 0; i < result_.resources.size(); ++i)
         index_of_.emplace(result_.resources[i].resource_id, i);
+}
+
+bool Assessor::groups_by(std::string_view type, double confidence) {
+    return confidence >= kGroupingConfidence && strong_type_bit(type) >= 0;
 }
 
 void Assessor::add_relationship(std::string_view source_id, std::string_view target_id,

@@ -3,6 +3,7 @@
 // together by union-find over strong relationships, and rates how hard the move is.
 #pragma once
 
+#include "core/migration/shared_texts.h"
 #include "core/store/records.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 namespace vantrel::migration {
 
 class Catalogue;
+struct MoveRule;
 
 inline constexpr std::string_view kDifferentSubscription = "different_subscription";
 inline constexpr std::string_view kSameSubDifferentRg = "same_sub_different_rg";
@@ -28,9 +30,9 @@ struct AssessedResource {
     std::string resource_id, resource_name, resource_type;
     std::optional<std::string> azure_type;
     std::string classification;
-    std::vector<std::string> prerequisites, limitations;
+    SharedTexts prerequisites, limitations;
     std::optional<std::string> dependency_group_id;
-    std::vector<std::string> manual_review_notes;
+    SharedTexts manual_review_notes;
     std::string documentation_url;
 };
 
@@ -81,6 +83,8 @@ public:
     bool in_scope(std::optional<std::string_view> resource_group) const;
     void add_resource(std::string id, std::string name, std::string type,
                       std::optional<std::string> azure_type);
+    // Whether a relationship of this type and confidence can group anything at all.
+    static bool groups_by(std::string_view type, double confidence);
     // Relationships whose ends were not both added are passed over.
     void add_relationship(std::string_view source_id, std::string_view target_id,
                           std::string_view type, double confidence);
@@ -88,6 +92,13 @@ public:
 
 private:
     void index_resources();
+    // What every resource one rule applies to shares.
+    struct RuleTexts {
+        SharedTexts prerequisites, limitations, notes;
+        std::string documentation_url;
+    };
+    const RuleTexts& texts_of(const MoveRule& rule);
+    const SharedTexts& unknown_notes(const std::string& type);
 
     AssessmentResult result_;
     const Catalogue& catalogue_;
@@ -100,6 +111,8 @@ private:
         int type_bit; // position in kStrongRelationshipTypes
     };
     std::vector<Link> links_; // the grouping ones, in the order given
+    std::unordered_map<const MoveRule*, RuleTexts> rule_texts_;
+    std::unordered_map<std::string, SharedTexts> unknown_notes_; // by the type named
 };
 
 // `resources` in the store's name order, `relationships` in the store's order (which

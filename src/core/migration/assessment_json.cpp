@@ -4,6 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <exception>
+#include <thread>
+#include <unordered_map>
+
 namespace vantrel::migration {
 
 namespace {
@@ -41,6 +45,12 @@ public:
             out += "null";
         }
     }
+    // Members already written as JSON text, one after another.
+    void items(std::string_view written) {
+        if (written.empty()) return;
+        comma();
+        out += written;
+    }
     void number(std::int64_t v) {
         comma();
         out += std::to_string(v);
@@ -51,6 +61,19 @@ public:
             text(t);
         close(']');
     }
+    // A shared list is written out once and its text repeated for every other holder.
+    void texts(const SharedTexts& list) {
+        const void* identity = list.identity();
+        if (!identity) return texts(list.list());
+        auto [it, added] = written_.try_emplace(identity);
+        if (added) {
+            Writer part;
+            part.texts(list.list());
+            it->second = std::move(part.out);
+        }
+        comma();
+        out += it->second;
+    }
 
 private:
     void comma() {
@@ -58,6 +81,7 @@ private:
         first_ = false;
     }
     bool first_ = true;
+    std::unordered_map<const void*, std::string> written_;
 };
 
 void write_resource(Writer& w, const AssessedResource& a) {
@@ -96,6 +120,45 @@ std::size_t size_of(const AssessedResource& a) {
         for (const auto& t : *list)
             n += t.size() + 3;
     return n + n / 8; // escapes
+}
+
+// Below this many, one thread writes the whole list.
+constexpr std::size_t kSplitFrom = 4096;
+
+// Half of a long list is written on a second thread and joined after.
+void write_resources(Writer& w, const std::vector<AssessedResource>& list) {
+    w.open('[');
+    const std::size_t half = list.size() >= kSplitFrom ? list.size() / 2 : list.size();
+    std::string second;
+    std::exception_ptr failure;
+    std::thread helper;
+    if (half < list.size()) {
+        helper = std::thread([&] {
+            try {
+                Writer part;
+                std::size_t size = 0;
+                for (std::size_t i = half; i < list.size(); ++i)
+                    size += size_of(list[i]);
+                part.out.reserve(size);
+                for (std::size_t i = half; i < list.size(); ++i)
+                    write_resource(part, list[i]);
+                second = std::move(part.out);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+    }
+    try {
+        for (std::size_t i = 0; i < half; ++i)
+            write_resource(w, list[i]);
+    } catch (...) {
+        if (helper.joinable()) helper.join();
+        throw;
+    }
+    if (helper.joinable()) helper.join();
+    if (failure) std::rethrow_exception(failure);
+    w.items(second);
+    w.close(']');
 }
 
 using Json = nlohmann::json;
@@ -163,10 +226,7 @@ std::string to_json_text(const AssessmentResult& r) {
     w.key("scope");
     w.opt_text(r.scope);
     w.key("resources");
-    w.open('[');
-    for (const auto& a : r.resources)
-        write_resource(w, a);
-    w.close(']');
+    write_resources(w, r.resources);
     w.key("dependencyGroups");
     w.open('[');
     for (const auto& g : r.dependency_groups) {
@@ -183,10 +243,7 @@ std::string to_json_text(const AssessmentResult& r) {
     }
     w.close(']');
     w.key("blockers");
-    w.open('[');
-    for (const auto& a : r.blockers)
-        write_resource(w, a);
-    w.close(']');
+    write_resources(w, r.blockers);
     w.key("complexity");
     w.text(r.complexity);
     w.key("summary");

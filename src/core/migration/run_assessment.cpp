@@ -5,10 +5,15 @@
 #include "core/settings/move_support_docs.h"
 #include "core/store/deferred_checkpoint.h"
 #include "core/store/inventory_scan.h"
+#include "core/store/memory_map.h"
+#include "core/store/shared_snapshot.h"
 #include "core/store/store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <exception>
+#include <thread>
 
 namespace vantrel::migration {
 
@@ -22,33 +27,115 @@ struct ReadRow {
     std::int64_t position = 0;
 };
 
-// The project's resources in scope, and the order to add them in: the store's name order
-// (equal names as stored), sorted here so the database's sorter never carries the rows'
-// long texts.
-struct ReadRows {
-    std::vector<ReadRow> rows;
-    std::vector<std::uint32_t> order;
+// A relationship that can group resources, kept until the resources are all in.
+struct ReadLink {
+    std::string source, target, type;
+    double confidence = 0;
 };
 
-ReadRows read_rows(store::Store& store, const std::string& project_id, const Assessor& assessor) {
-    ReadRows out;
-    store::visit_resource_texts(
-        store.database(), project_id, [&](const store::ResourceTextView& row) {
-            if (!assessor.in_scope(row.resource_group)) return;
-            out.rows.push_back({std::string(row.id), std::string(row.name), std::string(row.type),
-                                assessment_azure_type(row.type, row.raw_data, row.properties),
-                                row.position});
-        });
-    out.order.resize(out.rows.size());
-    for (std::uint32_t i = 0; i < out.order.size(); ++i)
-        out.order[i] = i;
-    std::sort(out.order.begin(), out.order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const ReadRow& x = out.rows[a];
-        const ReadRow& y = out.rows[b];
+// The project's resources in scope, in the order to add them in (the store's name order,
+// equal names as stored; sorted here so the database's sorter never carries the rows' long
+// texts), and, when they were read alongside, the relationships in the store's order.
+struct ReadInventory {
+    std::vector<ReadRow> rows;
+    std::optional<std::vector<ReadLink>> links;
+};
+
+class RowCollector {
+public:
+    RowCollector(const Assessor& assessor, std::vector<ReadRow>& rows)
+        : assessor_(assessor), rows_(rows) {}
+    void operator()(const store::ResourceTextView& row) const {
+        if (!assessor_.in_scope(row.resource_group)) return;
+        rows_.push_back({std::string(row.id), std::string(row.name), std::string(row.type),
+                         assessment_azure_type(row.type, row.raw_data, row.properties),
+                         row.position});
+    }
+
+private:
+    const Assessor& assessor_;
+    std::vector<ReadRow>& rows_;
+};
+
+std::vector<ReadLink> read_links(SQLite::Database& db, const std::string& project_id) {
+    std::vector<ReadLink> links;
+    store::visit_relationship_links(db, project_id, [&](const store::RelationshipLinkView& l) {
+        if (!Assessor::groups_by(l.relationship_type, l.confidence)) return;
+        links.push_back({std::string(l.source_resource_id), std::string(l.target_resource_id),
+                         std::string(l.relationship_type), l.confidence});
+    });
+    return links;
+}
+
+// Ranges of positions handed out to whichever connection is free, so that the thread
+// that also reads the relationships takes fewer of them.
+constexpr std::int64_t kRanges = 8;
+
+// Reading a large inventory is most of a run: with a second connection on the same
+// snapshot, the relationships and part of the resources are read on a second thread.
+ReadInventory read_inventory(store::Store& store, const std::string& project_id,
+                             const Assessor& assessor) {
+    ReadInventory out;
+    SQLite::Database& db = store.database();
+    store::ScopedMemoryMap map(db);
+    store::SharedSnapshot snapshot(db);
+    if (!snapshot.second()) {
+        store::visit_resource_texts(db, project_id, RowCollector(assessor, out.rows));
+        return out;
+    }
+    const auto span = store::resource_position_range(db, project_id);
+    std::vector<store::PositionRange> ranges;
+    if (span) {
+        const std::int64_t step = (span->last - span->first) / kRanges + 1;
+        for (std::int64_t first = span->first; first <= span->last; first += step)
+            ranges.push_back({first, std::min(span->last, first + step - 1)});
+    }
+    std::vector<std::vector<ReadRow>> parts(ranges.size());
+    std::atomic<std::size_t> next{0};
+    const auto read_ranges = [&](SQLite::Database& connection) {
+        for (std::size_t i; (i = next.fetch_add(1)) < ranges.size();)
+            store::visit_resource_texts(connection, project_id, ranges[i],
+                                        RowCollector(assessor, parts[i]));
+    };
+    std::exception_ptr failure;
+    std::thread helper([&] {
+        try {
+            store::ScopedMemoryMap second_map(*snapshot.second());
+            out.links = read_links(*snapshot.second(), project_id);
+            read_ranges(*snapshot.second());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    try {
+        read_ranges(db);
+    } catch (...) {
+        next = ranges.size(); // the helper takes no further range
+        helper.join();
+        throw;
+    }
+    helper.join();
+    if (failure) std::rethrow_exception(failure);
+    std::size_t total = 0;
+    for (const auto& part : parts)
+        total += part.size();
+    out.rows.reserve(total);
+    for (auto& part : parts)
+        std::move(part.begin(), part.end(), std::back_inserter(out.rows));
+    return out;
+}
+
+std::vector<std::uint32_t> name_order(const std::vector<ReadRow>& rows) {
+    std::vector<std::uint32_t> order(rows.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const ReadRow& x = rows[a];
+        const ReadRow& y = rows[b];
         const int c = x.name.compare(y.name);
         return c != 0 ? c < 0 : x.position < y.position;
     });
-    return out;
+    return order;
 }
 
 } // namespace
@@ -59,22 +146,28 @@ AssessmentRun run_assessment(store::Store& store, const std::string& project_id,
     control.report("Loading resources...");
     const std::string docs_base = settings::move_support_docs_url(store.get_settings());
     Assessor assessor(input, catalogue(), docs_base);
-    ReadRows read = read_rows(store, project_id, assessor);
+    ReadInventory read = read_inventory(store, project_id, assessor);
     control.throw_if_stopped();
 
     control.report("Assessing resources...", 0, read.rows.size());
     assessor.reserve(read.rows.size());
-    for (std::uint32_t i : read.order) {
+    for (std::uint32_t i : name_order(read.rows)) {
         ReadRow& row = read.rows[i];
         assessor.add_resource(std::move(row.id), std::move(row.name), std::move(row.type),
                               std::move(row.azure_type));
     }
-    read = {};
-    store::visit_relationship_links(
-        store.database(), project_id, [&](const store::RelationshipLinkView& link) {
-            assessor.add_relationship(link.source_resource_id, link.target_resource_id,
-                                      link.relationship_type, link.confidence);
-        });
+    read.rows = {};
+    if (read.links) {
+        for (const ReadLink& link : *read.links)
+            assessor.add_relationship(link.source, link.target, link.type, link.confidence);
+        read.links.reset();
+    } else {
+        store::visit_relationship_links(
+            store.database(), project_id, [&](const store::RelationshipLinkView& link) {
+                assessor.add_relationship(link.source_resource_id, link.target_resource_id,
+                                          link.relationship_type, link.confidence);
+            });
+    }
     AssessmentRun run;
     run.result = assessor.finish();
     control.throw_if_stopped();
@@ -93,7 +186,7 @@ AssessmentRun run_assessment(store::Store& store, const std::string& project_id,
     // Tens of megabytes for a large project: the copy into the database file follows on
     // a background thread instead of holding up the run.
     store::DeferredCheckpoint checkpoint(store.database());
-    run.row = store.add_assessment(row);
+    run.row = store.add_assessment(std::move(row));
     return run;
 }
 
