@@ -171,13 +171,18 @@ bool Assessor::groups_by(std::string_view type, double confidence) {
 void Assessor::add_relationship(std::string_view source_id, std::string_view target_id,
                                 std::string_view type, double confidence) {
     if (!indexed_) index_resources();
-    if (confidence < kGroupingConfidence) return;
-    const int bit = strong_type_bit(type);
-    if (bit < 0) return;
+    if (!groups_by(type, confidence)) return;
     const auto source = index_of_.find(source_id);
     const auto target = index_of_.find(target_id);
     if (source == index_of_.end() || target == index_of_.end()) return;
-    links_.push_back({source->second, target->second, bit});
+    links_.push_back({source->second, target->second, strong_type_bit(type)});
+}
+
+void Assessor::add_link(std::size_t source, std::size_t target, std::string_view type,
+                        double confidence) {
+    const std::size_t n = result_.resources.size();
+    if (!groups_by(type, confidence) || source >= n || target >= n) return;
+    links_.push_back({source, target, strong_type_bit(type)});
 }
 
 AssessmentResult Assessor::finish() {

@@ -88,6 +88,9 @@ public:
     // Relationships whose ends were not both added are passed over.
     void add_relationship(std::string_view source_id, std::string_view target_id,
                           std::string_view type, double confidence);
+    // The same with both ends named by the order they were added in (from 0), for a caller
+    // that matched the ids itself.
+    void add_link(std::size_t source, std::size_t target, std::string_view type, double confidence);
     AssessmentResult finish();
 
 private:

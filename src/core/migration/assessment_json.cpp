@@ -1,11 +1,10 @@
 #include "core/migration/assessment_json.h"
 
+#include "core/alongside.h"
 #include "core/ingest/text.h"
 
 #include <nlohmann/json.hpp>
 
-#include <exception>
-#include <thread>
 #include <unordered_map>
 
 namespace vantrel::migration {
@@ -128,36 +127,26 @@ constexpr std::size_t kSplitFrom = 4096;
 // Half of a long list is written on a second thread and joined after.
 void write_resources(Writer& w, const std::vector<AssessedResource>& list) {
     w.open('[');
-    const std::size_t half = list.size() >= kSplitFrom ? list.size() / 2 : list.size();
-    std::string second;
-    std::exception_ptr failure;
-    std::thread helper;
-    if (half < list.size()) {
-        helper = std::thread([&] {
-            try {
-                Writer part;
+    const auto write_range = [&list](Writer& to, std::size_t from, std::size_t end) {
+        for (std::size_t i = from; i < end; ++i)
+            write_resource(to, list[i]);
+    };
+    if (list.size() < kSplitFrom) {
+        write_range(w, 0, list.size());
+    } else {
+        const std::size_t half = list.size() / 2;
+        Writer second;
+        run_alongside(
+            [&] {
                 std::size_t size = 0;
                 for (std::size_t i = half; i < list.size(); ++i)
                     size += size_of(list[i]);
-                part.out.reserve(size);
-                for (std::size_t i = half; i < list.size(); ++i)
-                    write_resource(part, list[i]);
-                second = std::move(part.out);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
+                second.out.reserve(size);
+                write_range(second, half, list.size());
+            },
+            [&] { write_range(w, 0, half); });
+        w.items(second.out);
     }
-    try {
-        for (std::size_t i = 0; i < half; ++i)
-            write_resource(w, list[i]);
-    } catch (...) {
-        if (helper.joinable()) helper.join();
-        throw;
-    }
-    if (helper.joinable()) helper.join();
-    if (failure) std::rethrow_exception(failure);
-    w.items(second);
     w.close(']');
 }
 

@@ -1,5 +1,6 @@
 #include "core/migration/run_assessment.h"
 
+#include "core/alongside.h"
 #include "core/migration/assessment_json.h"
 #include "core/migration/catalogue.h"
 #include "core/settings/move_support_docs.h"
@@ -12,8 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <exception>
-#include <thread>
+#include <unordered_map>
 
 namespace vantrel::migration {
 
@@ -97,25 +97,21 @@ ReadInventory read_inventory(store::Store& store, const std::string& project_id,
             store::visit_resource_texts(connection, project_id, ranges[i],
                                         RowCollector(assessor, parts[i]));
     };
-    std::exception_ptr failure;
-    std::thread helper([&] {
-        try {
-            store::ScopedMemoryMap second_map(*snapshot.second());
-            out.links = read_links(*snapshot.second(), project_id);
-            read_ranges(*snapshot.second());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    try {
-        read_ranges(db);
-    } catch (...) {
-        next = ranges.size(); // the helper takes no further range
-        helper.join();
-        throw;
-    }
-    helper.join();
-    if (failure) std::rethrow_exception(failure);
+    SQLite::Database& second = *snapshot.second();
+    run_alongside(
+        [&] {
+            store::ScopedMemoryMap second_map(second);
+            out.links = read_links(second, project_id);
+            read_ranges(second);
+        },
+        [&] {
+            try {
+                read_ranges(db);
+            } catch (...) {
+                next = ranges.size(); // the other thread takes no further range
+                throw;
+            }
+        });
     std::size_t total = 0;
     for (const auto& part : parts)
         total += part.size();
@@ -138,6 +134,62 @@ std::vector<std::uint32_t> name_order(const std::vector<ReadRow>& rows) {
     return order;
 }
 
+// A read link with both ends among the rows read, named by their places in the rows.
+struct RowLink {
+    std::uint32_t source, target;
+    const ReadLink* link;
+};
+
+std::vector<RowLink> match_links(const std::vector<ReadRow>& rows,
+                                 const std::vector<ReadLink>& links) {
+    std::unordered_map<std::string_view, std::uint32_t> place;
+    place.reserve(rows.size());
+    for (std::uint32_t i = 0; i < rows.size(); ++i)
+        place.emplace(rows[i].id, i);
+    std::vector<RowLink> out;
+    out.reserve(links.size());
+    for (const ReadLink& link : links) {
+        const auto source = place.find(link.source);
+        const auto target = place.find(link.target);
+        if (source != place.end() && target != place.end())
+            out.push_back({source->second, target->second, &link});
+    }
+    return out;
+}
+
+// Adds the rows in name order and then the relationships, matched to the rows alongside
+// the sort when they were read already.
+void add_inventory(Assessor& assessor, ReadInventory& read, store::Store& store,
+                   const std::string& project_id) {
+    std::vector<std::uint32_t> order;
+    std::vector<RowLink> matched;
+    if (read.links)
+        run_alongside([&] { matched = match_links(read.rows, *read.links); },
+                      [&] { order = name_order(read.rows); });
+    else
+        order = name_order(read.rows);
+
+    std::vector<std::uint32_t> added_at(read.rows.size());
+    assessor.reserve(read.rows.size());
+    for (std::uint32_t k = 0; k < order.size(); ++k) {
+        ReadRow& row = read.rows[order[k]];
+        added_at[order[k]] = k;
+        assessor.add_resource(std::move(row.id), std::move(row.name), std::move(row.type),
+                              std::move(row.azure_type));
+    }
+    if (read.links) {
+        for (const RowLink& m : matched)
+            assessor.add_link(added_at[m.source], added_at[m.target], m.link->type,
+                              m.link->confidence);
+        return;
+    }
+    store::visit_relationship_links(
+        store.database(), project_id, [&](const store::RelationshipLinkView& link) {
+            assessor.add_relationship(link.source_resource_id, link.target_resource_id,
+                                      link.relationship_type, link.confidence);
+        });
+}
+
 } // namespace
 
 AssessmentRun run_assessment(store::Store& store, const std::string& project_id,
@@ -150,24 +202,8 @@ AssessmentRun run_assessment(store::Store& store, const std::string& project_id,
     control.throw_if_stopped();
 
     control.report("Assessing resources...", 0, read.rows.size());
-    assessor.reserve(read.rows.size());
-    for (std::uint32_t i : name_order(read.rows)) {
-        ReadRow& row = read.rows[i];
-        assessor.add_resource(std::move(row.id), std::move(row.name), std::move(row.type),
-                              std::move(row.azure_type));
-    }
-    read.rows = {};
-    if (read.links) {
-        for (const ReadLink& link : *read.links)
-            assessor.add_relationship(link.source, link.target, link.type, link.confidence);
-        read.links.reset();
-    } else {
-        store::visit_relationship_links(
-            store.database(), project_id, [&](const store::RelationshipLinkView& link) {
-                assessor.add_relationship(link.source_resource_id, link.target_resource_id,
-                                          link.relationship_type, link.confidence);
-            });
-    }
+    add_inventory(assessor, read, store, project_id);
+    read = {};
     AssessmentRun run;
     run.result = assessor.finish();
     control.throw_if_stopped();
