@@ -16,6 +16,10 @@ constexpr int kBusyTimeoutMs = 5000;
 std::unique_ptr<SQLite::Database> open_connection(const std::filesystem::path& file, int flags) {
     auto db = std::make_unique<SQLite::Database>(file, flags, kBusyTimeoutMs);
     db->exec("PRAGMA foreign_keys = ON");
+    // Inventories are written and read in bulk (tens of MB per import or stored
+    // assessment), where 16 KiB pages cost about a fifth less than 4 KiB ones. The size only
+    // takes on a new, empty file; existing databases keep theirs.
+    db->exec("PRAGMA page_size = 16384");
     db->exec("PRAGMA journal_mode = WAL");
     db->exec("PRAGMA synchronous = NORMAL");
     return db;
