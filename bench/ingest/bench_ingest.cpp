@@ -17,6 +17,8 @@
 #include "host/ingest/input_file.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -140,6 +142,73 @@ void BM_ReimportStages(benchmark::State& state) {
         state.counters[step] = ms / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ReimportStages)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The floor of any plan that keeps one row per resource in SQLite: the same rows, already
+// parsed, appended to an empty table of the same columns with no key and no index, in a
+// new database with the given page size, as one transaction; nothing to remove first.
+void BM_StorageFloor(benchmark::State& state) {
+    const auto page_size = state.range(1);
+    auto parsed = ingest::parse_inventory_file(
+        "estate.csv", estate_file_text(static_cast<std::size_t>(state.range(0))), {});
+    std::vector<store::NewResource> rows;
+    for (auto& r : parsed.resources)
+        rows.push_back(ingest::to_new_resource(std::move(r), "project"));
+    const std::string id = "00000000-0000-4000-8000-000000000000";
+    const std::string now = "2026-12-16 20:00:00";
+    testing::TempDir dir;
+    SQLite::Database db((dir / "floor.db").string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("PRAGMA page_size = " + std::to_string(page_size));
+    db.exec("PRAGMA journal_mode = WAL");
+    db.exec("PRAGMA synchronous = NORMAL");
+    db.exec("PRAGMA cache_size = -262144");
+    db.exec("CREATE TABLE floor (id TEXT, project_id TEXT, data_source_id TEXT, "
+            "azure_resource_id TEXT, name TEXT, type TEXT, resource_group TEXT, subscription "
+            "TEXT, location TEXT, sku TEXT, tags TEXT, properties TEXT, raw_data TEXT, "
+            "created_at TEXT, updated_at TEXT)");
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.exec("DELETE FROM floor");
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        state.ResumeTiming();
+        SQLite::Transaction tx(db);
+        SQLite::Statement ins(db, "INSERT INTO floor VALUES ($1, $2, $3, $4, $5, $6, $7, $8, "
+                                  "$9, $10, $11, $12, $13, $14, $14)");
+        for (const store::NewResource& r : rows) {
+            int index = 0;
+            const auto opt = [&](const store::OptText& value) {
+                if (value)
+                    ins.bindNoCopy(++index, *value);
+                else
+                    ins.bind(++index);
+            };
+            ins.bindNoCopy(++index, id);
+            ins.bindNoCopy(++index, r.project_id);
+            opt(r.data_source_id);
+            opt(r.azure_resource_id);
+            ins.bindNoCopy(++index, r.name);
+            ins.bindNoCopy(++index, r.type);
+            opt(r.resource_group);
+            opt(r.subscription);
+            opt(r.location);
+            opt(r.sku);
+            opt(r.tags);
+            opt(r.properties);
+            opt(r.raw_data);
+            ins.bindNoCopy(++index, now);
+            ins.exec();
+            ins.reset();
+        }
+        tx.commit();
+    }
+    state.counters["rows"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_StorageFloor)
+    ->ArgsProduct({{30000}, {4096, 16384, 65536}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 } // namespace vantrel::bench

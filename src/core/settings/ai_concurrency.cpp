@@ -1,15 +1,14 @@
 #include "core/settings/ai_concurrency.h"
 
 #include "core/error.h"
+#include "core/settings/whole_number.h"
 
 namespace vantrel::settings {
 
 int parse_ai_concurrency(const std::string& value) {
-    const bool digit = value.size() == 1 && value[0] >= '1' && value[0] <= '9';
-    const int figure = digit ? value[0] - '0' : 0;
-    if (figure < 1 || figure > kMaxAiConcurrency)
-        throw Error("ai_concurrency must be a whole number from 1 to 6");
-    return figure;
+    const auto figure = whole_number(value, 1, kMaxAiConcurrency);
+    if (!figure) throw Error("ai_concurrency must be a whole number from 1 to 6");
+    return *figure;
 }
 
 int ai_concurrency(const std::map<std::string, std::string>& settings) {

@@ -9,6 +9,7 @@
 #include "core/settings/endpoints.h"
 #include "core/settings/import_limit.h"
 #include "core/settings/move_support_docs.h"
+#include "core/settings/whole_number.h"
 
 namespace vantrel::settings {
 
@@ -92,14 +93,7 @@ void check_setting(const std::string& key, const std::string& value,
             known = known || value == cloud.value;
         if (!known) throw Error("azure_cloud must be public, china, usgov or custom");
     } else if (key == discovery::kConcurrencyKey) {
-        std::size_t used = 0;
-        int n = 0;
-        try {
-            n = std::stoi(value, &used);
-        } catch (const std::exception&) {
-            used = 0;
-        }
-        if (used != value.size() || n < 1 || n > discovery::kMaxConcurrency)
+        if (!whole_number(value, 1, discovery::kMaxConcurrency))
             throw Error("discovery_concurrency must be a whole number from 1 to 16");
     } else if (key == kMoveSupportDocsUrlKey) {
         if (!is_docs_address(value))

@@ -16,9 +16,9 @@ constexpr int kBusyTimeoutMs = 5000;
 std::unique_ptr<SQLite::Database> open_connection(const std::filesystem::path& file, int flags) {
     auto db = std::make_unique<SQLite::Database>(file, flags, kBusyTimeoutMs);
     db->exec("PRAGMA foreign_keys = ON");
-    // Only a new, empty file takes it (before WAL mode writes its first page): a database
-    // holds resources' raw texts and assessments of tens of MB, written in fewer, larger
-    // pages. An existing file keeps the size it was made with.
+    // Inventories are written and read in bulk (tens of MB per import or stored
+    // assessment), where 16 KiB pages cost about a fifth less than 4 KiB ones. The size only
+    // takes on a new, empty file; existing databases keep theirs.
     db->exec("PRAGMA page_size = 16384");
     db->exec("PRAGMA journal_mode = WAL");
     db->exec("PRAGMA synchronous = NORMAL");

@@ -1,8 +1,9 @@
-// The strict parser of the endpoint settings and the table that names them.
+// The strict parsers of the endpoint and count settings, and the table that names them.
 #include "core/error.h"
 #include "core/settings/cloud.h"
 #include "core/settings/endpoint_cases.h"
 #include "core/settings/endpoints.h"
+#include "core/settings/known_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -63,3 +64,31 @@ TEST(EndpointSettings, TheCustomCloudRefusesAStoredValueWithUserInfo) {
 }
 
 } // namespace
+
+TEST(CountSettings, OnlyPlainDigitsWithinTheRangeAreAccepted) {
+    struct Case {
+        const char* key;
+        const char* value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"import_max_mb", "1", true},           {"import_max_mb", "1024", true},
+        {"import_max_mb", "0010", true},        {"import_max_mb", "1025", false},
+        {"import_max_mb", "0", false},          {"import_max_mb", "99999999999", false},
+        {"ai_concurrency", "6", true},          {"ai_concurrency", "7", false},
+        {"ai_concurrency", "-1", false},        {"discovery_concurrency", "16", true},
+        {"discovery_concurrency", "17", false}, {"discovery_concurrency", " 5", false},
+        {"discovery_concurrency", "+5", false}, {"discovery_concurrency", "5x", false},
+        {"discovery_concurrency", "", false},   {"ai_concurrency", "2.5", false},
+    };
+    for (const Case& c : cases) {
+        bool accepted = true;
+        try {
+            vantrel::settings::check_setting(c.key, c.value, {});
+        } catch (const vantrel::Error& e) {
+            accepted = false;
+            EXPECT_NE(std::string(e.what()).find(c.key), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(accepted, c.accepted) << c.key << " = '" << c.value << "'";
+    }
+}

@@ -96,6 +96,7 @@ TEST(Migrations, NewFileGetsWholeSchemaAndSecondStartAppliesNothing) {
         EXPECT_EQ(db::schema_version(*d), 6);
         EXPECT_EQ(scalar(*d, "SELECT COUNT(*) FROM schema_migrations WHERE success = 1"), 6);
         EXPECT_EQ(scalar(*d, "PRAGMA foreign_keys"), 1);
+        EXPECT_EQ(scalar(*d, "PRAGMA page_size"), 16384);
     }
     {
         auto d = db::open_database(file);
@@ -120,6 +121,8 @@ TEST(Migrations, OlderDatabaseCatchesUpKeepingRows) {
     }
     auto d = db::open_database(file);
     EXPECT_EQ(db::schema_version(*d), 6);
+    // A file made with the old page size keeps it: changing it would rewrite the file.
+    EXPECT_EQ(scalar(*d, "PRAGMA page_size"), 4096);
     const auto cols = columns(*d, "ingestion_sessions");
     const std::vector<std::string> tail(cols.end() - 6, cols.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"scan_mode", "scope", "total_inspected",
