@@ -17,10 +17,12 @@ class Writer {
 public:
     std::string out;
 
+    // Keys are this file's own names, with nothing to escape.
     void key(std::string_view k) {
         comma();
-        ingest::append_json_string(out, k);
-        out += ':';
+        out += '"';
+        out += k;
+        out += "\":";
         first_ = true; // the value follows without a comma
     }
     void open(char c) {

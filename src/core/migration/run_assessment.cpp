@@ -76,37 +76,37 @@ constexpr std::int64_t kRanges = 8;
 ReadInventory read_inventory(store::Store& store, const std::string& project_id,
                              const Assessor& assessor) {
     ReadInventory out;
-    SQLite::Database& db = store.database();
-    store::ScopedMemoryMap map(db);
-    store::SharedSnapshot snapshot(db);
-    if (!snapshot.second()) {
-        store::visit_resource_texts(db, project_id, RowCollector(assessor, out.rows));
+    store::SharedSnapshot snapshot(store.database());
+    if (!snapshot.ready()) {
+        store::visit_resource_texts(store.database(), project_id, RowCollector(assessor, out.rows));
         return out;
     }
-    const auto span = store::resource_position_range(db, project_id);
+    SQLite::Database& first = snapshot.first();
+    SQLite::Database& second = snapshot.second();
+    const auto span = store::resource_position_range(first, project_id);
     std::vector<store::PositionRange> ranges;
     if (span) {
         const std::int64_t step = (span->last - span->first) / kRanges + 1;
-        for (std::int64_t first = span->first; first <= span->last; first += step)
-            ranges.push_back({first, std::min(span->last, first + step - 1)});
+        for (std::int64_t at = span->first; at <= span->last; at += step)
+            ranges.push_back({at, std::min(span->last, at + step - 1)});
     }
     std::vector<std::vector<ReadRow>> parts(ranges.size());
     std::atomic<std::size_t> next{0};
     const auto read_ranges = [&](SQLite::Database& connection) {
+        store::ScopedMemoryMap map(connection);
         for (std::size_t i; (i = next.fetch_add(1)) < ranges.size();)
             store::visit_resource_texts(connection, project_id, ranges[i],
                                         RowCollector(assessor, parts[i]));
     };
-    SQLite::Database& second = *snapshot.second();
     run_alongside(
         [&] {
-            store::ScopedMemoryMap second_map(second);
+            store::ScopedMemoryMap map(second);
             out.links = read_links(second, project_id);
             read_ranges(second);
         },
         [&] {
             try {
-                read_ranges(db);
+                read_ranges(first);
             } catch (...) {
                 next = ranges.size(); // the other thread takes no further range
                 throw;

@@ -7,6 +7,11 @@ namespace vantrel::store {
 
 namespace {
 
+// Used by one thread at a time: SQLite's own locking of every call is not needed.
+std::unique_ptr<SQLite::Database> reader(const char* file) {
+    return std::make_unique<SQLite::Database>(file, SQLite::OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+}
+
 // Reading the schema is what makes a deferred transaction take its snapshot.
 void begin_read(SQLite::Database& db) {
     db.exec("BEGIN");
@@ -15,40 +20,27 @@ void begin_read(SQLite::Database& db) {
 
 } // namespace
 
-SharedSnapshot::SharedSnapshot(SQLite::Database& db) : db_(db) {
+SharedSnapshot::SharedSnapshot(SQLite::Database& db) {
     if (!sqlite3_get_autocommit(db.getHandle())) return;
     const char* file = sqlite3_db_filename(db.getHandle(), "main");
     if (!file || !*file) return;
-    bool begun = false;
     try {
-        auto second = std::make_unique<SQLite::Database>(file, SQLite::OPEN_READONLY);
+        auto first = reader(file);
+        auto second = reader(file);
         // While a third connection holds the write lock nobody can commit, so two
         // snapshots taken then are the same one; the lock is let go as soon as both are.
-        SQLite::Database gate(file, SQLite::OPEN_READWRITE);
-        gate.exec("BEGIN IMMEDIATE"); // no wait: a busy database reads on one connection
-        begun = true;
-        begin_read(db_);
+        SQLite::Database gate(file, SQLite::OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        gate.exec("BEGIN IMMEDIATE"); // no wait: a busy database is read the usual way
+        begin_read(*first);
         begin_read(*second);
         gate.exec("ROLLBACK");
+        first_ = std::move(first);
         second_ = std::move(second);
     } catch (...) {
-        if (begun && !sqlite3_get_autocommit(db_.getHandle())) {
-            try {
-                db_.exec("ROLLBACK");
-            } catch (...) {
-            }
-        }
+        // Closing a reader ends its transaction; the gate's lock ends with the gate.
     }
 }
 
-SharedSnapshot::~SharedSnapshot() {
-    if (!second_) return;
-    try {
-        second_->exec("ROLLBACK");
-        db_.exec("ROLLBACK");
-    } catch (...) {
-        // A read transaction has nothing to lose; closing the second ends its own anyway.
-    }
-}
+SharedSnapshot::~SharedSnapshot() = default; // closing a reader ends its transaction
 
 } // namespace vantrel::store

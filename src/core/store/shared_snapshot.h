@@ -1,5 +1,5 @@
-// A second connection to a connection's database file, reading exactly the committed state
-// the first one reads, so that one pass over an inventory can be split across two threads.
+// Two more connections to a connection's database file, reading one committed state
+// together, so that one pass over an inventory can be split across two threads.
 #pragma once
 
 #include <memory>
@@ -12,20 +12,22 @@ namespace vantrel::store {
 
 class SharedSnapshot {
 public:
-    // Begins a read transaction on `db` and on a second connection at the same committed
-    // state. second() is null (and `db` left as it was) when that cannot be had at once: a
-    // database without a file, `db` inside a transaction, or a writer holding the database.
+    // Opens both readers on `db`'s file and begins a read transaction on each at the same
+    // committed state, the latest. Not ready (and nothing opened) when that cannot be had
+    // at once: a database without a file, `db` inside a transaction (whose own changes the
+    // readers would miss), or a writer holding the database.
     explicit SharedSnapshot(SQLite::Database& db);
     ~SharedSnapshot(); // ends both read transactions
     SharedSnapshot(const SharedSnapshot&) = delete;
     SharedSnapshot& operator=(const SharedSnapshot&) = delete;
 
-    // For one other thread; both connections read only while this lives.
-    SQLite::Database* second() const { return second_.get(); }
+    bool ready() const { return second_ != nullptr; }
+    // Each for one thread at a time; only while ready().
+    SQLite::Database& first() const { return *first_; }
+    SQLite::Database& second() const { return *second_; }
 
 private:
-    SQLite::Database& db_;
-    std::unique_ptr<SQLite::Database> second_;
+    std::unique_ptr<SQLite::Database> first_, second_;
 };
 
 } // namespace vantrel::store

@@ -1,6 +1,7 @@
 // A pass split over two connections reads one committed state: what is committed after the
-// snapshot is taken stays out of both, and where no shared snapshot can be had at once the
-// caller's connection is left as it was. Ranges of positions cover a project's rows exactly.
+// snapshot is taken (writers are not held up) stays out of both, and where no shared
+// snapshot can be had at once there are no readers. Ranges of positions cover a project's rows
+// exactly.
 #include "core/store/inventory_scan.h"
 #include "core/store/savepoint.h"
 #include "core/store/shared_snapshot.h"
@@ -8,7 +9,6 @@
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -45,15 +45,14 @@ TEST_F(SharedSnapshotTest, BothConnectionsReadTheStateOfTheMoment) {
     SQLite::Database writer(t.path().string(), SQLite::OPEN_READWRITE);
     {
         SharedSnapshot snapshot(t.db());
-        ASSERT_NE(snapshot.second(), nullptr);
+        ASSERT_TRUE(snapshot.ready());
         writer.exec("INSERT INTO resources (id, project_id, name, type) VALUES "
                     "('late', '" +
                     project + "', 'b', 'vm')");
-        EXPECT_EQ(count(t.db(), project), 1);
-        EXPECT_EQ(count(*snapshot.second(), project), 1);
+        EXPECT_EQ(count(t.db(), project), 2);
+        EXPECT_EQ(count(snapshot.first(), project), 1);
+        EXPECT_EQ(count(snapshot.second(), project), 1);
     }
-    EXPECT_TRUE(sqlite3_get_autocommit(t.db().getHandle()));
-    EXPECT_EQ(count(t.db(), project), 2);
 }
 
 TEST_F(SharedSnapshotTest, NoSecondConnectionWhereNoneCanBeHadAtOnce) {
@@ -61,21 +60,20 @@ TEST_F(SharedSnapshotTest, NoSecondConnectionWhereNoneCanBeHadAtOnce) {
         SQLite::Database writer(t.path().string(), SQLite::OPEN_READWRITE);
         writer.exec("BEGIN IMMEDIATE");
         SharedSnapshot snapshot(t.db());
-        EXPECT_EQ(snapshot.second(), nullptr);
-        EXPECT_TRUE(sqlite3_get_autocommit(t.db().getHandle()));
+        EXPECT_FALSE(snapshot.ready());
         writer.exec("ROLLBACK");
     }
     {
         Savepoint outer(t.db());
         SharedSnapshot snapshot(t.db());
-        EXPECT_EQ(snapshot.second(), nullptr);
+        EXPECT_FALSE(snapshot.ready());
         add(project, "inside");
         outer.commit();
     }
     EXPECT_EQ(count(t.db(), project), 1);
     SQLite::Database memory(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     SharedSnapshot snapshot(memory);
-    EXPECT_EQ(snapshot.second(), nullptr);
+    EXPECT_FALSE(snapshot.ready());
 }
 
 TEST_F(SharedSnapshotTest, PositionRangesCoverTheProjectsRowsOnly) {
