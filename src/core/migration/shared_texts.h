@@ -20,11 +20,12 @@ public:
     using iterator = const_iterator;
 
     SharedTexts() = default;
-    SharedTexts(List texts) // NOLINT: a list is what it stands for
+    // Implicit both ways: code that reads or assigns a list keeps working as it was.
+    SharedTexts(List texts)
         : texts_(texts.empty() ? nullptr : std::make_shared<const List>(std::move(texts))) {}
     SharedTexts(std::initializer_list<std::string> texts) : SharedTexts(List(texts)) {}
 
-    operator const List&() const { return texts_ ? *texts_ : empty_list(); } // NOLINT
+    operator const List&() const { return texts_ ? *texts_ : empty_list(); }
     const List& list() const { return *this; }
     const_iterator begin() const { return list().begin(); }
     const_iterator end() const { return list().end(); }
