@@ -121,7 +121,22 @@ bool Assessor::in_scope(std::optional<std::string_view> resource_group) const {
 
 void Assessor::add_resource(std::string id, std::string name, std::string type,
                             std::optional<std::string> azure_type) {
-    AssessedResource& a = result_.resources.emplace_back();
+    result_.resources.push_back(
+        classify(std::move(id), std::move(name), std::move(type), std::move(azure_type), texts_));
+}
+
+void Assessor::add_resources(std::vector<AssessedResource> classified) {
+    if (result_.resources.empty()) {
+        result_.resources = std::move(classified);
+        return;
+    }
+    for (auto& a : classified)
+        result_.resources.push_back(std::move(a));
+}
+
+AssessedResource Assessor::classify(std::string id, std::string name, std::string type,
+                                    std::optional<std::string> azure_type, TextCache& cache) const {
+    AssessedResource a;
     a.resource_id = std::move(id);
     a.resource_name = std::move(name);
     a.resource_type = std::move(type);
@@ -130,30 +145,24 @@ void Assessor::add_resource(std::string id, std::string name, std::string type,
     if (rule) {
         a.classification = to_resource_group_ ? rule->move_support.resource_group
                                               : rule->move_support.subscription;
-        const RuleTexts& texts = texts_of(*rule);
-        a.prerequisites = texts.prerequisites;
-        a.limitations = texts.limitations;
-        a.manual_review_notes = texts.notes;
-        a.documentation_url = texts.documentation_url;
+        auto [it, added] = cache.rules.try_emplace(rule);
+        if (added)
+            it->second = {rule->prerequisites, rule->limitations, rule->dependency_notes,
+                          documentation_url(*rule, docs_base_)};
+        a.prerequisites = it->second.prerequisites;
+        a.limitations = it->second.limitations;
+        a.manual_review_notes = it->second.notes;
+        a.documentation_url = it->second.documentation_url;
     } else {
         a.classification = std::string(kUnknownRequiresReview);
-        a.manual_review_notes = unknown_notes(a.azure_type.value_or(a.resource_type));
+        const std::string& named = a.azure_type ? *a.azure_type : a.resource_type;
+        auto [it, added] = cache.unknown.try_emplace(named);
+        if (added)
+            it->second = {"No migration rule found for " + named + ". Manual review required."};
+        a.manual_review_notes = it->second;
         a.documentation_url = docs_base_;
     }
-}
-
-const Assessor::RuleTexts& Assessor::texts_of(const MoveRule& rule) {
-    auto [it, added] = rule_texts_.try_emplace(&rule);
-    if (added)
-        it->second = {rule.prerequisites, rule.limitations, rule.dependency_notes,
-                      documentation_url(rule, docs_base_)};
-    return it->second;
-}
-
-const SharedTexts& Assessor::unknown_notes(const std::string& type) {
-    auto [it, added] = unknown_notes_.try_emplace(type);
-    if (added) it->second = {"No migration rule found for " + type + ". Manual review required."};
-    return it->second;
+    return a;
 }
 
 // Built once all resources are in, so the keys point into strings that no longer move.

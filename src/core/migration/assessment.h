@@ -83,6 +83,22 @@ public:
     bool in_scope(std::optional<std::string_view> resource_group) const;
     void add_resource(std::string id, std::string name, std::string type,
                       std::optional<std::string> azure_type);
+
+    // The texts shared by the resources one rule (or one unknown type) applies to, made
+    // once per cache: one cache for each thread that classifies rows.
+    struct RuleTexts {
+        SharedTexts prerequisites, limitations, notes;
+        std::string documentation_url;
+    };
+    struct TextCache {
+        std::unordered_map<const MoveRule*, RuleTexts> rules;
+        std::unordered_map<std::string, SharedTexts> unknown; // by the type named
+    };
+    // add_resource in two steps, so that rows can be classified on several threads (each
+    // with its own cache) and then added at once, in the store's name order.
+    AssessedResource classify(std::string id, std::string name, std::string type,
+                              std::optional<std::string> azure_type, TextCache& cache) const;
+    void add_resources(std::vector<AssessedResource> classified);
     // Whether a relationship of this type and confidence can group anything at all.
     static bool groups_by(std::string_view type, double confidence);
     // Relationships whose ends were not both added are passed over.
@@ -95,13 +111,6 @@ public:
 
 private:
     void index_resources();
-    // What every resource one rule applies to shares.
-    struct RuleTexts {
-        SharedTexts prerequisites, limitations, notes;
-        std::string documentation_url;
-    };
-    const RuleTexts& texts_of(const MoveRule& rule);
-    const SharedTexts& unknown_notes(const std::string& type);
 
     AssessmentResult result_;
     const Catalogue& catalogue_;
@@ -114,8 +123,7 @@ private:
         int type_bit; // position in kStrongRelationshipTypes
     };
     std::vector<Link> links_; // the grouping ones, in the order given
-    std::unordered_map<const MoveRule*, RuleTexts> rule_texts_;
-    std::unordered_map<std::string, SharedTexts> unknown_notes_; // by the type named
+    TextCache texts_;
 };
 
 // `resources` in the store's name order, `relationships` in the store's order (which

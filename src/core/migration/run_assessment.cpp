@@ -71,6 +71,9 @@ std::vector<ReadLink> read_links(SQLite::Database& db, const std::string& projec
 // that also reads the relationships takes fewer of them.
 constexpr std::int64_t kRanges = 8;
 
+// Below this many rows, one thread classifies them all.
+constexpr std::size_t kSplitFrom = 4096;
+
 // Reading a large inventory is most of a run: with a second connection on the same
 // snapshot, the relationships and part of the resources are read on a second thread.
 ReadInventory read_inventory(store::Store& store, const std::string& project_id,
@@ -169,14 +172,25 @@ void add_inventory(Assessor& assessor, ReadInventory& read, store::Store& store,
     else
         order = name_order(read.rows);
 
-    std::vector<std::uint32_t> added_at(read.rows.size());
-    assessor.reserve(read.rows.size());
-    for (std::uint32_t k = 0; k < order.size(); ++k) {
-        ReadRow& row = read.rows[order[k]];
-        added_at[order[k]] = k;
-        assessor.add_resource(std::move(row.id), std::move(row.name), std::move(row.type),
-                              std::move(row.azure_type));
-    }
+    // Classified in two halves of the name order at once, each thread with its own texts.
+    const std::size_t n = order.size();
+    std::vector<std::uint32_t> added_at(n);
+    std::vector<AssessedResource> classified(n);
+    const auto classify = [&](std::size_t from, std::size_t to) {
+        Assessor::TextCache cache;
+        for (std::size_t k = from; k < to; ++k) {
+            ReadRow& row = read.rows[order[k]];
+            added_at[order[k]] = static_cast<std::uint32_t>(k);
+            classified[k] =
+                assessor.classify(std::move(row.id), std::move(row.name), std::move(row.type),
+                                  std::move(row.azure_type), cache);
+        }
+    };
+    if (n >= kSplitFrom)
+        run_alongside([&] { classify(n / 2, n); }, [&] { classify(0, n / 2); });
+    else
+        classify(0, n);
+    assessor.add_resources(std::move(classified));
     if (read.links) {
         for (const RowLink& m : matched)
             assessor.add_link(added_at[m.source], added_at[m.target], m.link->type,
