@@ -384,18 +384,21 @@ TEST_F(AssessmentRunTest, RunAgreesWithTheEngineOverTheStoresListings) {
     }
 }
 
-// A large project is read in ranges on two connections: rows of another project stored in
-// between, equal names in different ranges and links into the other project change nothing.
+// A large project is read in ranges on two connections and classified in two halves:
+// rows of another project stored in between, equal names in different ranges, unknown
+// types met on both threads and links into the other project change nothing.
 TEST_F(AssessmentRunTest, RunAgreesWithTheEngineOverInterleavedProjects) {
     const std::string other =
         db.store().create_project({.name = "Other", .project_type = "assessment"}).id;
-    static const char* kTypes[] = {"virtual-machine", "disk", "key-vault", "gadget", "app-service"};
+    static const char* kTypes[] = {"virtual-machine", "disk",        "key-vault",
+                                   "gadget",          "app-service", "widget"};
     static const char* kLinks[] = {"attached_to", "uses", "connects_to", "contains"};
     std::vector<std::string> ours, theirs;
-    for (int i = 0; i < 240; ++i) {
+    db.db().exec("BEGIN");
+    for (int i = 0; i < 7400; ++i) { // over 4,096 of them in the project
         store::NewResource in;
-        in.name = "n" + std::to_string(i % 70); // equal names far apart
-        in.type = kTypes[i % 5];
+        in.name = "n" + std::to_string(i % 700); // equal names far apart
+        in.type = kTypes[i % 6];
         in.resource_group = i % 3 ? "rg-a" : "rg-b";
         if (i % 4 == 0) in.raw_data = R"({"type":"Microsoft.Compute/virtualMachines"})";
         in.project_id = i % 7 < 4 ? project : other;
@@ -411,6 +414,7 @@ TEST_F(AssessmentRunTest, RunAgreesWithTheEngineOverInterleavedProjects) {
     for (std::size_t i = 0; i + 1 < ours.size(); ++i)
         link(ours[i], ours[(i * 13 + 5) % ours.size()], static_cast<int>(i));
     link(ours[3], theirs[2], 0); // an end in the other project
+    db.db().exec("COMMIT");
     const std::string docs = settings::move_support_docs_url(db.store().get_settings());
     for (const auto& input : {AssessmentInput{"different_subscription", std::nullopt},
                               AssessmentInput{"same_sub_different_rg", "RG-B"}}) {
