@@ -33,9 +33,9 @@ struct ReadLink {
     double confidence = 0;
 };
 
-// The project's resources in scope, in the order to add them in (the store's name order,
-// equal names as stored; sorted here so the database's sorter never carries the rows' long
-// texts), and, when they were read alongside, the relationships in the store's order.
+// The project's resources in scope as read (put in the store's name order afterwards, so
+// that the database's sorter never carries the rows' long texts), and, when they were read
+// alongside, the relationships in the store's order.
 struct ReadInventory {
     std::vector<ReadRow> rows;
     std::optional<std::vector<ReadLink>> links;
@@ -86,14 +86,17 @@ ReadInventory read_inventory(store::Store& store, const std::string& project_id,
     }
     SQLite::Database& first = snapshot.first();
     SQLite::Database& second = snapshot.second();
+    // Split only where the project's rows are most of the rows between its first and its
+    // last: elsewhere each range would pass over the other projects' rows in between.
     const auto span = store::resource_position_range(first, project_id);
+    const bool dense = span && span->last - span->first < 2 * span->rows;
     std::vector<store::PositionRange> ranges;
-    if (span) {
+    if (dense) {
         const std::int64_t step = (span->last - span->first) / kRanges + 1;
         for (std::int64_t at = span->first; at <= span->last; at += step)
             ranges.push_back({at, std::min(span->last, at + step - 1)});
     }
-    std::vector<std::vector<ReadRow>> parts(ranges.size());
+    std::vector<std::vector<ReadRow>> parts(ranges.size() + 1); // the last: read whole
     std::atomic<std::size_t> next{0};
     const auto read_ranges = [&](SQLite::Database& connection) {
         store::ScopedMemoryMap map(connection);
@@ -109,6 +112,9 @@ ReadInventory read_inventory(store::Store& store, const std::string& project_id,
         },
         [&] {
             try {
+                if (span && !dense)
+                    store::visit_resource_texts(first, project_id,
+                                                RowCollector(assessor, parts.back()));
                 read_ranges(first);
             } catch (...) {
                 next = ranges.size(); // the other thread takes no further range

@@ -40,10 +40,11 @@ void visit_resource_texts(SQLite::Database& db, const std::string& project_id,
 
 std::optional<PositionRange> resource_position_range(SQLite::Database& db,
                                                      const std::string& project_id) {
-    sql::RowReader st(db, "SELECT min(rowid), max(rowid) FROM resources WHERE project_id = $1");
+    sql::RowReader st(db, "SELECT min(rowid), max(rowid), count(*) FROM resources "
+                          "WHERE project_id = $1");
     st.bind(1, project_id);
     if (!st.next() || st.is_null(0)) return std::nullopt;
-    return PositionRange{st.integer(0), st.integer(1)};
+    return PositionRange{st.integer(0), st.integer(1), st.integer(2)};
 }
 
 void visit_resource_texts(SQLite::Database& db, const std::string& project_id, PositionRange range,

@@ -427,6 +427,26 @@ TEST_F(AssessmentRunTest, RunAgreesWithTheEngineOverInterleavedProjects) {
         }
         EXPECT_EQ(stored, to_json_text(expected)) << input.scenario;
     }
+
+    // A project with few rows far apart is read whole, through its index.
+    const std::string sparse =
+        db.store().create_project({.name = "Sparse", .project_type = "assessment"}).id;
+    const auto kv =
+        db.store().add_resource({.project_id = sparse, .name = "z", .type = "key-vault"});
+    for (int i = 0; i < 5; ++i)
+        db.store().add_resource({.project_id = other, .name = "x", .type = "disk"});
+    const auto vm =
+        db.store().add_resource({.project_id = sparse, .name = "a", .type = "virtual-machine"});
+    db.store().add_relationship({.project_id = sparse,
+                                 .source_resource_id = kv.id,
+                                 .target_resource_id = vm.id,
+                                 .relationship_type = "uses",
+                                 .confidence = 0.9});
+    const auto stored = run_assessment(db.store(), sparse, {}).row.assessment_data;
+    EXPECT_EQ(stored, to_json_text(assess(db.store().list_resources(sparse),
+                                          db.store().list_project_relationships(sparse), {},
+                                          catalogue(), docs)));
+    EXPECT_NE(stored.find("dep-group-1"), std::string::npos);
 }
 
 TEST_F(AssessmentRunTest, EmptyProjectAndMissingProject) {

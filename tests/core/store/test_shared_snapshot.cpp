@@ -85,6 +85,8 @@ TEST_F(SharedSnapshotTest, PositionRangesCoverTheProjectsRowsOnly) {
     }
     const auto range = resource_position_range(t.db(), project);
     ASSERT_TRUE(range);
+    EXPECT_EQ(range->rows, 5);
+    EXPECT_EQ(range->last - range->first, 8);
     EXPECT_EQ(names_in(t.db(), *range), (std::vector<std::string>{"p0", "p1", "p2", "p3", "p4"}));
     // Split at every position: each row once, in stored order.
     std::vector<std::string> pieces;
