@@ -121,7 +121,22 @@ bool Assessor::in_scope(std::optional<std::string_view> resource_group) const {
 
 void Assessor::add_resource(std::string id, std::string name, std::string type,
                             std::optional<std::string> azure_type) {
-    AssessedResource& a = result_.resources.emplace_back();
+    result_.resources.push_back(
+        classify(std::move(id), std::move(name), std::move(type), std::move(azure_type), texts_));
+}
+
+void Assessor::add_resources(std::vector<AssessedResource> classified) {
+    if (result_.resources.empty()) {
+        result_.resources = std::move(classified);
+        return;
+    }
+    for (auto& a : classified)
+        result_.resources.push_back(std::move(a));
+}
+
+AssessedResource Assessor::classify(std::string id, std::string name, std::string type,
+                                    std::optional<std::string> azure_type, TextCache& cache) const {
+    AssessedResource a;
     a.resource_id = std::move(id);
     a.resource_name = std::move(name);
     a.resource_type = std::move(type);
@@ -130,17 +145,24 @@ void Assessor::add_resource(std::string id, std::string name, std::string type,
     if (rule) {
         a.classification = to_resource_group_ ? rule->move_support.resource_group
                                               : rule->move_support.subscription;
-        a.prerequisites = rule->prerequisites;
-        a.limitations = rule->limitations;
-        a.manual_review_notes = rule->dependency_notes;
-        a.documentation_url = documentation_url(*rule, docs_base_);
+        auto [it, added] = cache.rules.try_emplace(rule);
+        if (added)
+            it->second = {rule->prerequisites, rule->limitations, rule->dependency_notes,
+                          documentation_url(*rule, docs_base_)};
+        a.prerequisites = it->second.prerequisites;
+        a.limitations = it->second.limitations;
+        a.manual_review_notes = it->second.notes;
+        a.documentation_url = it->second.documentation_url;
     } else {
         a.classification = std::string(kUnknownRequiresReview);
-        a.manual_review_notes = {"No migration rule found for " +
-                                 a.azure_type.value_or(a.resource_type) +
-                                 ". Manual review required."};
+        const std::string& named = a.azure_type ? *a.azure_type : a.resource_type;
+        auto [it, added] = cache.unknown.try_emplace(named);
+        if (added)
+            it->second = {"No migration rule found for " + named + ". Manual review required."};
+        a.manual_review_notes = it->second;
         a.documentation_url = docs_base_;
     }
+    return a;
 }
 
 // Built once all resources are in, so the keys point into strings that no longer move.
@@ -151,16 +173,25 @@ void Assessor::index_resources() {
         index_of_.emplace(result_.resources[i].resource_id, i);
 }
 
+bool Assessor::groups_by(std::string_view type, double confidence) {
+    return confidence >= kGroupingConfidence && strong_type_bit(type) >= 0;
+}
+
 void Assessor::add_relationship(std::string_view source_id, std::string_view target_id,
                                 std::string_view type, double confidence) {
     if (!indexed_) index_resources();
-    if (confidence < kGroupingConfidence) return;
-    const int bit = strong_type_bit(type);
-    if (bit < 0) return;
+    if (!groups_by(type, confidence)) return;
     const auto source = index_of_.find(source_id);
     const auto target = index_of_.find(target_id);
     if (source == index_of_.end() || target == index_of_.end()) return;
-    links_.push_back({source->second, target->second, bit});
+    links_.push_back({source->second, target->second, strong_type_bit(type)});
+}
+
+void Assessor::add_link(std::size_t source, std::size_t target, std::string_view type,
+                        double confidence) {
+    const std::size_t n = result_.resources.size();
+    if (!groups_by(type, confidence) || source >= n || target >= n) return;
+    links_.push_back({source, target, strong_type_bit(type)});
 }
 
 AssessmentResult Assessor::finish() {

@@ -3,6 +3,7 @@
 // together by union-find over strong relationships, and rates how hard the move is.
 #pragma once
 
+#include "core/migration/shared_texts.h"
 #include "core/store/records.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 namespace vantrel::migration {
 
 class Catalogue;
+struct MoveRule;
 
 inline constexpr std::string_view kDifferentSubscription = "different_subscription";
 inline constexpr std::string_view kSameSubDifferentRg = "same_sub_different_rg";
@@ -28,9 +30,9 @@ struct AssessedResource {
     std::string resource_id, resource_name, resource_type;
     std::optional<std::string> azure_type;
     std::string classification;
-    std::vector<std::string> prerequisites, limitations;
+    SharedTexts prerequisites, limitations;
     std::optional<std::string> dependency_group_id;
-    std::vector<std::string> manual_review_notes;
+    SharedTexts manual_review_notes;
     std::string documentation_url;
 };
 
@@ -81,9 +83,30 @@ public:
     bool in_scope(std::optional<std::string_view> resource_group) const;
     void add_resource(std::string id, std::string name, std::string type,
                       std::optional<std::string> azure_type);
+
+    // The texts shared by the resources one rule (or one unknown type) applies to, made
+    // once per cache: one cache for each thread that classifies rows.
+    struct RuleTexts {
+        SharedTexts prerequisites, limitations, notes;
+        std::string documentation_url;
+    };
+    struct TextCache {
+        std::unordered_map<const MoveRule*, RuleTexts> rules;
+        std::unordered_map<std::string, SharedTexts> unknown; // by the type named
+    };
+    // add_resource in two steps, so that rows can be classified on several threads (each
+    // with its own cache) and then added at once, in the store's name order.
+    AssessedResource classify(std::string id, std::string name, std::string type,
+                              std::optional<std::string> azure_type, TextCache& cache) const;
+    void add_resources(std::vector<AssessedResource> classified);
+    // Whether a relationship of this type and confidence can group anything at all.
+    static bool groups_by(std::string_view type, double confidence);
     // Relationships whose ends were not both added are passed over.
     void add_relationship(std::string_view source_id, std::string_view target_id,
                           std::string_view type, double confidence);
+    // The same with both ends named by the order they were added in (from 0), for a caller
+    // that matched the ids itself.
+    void add_link(std::size_t source, std::size_t target, std::string_view type, double confidence);
     AssessmentResult finish();
 
 private:
@@ -100,6 +123,7 @@ private:
         int type_bit; // position in kStrongRelationshipTypes
     };
     std::vector<Link> links_; // the grouping ones, in the order given
+    TextCache texts_;
 };
 
 // `resources` in the store's name order, `relationships` in the store's order (which

@@ -1,8 +1,11 @@
 #include "core/migration/assessment_json.h"
 
+#include "core/alongside.h"
 #include "core/ingest/text.h"
 
 #include <nlohmann/json.hpp>
+
+#include <unordered_map>
 
 namespace vantrel::migration {
 
@@ -14,10 +17,12 @@ class Writer {
 public:
     std::string out;
 
+    // Keys are this file's own names, with nothing to escape.
     void key(std::string_view k) {
         comma();
-        ingest::append_json_string(out, k);
-        out += ':';
+        out += '"';
+        out += k;
+        out += "\":";
         first_ = true; // the value follows without a comma
     }
     void open(char c) {
@@ -41,6 +46,12 @@ public:
             out += "null";
         }
     }
+    // Members already written as JSON text, one after another.
+    void items(std::string_view written) {
+        if (written.empty()) return;
+        comma();
+        out += written;
+    }
     void number(std::int64_t v) {
         comma();
         out += std::to_string(v);
@@ -51,6 +62,19 @@ public:
             text(t);
         close(']');
     }
+    // A shared list is written out once and its text repeated for every other holder.
+    void texts(const SharedTexts& list) {
+        const void* identity = list.identity();
+        if (!identity) return texts(list.list());
+        auto [it, added] = written_.try_emplace(identity);
+        if (added) {
+            Writer part;
+            part.texts(list.list());
+            it->second = std::move(part.out);
+        }
+        comma();
+        out += it->second;
+    }
 
 private:
     void comma() {
@@ -58,6 +82,7 @@ private:
         first_ = false;
     }
     bool first_ = true;
+    std::unordered_map<const void*, std::string> written_;
 };
 
 void write_resource(Writer& w, const AssessedResource& a) {
@@ -96,6 +121,35 @@ std::size_t size_of(const AssessedResource& a) {
         for (const auto& t : *list)
             n += t.size() + 3;
     return n + n / 8; // escapes
+}
+
+// Below this many, one thread writes the whole list.
+constexpr std::size_t kSplitFrom = 4096;
+
+// Half of a long list is written on a second thread and joined after.
+void write_resources(Writer& w, const std::vector<AssessedResource>& list) {
+    w.open('[');
+    const auto write_range = [&list](Writer& to, std::size_t from, std::size_t end) {
+        for (std::size_t i = from; i < end; ++i)
+            write_resource(to, list[i]);
+    };
+    if (list.size() < kSplitFrom) {
+        write_range(w, 0, list.size());
+    } else {
+        const std::size_t half = list.size() / 2;
+        Writer second;
+        run_alongside(
+            [&] {
+                std::size_t size = 0;
+                for (std::size_t i = half; i < list.size(); ++i)
+                    size += size_of(list[i]);
+                second.out.reserve(size);
+                write_range(second, half, list.size());
+            },
+            [&] { write_range(w, 0, half); });
+        w.items(second.out);
+    }
+    w.close(']');
 }
 
 using Json = nlohmann::json;
@@ -163,10 +217,7 @@ std::string to_json_text(const AssessmentResult& r) {
     w.key("scope");
     w.opt_text(r.scope);
     w.key("resources");
-    w.open('[');
-    for (const auto& a : r.resources)
-        write_resource(w, a);
-    w.close(']');
+    write_resources(w, r.resources);
     w.key("dependencyGroups");
     w.open('[');
     for (const auto& g : r.dependency_groups) {
@@ -183,10 +234,7 @@ std::string to_json_text(const AssessmentResult& r) {
     }
     w.close(']');
     w.key("blockers");
-    w.open('[');
-    for (const auto& a : r.blockers)
-        write_resource(w, a);
-    w.close(']');
+    write_resources(w, r.blockers);
     w.key("complexity");
     w.text(r.complexity);
     w.key("summary");

@@ -213,9 +213,22 @@ void Store::save_regenerated_section(const std::string& section_id, const std::s
 }
 
 Assessment Store::add_assessment(const NewAssessment& in) {
-    Assessment a{new_id(),           in.project_id,      in.scenario,      in.scope,
-                 in.total_resources, in.supported_count, in.blocked_count, in.unknown_count,
-                 in.complexity,      in.assessment_data, now_timestamp(),  std::nullopt};
+    return add_assessment(NewAssessment(in));
+}
+
+Assessment Store::add_assessment(NewAssessment&& in) {
+    Assessment a{new_id(),
+                 std::move(in.project_id),
+                 std::move(in.scenario),
+                 std::move(in.scope),
+                 in.total_resources,
+                 in.supported_count,
+                 in.blocked_count,
+                 in.unknown_count,
+                 std::move(in.complexity),
+                 std::move(in.assessment_data),
+                 now_timestamp(),
+                 std::nullopt};
     // A whole project's result is tens of megabytes: bound in place, not copied again.
     SQLite::Statement st(
         db_, "INSERT INTO migration_assessments (id, project_id, scenario, scope, "

@@ -5,12 +5,9 @@
 
 namespace vantrel::store {
 
-void visit_resource_texts(SQLite::Database& db, const std::string& project_id,
-                          const std::function<void(const ResourceTextView&)>& visit) {
-    ScopedMemoryMap map(db);
-    sql::RowReader st(db, "SELECT id, name, type, resource_group, properties, raw_data, rowid "
-                          "FROM resources WHERE project_id = $1");
-    st.bind(1, project_id);
+namespace {
+
+void visit_rows(sql::RowReader& st, const std::function<void(const ResourceTextView&)>& visit) {
     const auto opt_view = [&st](int col) -> std::optional<std::string_view> {
         if (st.is_null(col)) return std::nullopt;
         return st.view(col);
@@ -26,6 +23,41 @@ void visit_resource_texts(SQLite::Database& db, const std::string& project_id,
         row.position = st.integer(6);
         visit(row);
     }
+}
+
+constexpr const char* kTextColumns =
+    "SELECT id, name, type, resource_group, properties, raw_data, rowid FROM resources ";
+
+} // namespace
+
+void visit_resource_texts(SQLite::Database& db, const std::string& project_id,
+                          const std::function<void(const ResourceTextView&)>& visit) {
+    ScopedMemoryMap map(db);
+    sql::RowReader st(db, std::string(kTextColumns) + "WHERE project_id = $1");
+    st.bind(1, project_id);
+    visit_rows(st, visit);
+}
+
+std::optional<PositionRange> resource_position_range(SQLite::Database& db,
+                                                     const std::string& project_id) {
+    sql::RowReader st(db, "SELECT min(rowid), max(rowid), count(*) FROM resources "
+                          "WHERE project_id = $1");
+    st.bind(1, project_id);
+    if (!st.next() || st.is_null(0)) return std::nullopt;
+    return PositionRange{st.integer(0), st.integer(1), st.integer(2)};
+}
+
+void visit_resource_texts(SQLite::Database& db, const std::string& project_id, PositionRange range,
+                          const std::function<void(const ResourceTextView&)>& visit) {
+    ScopedMemoryMap map(db);
+    // Along the table itself: a project's rows were mostly stored together, and reading
+    // them in file order beats jumping through the project index's type order.
+    sql::RowReader st(db, std::string(kTextColumns) +
+                              "NOT INDEXED WHERE project_id = $1 AND rowid BETWEEN $2 AND $3");
+    st.bind(1, project_id);
+    st.bind(2, range.first);
+    st.bind(3, range.last);
+    visit_rows(st, visit);
 }
 
 void visit_relationship_links(SQLite::Database& db, const std::string& project_id,

@@ -33,6 +33,20 @@ struct RelationshipLinkView {
 void visit_resource_texts(SQLite::Database& db, const std::string& project_id,
                           const std::function<void(const ResourceTextView&)>& visit);
 
+// The positions a project's resources lie between (both included), so that a pass can be
+// split into ranges, and how many they are; nothing for a project without resources.
+struct PositionRange {
+    std::int64_t first = 0, last = 0;
+    std::int64_t rows = 0; // only as given by resource_position_range
+};
+std::optional<PositionRange> resource_position_range(SQLite::Database& db,
+                                                     const std::string& project_id);
+
+// The project's resources whose position lies in `range`, in position order. Read along
+// the table: meant for ranges where the project's rows are most of the rows.
+void visit_resource_texts(SQLite::Database& db, const std::string& project_id, PositionRange range,
+                          const std::function<void(const ResourceTextView&)>& visit);
+
 // The project's relationships in the order Store::list_project_relationships gives them.
 void visit_relationship_links(SQLite::Database& db, const std::string& project_id,
                               const std::function<void(const RelationshipLinkView&)>& visit);

@@ -22,6 +22,11 @@ void RowReader::bind(int index, const std::string& text) {
     if (rc != SQLITE_OK) throw SQLite::Exception(db_, rc);
 }
 
+void RowReader::bind(int index, std::int64_t value) {
+    const int rc = sqlite3_bind_int64(st_, index, value);
+    if (rc != SQLITE_OK) throw SQLite::Exception(db_, rc);
+}
+
 bool RowReader::next() {
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;

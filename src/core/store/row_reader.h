@@ -27,6 +27,7 @@ public:
 
     // Parameters are numbered from 1; the text is copied.
     void bind(int index, const std::string& text);
+    void bind(int index, std::int64_t value);
     // Steps to the next row; false when there is none. Throws SQLite::Exception on error.
     bool next();
 

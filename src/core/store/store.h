@@ -97,6 +97,8 @@ public:
     void save_edited_section(const std::string& section_id, const std::string& content);
     void save_regenerated_section(const std::string& section_id, const std::string& content);
     Assessment add_assessment(const NewAssessment& input);
+    // The same, taking over the input's texts instead of copying them (tens of MB).
+    Assessment add_assessment(NewAssessment&& input);
     std::optional<Assessment> latest_assessment(const std::string& project_id);
     // Writes the report onto the assessment it analysed, named by id, so a newer run
     // made meanwhile is never overwritten.

@@ -384,6 +384,71 @@ TEST_F(AssessmentRunTest, RunAgreesWithTheEngineOverTheStoresListings) {
     }
 }
 
+// A large project is read in ranges on two connections and classified in two halves:
+// rows of another project stored in between, equal names in different ranges, unknown
+// types met on both threads and links into the other project change nothing.
+TEST_F(AssessmentRunTest, RunAgreesWithTheEngineOverInterleavedProjects) {
+    const std::string other =
+        db.store().create_project({.name = "Other", .project_type = "assessment"}).id;
+    static const char* kTypes[] = {"virtual-machine", "disk",        "key-vault",
+                                   "gadget",          "app-service", "widget"};
+    static const char* kLinks[] = {"attached_to", "uses", "connects_to", "contains"};
+    std::vector<std::string> ours, theirs;
+    db.db().exec("BEGIN");
+    for (int i = 0; i < 7400; ++i) { // over 4,096 of them in the project
+        store::NewResource in;
+        in.name = "n" + std::to_string(i % 700); // equal names far apart
+        in.type = kTypes[i % 6];
+        in.resource_group = i % 3 ? "rg-a" : "rg-b";
+        if (i % 4 == 0) in.raw_data = R"({"type":"Microsoft.Compute/virtualMachines"})";
+        in.project_id = i % 7 < 4 ? project : other;
+        (in.project_id == project ? ours : theirs).push_back(db.store().add_resource(in).id);
+    }
+    const auto link = [&](const std::string& s, const std::string& t, int i) {
+        db.store().add_relationship({.project_id = project,
+                                     .source_resource_id = s,
+                                     .target_resource_id = t,
+                                     .relationship_type = kLinks[i % 4],
+                                     .confidence = i % 5 ? 0.9 : 0.5});
+    };
+    for (std::size_t i = 0; i + 1 < ours.size(); ++i)
+        link(ours[i], ours[(i * 13 + 5) % ours.size()], static_cast<int>(i));
+    link(ours[3], theirs[2], 0); // an end in the other project
+    db.db().exec("COMMIT");
+    const std::string docs = settings::move_support_docs_url(db.store().get_settings());
+    for (const auto& input : {AssessmentInput{"different_subscription", std::nullopt},
+                              AssessmentInput{"same_sub_different_rg", "RG-B"}}) {
+        const auto stored = run_assessment(db.store(), project, input).row.assessment_data;
+        const auto expected =
+            assess(db.store().list_resources(project),
+                   db.store().list_project_relationships(project), input, catalogue(), docs);
+        if (!input.scope) {
+            EXPECT_GT(expected.dependency_groups.size(), 1u);
+        }
+        EXPECT_EQ(stored, to_json_text(expected)) << input.scenario;
+    }
+
+    // A project with few rows far apart is read whole, through its index.
+    const std::string sparse =
+        db.store().create_project({.name = "Sparse", .project_type = "assessment"}).id;
+    const auto kv =
+        db.store().add_resource({.project_id = sparse, .name = "z", .type = "key-vault"});
+    for (int i = 0; i < 5; ++i)
+        db.store().add_resource({.project_id = other, .name = "x", .type = "disk"});
+    const auto vm =
+        db.store().add_resource({.project_id = sparse, .name = "a", .type = "virtual-machine"});
+    db.store().add_relationship({.project_id = sparse,
+                                 .source_resource_id = kv.id,
+                                 .target_resource_id = vm.id,
+                                 .relationship_type = "uses",
+                                 .confidence = 0.9});
+    const auto stored = run_assessment(db.store(), sparse, {}).row.assessment_data;
+    EXPECT_EQ(stored, to_json_text(assess(db.store().list_resources(sparse),
+                                          db.store().list_project_relationships(sparse), {},
+                                          catalogue(), docs)));
+    EXPECT_NE(stored.find("dep-group-1"), std::string::npos);
+}
+
 TEST_F(AssessmentRunTest, EmptyProjectAndMissingProject) {
     const auto run = run_assessment(db.store(), project, {});
     EXPECT_EQ(run.row.total_resources, 0);
@@ -422,6 +487,71 @@ TEST_F(AssessmentRunTest, StoppedRunStoresNothing) {
     control.stop = stop.get_token();
     EXPECT_THROW(run_assessment(db.store(), project, {}, control), Stopped);
     EXPECT_EQ(db.count("SELECT count(*) FROM migration_assessments"), 0);
+}
+
+// The document as a general JSON writer makes it, member for member.
+nlohmann::ordered_json expected_json(const AssessedResource& a) {
+    const auto opt = [](const std::optional<std::string>& v) {
+        return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json();
+    };
+    return {{"resourceId", a.resource_id},
+            {"resourceName", a.resource_name},
+            {"resourceType", a.resource_type},
+            {"azureType", opt(a.azure_type)},
+            {"classification", a.classification},
+            {"prerequisites", a.prerequisites.list()},
+            {"limitations", a.limitations.list()},
+            {"dependencyGroupId", opt(a.dependency_group_id)},
+            {"manualReviewNotes", a.manual_review_notes.list()},
+            {"documentationUrl", a.documentation_url}};
+}
+
+// Long lists are written in two halves on two threads and joined: whatever the length,
+// the text is one document, with shared rule texts repeated wherever they are held.
+TEST(AssessmentJson, ListsOfAnyLengthAreOneDocument) {
+    const SharedTexts shared{"Stop \"it\" first", "tab\there", "caf\xc3\xa9"};
+    const SharedTexts other{"one"};
+    for (const std::size_t n : {0, 1, 4095, 4096, 5001}) {
+        AssessmentResult r;
+        r.scenario = "different_subscription";
+        nlohmann::ordered_json resources = nlohmann::ordered_json::array();
+        for (std::size_t i = 0; i < n; ++i) {
+            AssessedResource a;
+            a.resource_id = "id-" + std::to_string(i);
+            a.resource_name = i % 11 ? "name " + std::to_string(i) : std::string("ctl\x01\n");
+            a.resource_type = "vm";
+            if (i % 3) a.azure_type = "microsoft.compute/virtualmachines";
+            a.classification = "supported";
+            if (i % 2) a.prerequisites = shared;
+            if (i % 5 == 0) a.limitations = other;
+            if (i % 7 == 0) a.manual_review_notes = {"own note " + std::to_string(i)};
+            if (i % 4 == 0) a.dependency_group_id = "dep-group-1";
+            a.documentation_url = "https://d.test#x";
+            resources.push_back(expected_json(a));
+            r.resources.push_back(a);
+            r.blockers.push_back(std::move(a));
+        }
+        r.complexity = "LOW";
+        nlohmann::ordered_json doc = {{"scenario", r.scenario},
+                                      {"scope", nullptr},
+                                      {"resources", resources},
+                                      {"dependencyGroups", nlohmann::ordered_json::array()},
+                                      {"blockers", resources},
+                                      {"complexity", "LOW"},
+                                      {"summary",
+                                       {{"total", 0},
+                                        {"supported", 0},
+                                        {"supportedWithPrereqs", 0},
+                                        {"conditional", 0},
+                                        {"notSupported", 0},
+                                        {"requiresRecreation", 0},
+                                        {"unknown", 0}}}};
+        const std::string text = to_json_text(r);
+        EXPECT_EQ(text, doc.dump()) << n;
+        const auto parsed = parse_assessment(text);
+        ASSERT_TRUE(parsed) << n;
+        EXPECT_EQ(to_json_text(*parsed), text) << n;
+    }
 }
 
 TEST(AssessmentJson, UnreadableDocumentsAreNothing) {
