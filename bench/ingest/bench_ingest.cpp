@@ -9,6 +9,7 @@
 #include "core/store/deferred_checkpoint.h"
 #include "core/store/foreign_keys.h"
 #include "core/store/page_cache.h"
+#include "core/store/resource_binding.h"
 #include "core/store/savepoint.h"
 #include "core/store/store.h"
 #include "estate/estate_generator.h"
@@ -174,27 +175,7 @@ void BM_StorageFloor(benchmark::State& state) {
         SQLite::Statement ins(db, "INSERT INTO floor VALUES ($1, $2, $3, $4, $5, $6, $7, $8, "
                                   "$9, $10, $11, $12, $13, $14, $14)");
         for (const store::NewResource& r : rows) {
-            int index = 0;
-            const auto opt = [&](const store::OptText& value) {
-                if (value)
-                    ins.bindNoCopy(++index, *value);
-                else
-                    ins.bind(++index);
-            };
-            ins.bindNoCopy(++index, id);
-            ins.bindNoCopy(++index, r.project_id);
-            opt(r.data_source_id);
-            opt(r.azure_resource_id);
-            ins.bindNoCopy(++index, r.name);
-            ins.bindNoCopy(++index, r.type);
-            opt(r.resource_group);
-            opt(r.subscription);
-            opt(r.location);
-            opt(r.sku);
-            opt(r.tags);
-            opt(r.properties);
-            opt(r.raw_data);
-            ins.bindNoCopy(++index, now);
+            store::bind_resource(ins, id, r.project_id, r.data_source_id, r, now);
             ins.exec();
             ins.reset();
         }

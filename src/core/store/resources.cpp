@@ -2,6 +2,7 @@
 #include "core/store/clock.h"
 #include "core/store/memory_map.h"
 #include "core/store/page_cache.h"
+#include "core/store/resource_binding.h"
 #include "core/store/row_reader.h"
 #include "core/store/savepoint.h"
 #include "core/store/sql_util.h"
@@ -41,8 +42,29 @@ constexpr const char* kInsertResource =
     "resource_group, subscription, location, sku, tags, properties, raw_data, created_at, "
     "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $14)";
 
-// Every bound text outlives the statement's use of it, so none is copied (an inventory's
-// rows are tens of megabytes).
+Resource as_row(const std::string& id, const std::string& project_id, const OptText& ds,
+                const NewResource& r, const std::string& now) {
+    return Resource{id,
+                    project_id,
+                    ds,
+                    r.azure_resource_id,
+                    r.name,
+                    r.type,
+                    r.resource_group,
+                    r.subscription,
+                    r.location,
+                    r.sku,
+                    r.tags,
+                    r.properties,
+                    r.raw_data,
+                    std::nullopt,
+                    now,
+                    now};
+}
+
+} // namespace
+
+// An inventory's rows are tens of megabytes: none of their texts is copied.
 void bind_resource(SQLite::Statement& st, const std::string& id, const std::string& project_id,
                    const OptText& data_source_id, const NewResource& r, const std::string& now) {
     int index = 0;
@@ -68,28 +90,6 @@ void bind_resource(SQLite::Statement& st, const std::string& id, const std::stri
     opt(r.raw_data);
     text(now);
 }
-
-Resource as_row(const std::string& id, const std::string& project_id, const OptText& ds,
-                const NewResource& r, const std::string& now) {
-    return Resource{id,
-                    project_id,
-                    ds,
-                    r.azure_resource_id,
-                    r.name,
-                    r.type,
-                    r.resource_group,
-                    r.subscription,
-                    r.location,
-                    r.sku,
-                    r.tags,
-                    r.properties,
-                    r.raw_data,
-                    std::nullopt,
-                    now,
-                    now};
-}
-
-} // namespace
 
 DataSource Store::create_data_source(const std::string& project_id, const std::string& source_type,
                                      const OptText& file_name, OptInt file_size) {
