@@ -290,6 +290,16 @@ struct PdfCanvas::Impl {
         return once.width;
     }
 
+    // An operation placed by four lengths in millimetres (a box, or a line's two ends).
+    static Op placed(Op::Kind kind, double x, double y, double w, double h) {
+        Op op{kind};
+        op.x = pt(x);
+        op.y = pt(y);
+        op.w = pt(w);
+        op.h = pt(h);
+        return op;
+    }
+
     void add(int page, const Op& op) {
         pages[static_cast<std::size_t>(page - 1)].ops.push_back(op);
     }
@@ -483,35 +493,23 @@ std::string PdfCanvas::fit(std::string_view s, const FontSpec& font, double size
 void PdfCanvas::line(double x1, double y1, double x2, double y2, const Rgb& colour,
                      double width_mm) {
     if (current_ == 0) return;
-    Impl::Op op{Impl::Op::Kind::Line};
+    Impl::Op op = Impl::placed(Impl::Op::Kind::Line, x1, y1, x2, y2);
     op.colour = colour;
-    op.x = pt(x1);
-    op.y = pt(y1);
-    op.w = pt(x2);
-    op.h = pt(y2);
     op.line_width = pt(width_mm);
     impl_->add(current_, op);
 }
 
 void PdfCanvas::fill_rect(double x, double y, double w, double h, const Rgb& colour) {
     if (current_ == 0) return;
-    Impl::Op op{Impl::Op::Kind::Rect};
+    Impl::Op op = Impl::placed(Impl::Op::Kind::Rect, x, y, w, h);
     op.colour = colour;
-    op.x = pt(x);
-    op.y = pt(y);
-    op.w = pt(w);
-    op.h = pt(h);
     impl_->add(current_, op);
 }
 
 void PdfCanvas::rounded_rect(double x, double y, double w, double h, double radius, const Rgb* fill,
                              const Rgb* stroke, double stroke_width) {
     if (current_ == 0) return;
-    Impl::Op op{Impl::Op::Kind::RoundedRect};
-    op.x = pt(x);
-    op.y = pt(y);
-    op.w = pt(w);
-    op.h = pt(h);
+    Impl::Op op = Impl::placed(Impl::Op::Kind::RoundedRect, x, y, w, h);
     op.r = std::min({pt(radius), op.w / 2, op.h / 2});
     if (fill) {
         op.fill = true;
