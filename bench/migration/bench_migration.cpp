@@ -136,8 +136,8 @@ void BM_ReadResourceTypes(benchmark::State& state) {
             if (!extract)
                 typed += row.raw_data.has_value();
             else
-                typed += migration::assessment_azure_type(row.type, row.raw_data, row.properties)
-                             .has_value();
+                typed += migration::assessment_type(row.type, row.raw_data, row.properties)
+                             .azure_type.has_value();
         });
     }
     state.counters["typed"] = static_cast<double>(typed);

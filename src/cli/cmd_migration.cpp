@@ -37,7 +37,10 @@ int assess(Context& c) {
     }
     const auto& r = run.result;
     const auto& s = r.summary;
-    c.out << "Assessment complete: " << s.total << " resources evaluated\n\n";
+    c.out << "Assessment complete: " << s.total << " resources evaluated\n";
+    if (const auto line = migration::excluded_containers_line(r.excluded_containers); !line.empty())
+        c.out << line << '\n';
+    c.out << '\n';
     const std::pair<const char*, std::string> lines[] = {
         {"Scenario", r.scenario},
         {"Scope", r.scope.value_or("All Resource Groups")},

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace vantrel::testing {
@@ -64,6 +65,42 @@ TEST_F(CliMigration, AssessPrintsTheSummaryOrTheStoredDocument) {
     EXPECT_EQ(doc["summary"]["total"], 1);
     // Exactly the stored text: compact, members in their order.
     EXPECT_EQ(json.out, doc.dump() + "\n");
+}
+
+// A portal export names types as the portal shows them; none of these blocks a move, and
+// the subscription and resource-group rows are counted apart instead of assessed.
+TEST_F(CliMigration, APortalExportAssessesWithoutFalseBlockers) {
+    const auto created = run("projects create --name Portal --type assessment --json");
+    ASSERT_EQ(created.exit_code, 0) << created.err;
+    const std::string id = nlohmann::json::parse(created.out)["id"];
+    const auto csv = cli.dir / "portal.csv";
+    std::ofstream(csv) << "NAME,TYPE,RESOURCE GROUP,LOCATION,SUBSCRIPTION\n"
+                          "log-ops,Log Analytics workspace,rg-ops,East US,Contoso\n"
+                          "sqldb-orders,SQL database,rg-data,East US,Contoso\n"
+                          "vnet-hub,Virtual network,rg-net,East US,Contoso\n"
+                          "rg-ops,Resource group,,East US,Contoso\n"
+                          "rg-data,Resource group,,East US,Contoso\n"
+                          "Contoso,Subscription,,,Contoso\n";
+    ASSERT_EQ(cli.run({"import", id, csv.string()}).exit_code, 0);
+    const auto text = run("assess " + id);
+    ASSERT_EQ(text.exit_code, 0) << text.err;
+    EXPECT_NE(text.out.find("Assessment complete: 3 resources evaluated\n3 containers "
+                            "(subscriptions and resource groups) are not moved themselves and "
+                            "were left out.\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_EQ(text.out.find("Blockers"), std::string::npos) << text.out;
+
+    const auto doc = nlohmann::json::parse(run("assess " + id + " --json").out);
+    EXPECT_EQ(doc["excludedContainers"], 3);
+    EXPECT_TRUE(doc["blockers"].empty());
+    std::map<std::string, std::string> azure;
+    for (const auto& r : doc["resources"])
+        azure[r["resourceName"]] = r["azureType"];
+    EXPECT_EQ(azure, (std::map<std::string, std::string>{
+                         {"log-ops", "microsoft.operationalinsights/workspaces"},
+                         {"sqldb-orders", "microsoft.sql/servers/databases"},
+                         {"vnet-hub", "microsoft.network/virtualnetworks"}}));
 }
 
 TEST_F(CliMigration, AssessRefusesBadInput) {

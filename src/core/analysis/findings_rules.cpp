@@ -145,9 +145,10 @@ public:
             if (confidence < 0.6) ++low_confidence;
         if (low_confidence > 3)
             add("observation", "info", "operations", "Resource relationships partially inferred",
+                // The threshold is named because the screen's badges call 0.6 "medium".
                 std::to_string(low_confidence) +
-                    " resource relationships were identified with low confidence. Consider "
-                    "validating these relationships.");
+                    " resource relationships have a confidence below 0.6. Consider validating "
+                    "these relationships.");
         std::size_t completed = 0, failed = 0;
         for (const Inspection& i : inspections_) {
             if (i.status == "completed") ++completed;

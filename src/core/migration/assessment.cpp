@@ -8,21 +8,64 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <unordered_map>
+#include <utility>
 
 namespace vantrel::migration {
 
 namespace {
 
-// Normalised type -> the first Azure type the table lists for it.
-const std::unordered_map<std::string_view, std::string_view>& first_azure_type_by_kind() {
+// For each normalised type that several Azure types share, the Azure type that is that
+// kind itself: the table lists its types in matching order, and the first of them is often
+// a neighbour ("log-analytics" begins with network watchers, "database" with SQL servers).
+constexpr std::pair<std::string_view, std::string_view> kOwnAzureType[] = {
+    {"app-service", "microsoft.web/sites"},
+    {"cognitive-services", "microsoft.cognitiveservices/accounts"},
+    {"database", "microsoft.sql/servers/databases"},
+    {"disk", "microsoft.compute/disks"},
+    {"dns-zone", "microsoft.network/dnszones"},
+    {"event-hub", "microsoft.eventhub/namespaces"},
+    {"firewall", "microsoft.network/azurefirewalls"},
+    {"key-vault", "microsoft.keyvault/vaults"},
+    {"load-balancer", "microsoft.network/loadbalancers"},
+    {"log-analytics", "microsoft.operationalinsights/workspaces"},
+    {"managed-identity", "microsoft.managedidentity/userassignedidentities"},
+    {"nsg", "microsoft.network/networksecuritygroups"},
+    {"storage-account", "microsoft.storage/storageaccounts"},
+    {"subscription", "microsoft.resources/subscriptions"},
+    {"virtual-network-gateway", "microsoft.network/virtualnetworkgateways"},
+};
+
+// Normalised type -> its own Azure type, else the only (or first) one the table lists.
+const std::unordered_map<std::string_view, std::string_view>& azure_type_by_kind() {
     static const auto table = [] {
-        std::unordered_map<std::string_view, std::string_view> m;
+        std::unordered_map<std::string_view, std::string_view> m(std::begin(kOwnAzureType),
+                                                                 std::end(kOwnAzureType));
         for (const auto& [azure, kind] : ingest::normalised_type_table())
             m.try_emplace(kind, azure);
         return m;
     }();
     return table;
+}
+
+bool is_container(std::string_view normalised, const std::optional<std::string>& azure_type) {
+    if (normalised == "subscription" || normalised == "resource-group" ||
+        normalised == "management-group")
+        return true;
+    if (!azure_type) return false;
+    const std::string azure = ingest::ascii_lower(*azure_type);
+    return azure == "microsoft.resources/subscriptions" ||
+           azure == "microsoft.resources/resourcegroups" ||
+           azure == "microsoft.resources/subscriptions/resourcegroups" ||
+           azure == "microsoft.management/managementgroups";
+}
+
+// "a/b/c" -> "a/b"; nothing once only the namespace and one type are left.
+std::optional<std::string_view> parent_type(std::string_view azure_type) {
+    const std::size_t last = azure_type.rfind('/');
+    if (last == std::string_view::npos || azure_type.find('/') == last) return std::nullopt;
+    return azure_type.substr(0, last);
 }
 
 // One bit per strong type, in sorted order, so a group's reason lists them sorted.
@@ -79,20 +122,39 @@ private:
 
 } // namespace
 
-// Rows that carry a full provider type in `type` ("Microsoft.KeyVault/vaults") and nothing
-// else to read it from go by their effective type like every other row.
-std::optional<std::string> assessment_azure_type(std::string_view type,
-                                                 std::optional<std::string_view> raw_data,
-                                                 std::optional<std::string_view> properties) {
-    if (auto found = discovery::extract_azure_type_of(raw_data, properties)) return found;
-    const auto& kinds = first_azure_type_by_kind();
-    const auto it = kinds.find(ingest::effective_type(type));
+std::optional<std::string_view> fallback_azure_type(std::string_view normalised_type) {
+    const auto& kinds = azure_type_by_kind();
+    const auto it = kinds.find(normalised_type);
     if (it == kinds.end()) return std::nullopt;
-    return std::string(it->second);
+    return it->second;
 }
 
-std::optional<std::string> assessment_azure_type(const store::Resource& row) {
-    return assessment_azure_type(row.type, row.raw_data, row.properties);
+// Rows that carry a full provider type in `type` ("Microsoft.KeyVault/vaults") and nothing
+// else to read it from go by their effective type like every other row.
+AssessmentType assessment_type(std::string_view type, std::optional<std::string_view> raw_data,
+                               std::optional<std::string_view> properties) {
+    AssessmentType out;
+    out.azure_type = discovery::extract_azure_type_of(raw_data, properties);
+    const std::string normalised = ingest::effective_type(type);
+    if (!out.azure_type)
+        if (const auto fallback = fallback_azure_type(normalised))
+            out.azure_type = std::string(*fallback);
+    out.container = is_container(normalised, out.azure_type);
+    return out;
+}
+
+AssessmentType assessment_type(const store::Resource& row) {
+    return assessment_type(row.type, row.raw_data, row.properties);
+}
+
+std::string excluded_containers_line(std::int64_t count) {
+    if (count <= 0) return {};
+    if (count == 1)
+        return "1 container (a subscription or resource group) is not moved itself and was left "
+               "out.";
+    return std::to_string(count) +
+           " containers (subscriptions and resource groups) are not moved themselves and were "
+           "left out.";
 }
 
 std::string complexity_of(const AssessmentSummary& s, std::size_t groups) {
@@ -142,7 +204,30 @@ AssessedResource Assessor::classify(std::string id, std::string name, std::strin
     a.resource_type = std::move(type);
     a.azure_type = std::move(azure_type);
     const MoveRule* rule = a.azure_type ? catalogue_.find(*a.azure_type) : nullptr;
-    if (rule) {
+    // A child type without a row of its own (a subnet) moves with its parent resource.
+    const MoveRule* parent = nullptr;
+    if (!rule && a.azure_type)
+        for (auto up = parent_type(*a.azure_type); up && !parent; up = parent_type(*up))
+            parent = catalogue_.find(*up);
+    if (parent) {
+        a.classification = to_resource_group_ ? parent->move_support.resource_group
+                                              : parent->move_support.subscription;
+        auto [it, added] = cache.rules.try_emplace(parent);
+        if (added)
+            it->second = {parent->prerequisites, parent->limitations, parent->dependency_notes,
+                          documentation_url(*parent, docs_base_)};
+        a.prerequisites = it->second.prerequisites;
+        a.limitations = it->second.limitations;
+        a.documentation_url = it->second.documentation_url;
+        auto [child, first] = cache.children.try_emplace(*a.azure_type);
+        if (first) {
+            std::vector<std::string> notes{"Moves with its parent " + parent->azure_type};
+            notes.insert(notes.end(), parent->dependency_notes.begin(),
+                         parent->dependency_notes.end());
+            child->second = std::move(notes);
+        }
+        a.manual_review_notes = child->second;
+    } else if (rule) {
         a.classification = to_resource_group_ ? rule->move_support.resource_group
                                               : rule->move_support.subscription;
         auto [it, added] = cache.rules.try_emplace(rule);
@@ -267,7 +352,11 @@ AssessmentResult assess(const std::vector<store::Resource>& resources,
     assessor.reserve(resources.size());
     for (const auto& row : resources) {
         if (!assessor.in_scope(row.resource_group)) continue;
-        assessor.add_resource(row.id, row.name, row.type, assessment_azure_type(row));
+        auto typed = assessment_type(row);
+        if (typed.container)
+            assessor.add_excluded_containers(1);
+        else
+            assessor.add_resource(row.id, row.name, row.type, std::move(typed.azure_type));
     }
     for (const auto& rel : relationships)
         assessor.add_relationship(rel.source_resource_id, rel.target_resource_id,

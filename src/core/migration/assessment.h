@@ -54,19 +54,34 @@ struct AssessmentResult {
     std::vector<AssessedResource> blockers; // copies, in resources order
     std::string complexity;                 // LOW, MEDIUM, HIGH, VERY_HIGH
     AssessmentSummary summary;
+    // Subscriptions, resource groups and management groups in scope: they hold what moves
+    // but do not move themselves, so they are left out of everything above.
+    std::int64_t excluded_containers = 0;
 };
+
+// "N containers (subscriptions and resource groups) are not moved themselves and were left
+// out.", for a result that left any out; empty otherwise.
+std::string excluded_containers_line(std::int64_t count);
 
 struct AssessmentInput {
     std::string scenario = std::string(kDifferentSubscription); // anything else: subscription
     std::optional<std::string> scope; // a resource-group name, compared case-insensitively
 };
 
-// The Azure type a row is looked up by: from its raw data or properties, else the first
-// Azure type the normalised type table lists for its `type`; nothing otherwise.
-std::optional<std::string> assessment_azure_type(const store::Resource& row);
-std::optional<std::string> assessment_azure_type(std::string_view type,
-                                                 std::optional<std::string_view> raw_data,
-                                                 std::optional<std::string_view> properties);
+// How a row takes part in an assessment: the Azure type it is looked up by (from its raw
+// data or properties, else its normalised type's own Azure type; nothing otherwise), and
+// whether it is a container rather than a resource that moves.
+struct AssessmentType {
+    std::optional<std::string> azure_type;
+    bool container = false;
+};
+AssessmentType assessment_type(const store::Resource& row);
+AssessmentType assessment_type(std::string_view type, std::optional<std::string_view> raw_data,
+                               std::optional<std::string_view> properties);
+
+// The Azure type a normalised type stands for when a row names nothing more precise: for a
+// normalised type that several Azure types share, the one that is that kind itself.
+std::optional<std::string_view> fallback_azure_type(std::string_view normalised_type);
 
 // "LOW" ... "VERY_HIGH" from the summary and the number of dependency groups.
 std::string complexity_of(const AssessmentSummary& summary, std::size_t groups);
@@ -81,6 +96,8 @@ public:
     void reserve(std::size_t resources) { result_.resources.reserve(resources); }
     // False for a row outside the scope; such rows are not added.
     bool in_scope(std::optional<std::string_view> resource_group) const;
+    // A container row in scope: counted, never classified.
+    void add_excluded_containers(std::int64_t count) { result_.excluded_containers += count; }
     void add_resource(std::string id, std::string name, std::string type,
                       std::optional<std::string> azure_type);
 
@@ -92,7 +109,8 @@ public:
     };
     struct TextCache {
         std::unordered_map<const MoveRule*, RuleTexts> rules;
-        std::unordered_map<std::string, SharedTexts> unknown; // by the type named
+        std::unordered_map<std::string, SharedTexts> unknown;  // by the type named
+        std::unordered_map<std::string, SharedTexts> children; // by the child's Azure type
     };
     // add_resource in two steps, so that rows can be classified on several threads (each
     // with its own cache) and then added at once, in the store's name order.

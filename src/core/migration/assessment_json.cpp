@@ -251,6 +251,8 @@ std::string to_json_text(const AssessmentResult& r) {
         w.number(v);
     }
     w.close('}');
+    w.key("excludedContainers");
+    w.number(r.excluded_containers);
     w.close('}');
     return std::move(w.out);
 }
@@ -288,6 +290,7 @@ std::optional<AssessmentResult> parse_assessment(const std::string& text) {
         r.summary.requires_recreation = count_of(*s, "requiresRecreation");
         r.summary.unknown = count_of(*s, "unknown");
     }
+    r.excluded_containers = count_of(doc, "excludedContainers"); // 0 in rows stored before it
     return r;
 }
 

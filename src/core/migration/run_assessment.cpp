@@ -38,23 +38,33 @@ struct ReadLink {
 // alongside, the relationships in the store's order.
 struct ReadInventory {
     std::vector<ReadRow> rows;
+    std::int64_t containers = 0;
     std::optional<std::vector<ReadLink>> links;
+};
+
+// The rows read by one connection over one range, and the containers passed over there.
+struct ReadPart {
+    std::vector<ReadRow> rows;
+    std::int64_t containers = 0;
 };
 
 class RowCollector {
 public:
-    RowCollector(const Assessor& assessor, std::vector<ReadRow>& rows)
-        : assessor_(assessor), rows_(rows) {}
+    RowCollector(const Assessor& assessor, ReadPart& part) : assessor_(assessor), part_(part) {}
     void operator()(const store::ResourceTextView& row) const {
         if (!assessor_.in_scope(row.resource_group)) return;
-        rows_.push_back({std::string(row.id), std::string(row.name), std::string(row.type),
-                         assessment_azure_type(row.type, row.raw_data, row.properties),
-                         row.position});
+        auto typed = assessment_type(row.type, row.raw_data, row.properties);
+        if (typed.container) {
+            ++part_.containers;
+            return;
+        }
+        part_.rows.push_back({std::string(row.id), std::string(row.name), std::string(row.type),
+                              std::move(typed.azure_type), row.position});
     }
 
 private:
     const Assessor& assessor_;
-    std::vector<ReadRow>& rows_;
+    ReadPart& part_;
 };
 
 std::vector<ReadLink> read_links(SQLite::Database& db, const std::string& project_id) {
@@ -81,7 +91,10 @@ ReadInventory read_inventory(store::Store& store, const std::string& project_id,
     ReadInventory out;
     store::SharedSnapshot snapshot(store.database());
     if (!snapshot.ready()) {
-        store::visit_resource_texts(store.database(), project_id, RowCollector(assessor, out.rows));
+        ReadPart whole;
+        store::visit_resource_texts(store.database(), project_id, RowCollector(assessor, whole));
+        out.rows = std::move(whole.rows);
+        out.containers = whole.containers;
         return out;
     }
     SQLite::Database& first = snapshot.first();
@@ -96,7 +109,7 @@ ReadInventory read_inventory(store::Store& store, const std::string& project_id,
         for (std::int64_t at = span->first; at <= span->last; at += step)
             ranges.push_back({at, std::min(span->last, at + step - 1)});
     }
-    std::vector<std::vector<ReadRow>> parts(ranges.size() + 1); // the last: read whole
+    std::vector<ReadPart> parts(ranges.size() + 1); // the last: read whole
     std::atomic<std::size_t> next{0};
     const auto read_ranges = [&](SQLite::Database& connection) {
         store::ScopedMemoryMap map(connection);
@@ -123,10 +136,12 @@ ReadInventory read_inventory(store::Store& store, const std::string& project_id,
         });
     std::size_t total = 0;
     for (const auto& part : parts)
-        total += part.size();
+        total += part.rows.size();
     out.rows.reserve(total);
-    for (auto& part : parts)
-        std::move(part.begin(), part.end(), std::back_inserter(out.rows));
+    for (auto& part : parts) {
+        std::move(part.rows.begin(), part.rows.end(), std::back_inserter(out.rows));
+        out.containers += part.containers;
+    }
     return out;
 }
 
@@ -222,6 +237,7 @@ AssessmentRun run_assessment(store::Store& store, const std::string& project_id,
     control.throw_if_stopped();
 
     control.report("Assessing resources...", 0, read.rows.size());
+    assessor.add_excluded_containers(read.containers);
     add_inventory(assessor, read, store, project_id);
     read = {};
     AssessmentRun run;

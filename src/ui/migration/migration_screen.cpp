@@ -155,6 +155,10 @@ MigrationScreen::MigrationScreen(AppContext& context, QString project_id, QWidge
     complexity_col->addWidget(unknown_);
     figures->addWidget(complexity_card, 1);
     results->addLayout(figures);
+    containers_ = style::make_label("", "muted", results_);
+    containers_->setWordWrap(true);
+    containers_->hide();
+    results->addWidget(containers_);
 
     // The AI migration analysis comes with its own work.
     auto* actions = new QHBoxLayout;
@@ -248,6 +252,10 @@ QString MigrationScreen::complexity() const {
 
 QString MigrationScreen::unknown_line() const {
     return unknown_->text();
+}
+
+QString MigrationScreen::containers_line() const {
+    return containers_->isHidden() ? QString() : containers_->text();
 }
 
 void MigrationScreen::update_run_button() {
@@ -348,6 +356,9 @@ void MigrationScreen::show_result(std::shared_ptr<const migration::AssessmentRes
     figures_[2].second->setText(QString::number(s.not_supported + s.requires_recreation));
     complexity_->set(qs(r.complexity), complexity_look(r.complexity));
     unknown_->setText(QString("%1 unknown").arg(s.unknown));
+    const auto containers = migration::excluded_containers_line(r.excluded_containers);
+    containers_->setText(qs(containers));
+    containers_->setVisible(!containers.empty());
     fill_blockers(r);
     fill_groups(r);
     model_->set_result(shown_);

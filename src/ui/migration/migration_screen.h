@@ -57,6 +57,8 @@ public:
     QString figure(const QString& caption) const;
     QString complexity() const;
     QString unknown_line() const;
+    // Empty and hidden when the result left no container out.
+    QString containers_line() const;
 
     void run_assessment();
     // Saves the shown assessment to a path already chosen (the dialog is the button's).
@@ -85,6 +87,7 @@ private:
     std::vector<std::pair<QString, QLabel*>> figures_;
     Badge* complexity_;
     QLabel* unknown_;
+    QLabel* containers_; // how many containers the result left out, when any
     QWidget* blockers_card_;
     QLabel* blockers_title_;
     QVBoxLayout* blockers_;

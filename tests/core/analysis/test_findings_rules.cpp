@@ -244,8 +244,8 @@ TEST_F(FindingsTest, LowConfidenceRelationshipsNeedMoreThanThree) {
             EXPECT_FALSE(found);
         } else {
             ASSERT_TRUE(found);
-            EXPECT_EQ(found->description, "4 resource relationships were identified with low "
-                                          "confidence. Consider validating these relationships.");
+            EXPECT_EQ(found->description, "4 resource relationships have a confidence below "
+                                          "0.6. Consider validating these relationships.");
             EXPECT_EQ(found->severity, "info");
         }
     }

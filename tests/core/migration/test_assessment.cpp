@@ -1,15 +1,20 @@
 // The assessment engine: how a row's Azure type is found, scope, dependency groups over
 // strong relationships, the complexity borders, and a run stored through the data layer.
+#include "core/analysis/analysis_run.h"
+#include "core/ingest/type_vocabulary.h"
 #include "core/migration/assessment.h"
 #include "core/migration/assessment_json.h"
 #include "core/migration/catalogue.h"
 #include "core/migration/run_assessment.h"
 #include "core/settings/move_support_docs.h"
+#include "core/store/demo_seed.h"
 #include "fixtures/test_db.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <map>
+#include <set>
 #include <stop_token>
 
 namespace vantrel::migration {
@@ -66,19 +71,24 @@ TEST(Assessment, AzureTypeAndClassificationOfARow) {
         {"invalid raw data, properties next",
          row("a", "other", {}, "{not json", R"({"type":"Microsoft.Network/privateEndpoints"})"),
          "same_sub_different_rg", "microsoft.network/privateendpoints", "NOT_SUPPORTED"},
-        {"log-analytics picks the first listed type", row("a", "log-analytics"),
-         "different_subscription", "microsoft.network/networkwatchers", "NOT_SUPPORTED"},
+        {"log-analytics is the workspace, not the first type listed under it",
+         row("a", "log-analytics"), "different_subscription",
+         "microsoft.operationalinsights/workspaces", "SUPPORTED"},
         {"same row, resource-group move", row("a", "log-analytics"), "same_sub_different_rg",
-         "microsoft.network/networkwatchers", "SUPPORTED"},
-        {"any other scenario is a subscription move", row("a", "log-analytics"), "elsewhere",
-         "microsoft.network/networkwatchers", "NOT_SUPPORTED"},
+         "microsoft.operationalinsights/workspaces", "SUPPORTED"},
+        {"a portal SQL database is a database, not its server", row("a", "SQL database"),
+         "different_subscription", "microsoft.sql/servers/databases",
+         "SUPPORTED_WITH_PREREQUISITES"},
+        {"any other scenario is a subscription move", row("a", "private-endpoint"), "elsewhere",
+         "microsoft.network/privateendpoints", "NOT_SUPPORTED"},
         {"disk", row("a", "disk"), "different_subscription", "microsoft.compute/disks",
          "SUPPORTED"},
-        {"subscription", row("a", "subscription"), "different_subscription",
-         "microsoft.subscription", "UNKNOWN_REQUIRES_REVIEW"},
         {"a stored Azure type is never looked up itself, its effective type is",
          row("a", "microsoft.insights/metricalerts"), "different_subscription",
-         "microsoft.network/networkwatchers", "NOT_SUPPORTED"},
+         "microsoft.operationalinsights/workspaces", "SUPPORTED"},
+        {"a child type without a row moves with its parent", row("a", "subnet"),
+         "different_subscription", "microsoft.network/virtualnetworks/subnets",
+         "SUPPORTED_WITH_PREREQUISITES"},
         {"a full provider type with nothing else to read", row("a", "Microsoft.KeyVault/vaults"),
          "different_subscription", "microsoft.keyvault/vaults", "SUPPORTED_WITH_PREREQUISITES"},
         {"unknown kind", row("a", "gadget"), "different_subscription", std::nullopt,
@@ -96,7 +106,8 @@ TEST(Assessment, AzureTypeAndClassificationOfARow) {
 TEST(Assessment, RuleTextsOrTheManualReviewNote) {
     const auto result = run({row("vm", "virtual-machine"),
                              row("fn", "other", {}, R"({"type":"microsoft.web/sites/functions"})"),
-                             row("gz", "gadget")});
+                             row("gz", "gadget"),
+                             row("wd", "other", {}, R"({"type":"microsoft.gadgets/widgets"})")});
     const auto& vm = result.resources[0];
     EXPECT_EQ(vm.prerequisites.size(), 4u);
     EXPECT_EQ(vm.limitations.size(), 3u);
@@ -104,16 +115,105 @@ TEST(Assessment, RuleTextsOrTheManualReviewNote) {
         vm.manual_review_notes,
         std::vector<std::string>{"Must move NICs, managed disks, and availability set together"});
     EXPECT_EQ(vm.documentation_url, std::string(kDocs) + "#microsoftcompute");
-    EXPECT_EQ(
-        result.resources[1].manual_review_notes,
-        std::vector<std::string>{
-            "No migration rule found for microsoft.web/sites/functions. Manual review required."});
-    EXPECT_EQ(result.resources[1].documentation_url, kDocs);
-    EXPECT_TRUE(result.resources[1].prerequisites.empty());
+    // A child type without a rule of its own takes its parent's, and says so.
+    const auto& fn = result.resources[1];
+    EXPECT_EQ(fn.classification, "SUPPORTED_WITH_PREREQUISITES");
+    EXPECT_EQ(fn.manual_review_notes,
+              (std::vector<std::string>{
+                  "Moves with its parent microsoft.web/sites",
+                  "Must move with App Service Plan and all sibling apps on the same plan"}));
+    EXPECT_EQ(fn.documentation_url, std::string(kDocs) + "#microsoftweb");
     EXPECT_EQ(
         result.resources[2].manual_review_notes,
         std::vector<std::string>{"No migration rule found for gadget. Manual review required."});
+    const auto& widget = result.resources[3];
+    EXPECT_EQ(
+        widget.manual_review_notes,
+        std::vector<std::string>{
+            "No migration rule found for microsoft.gadgets/widgets. Manual review required."});
+    EXPECT_EQ(widget.documentation_url, kDocs);
+    EXPECT_TRUE(widget.prerequisites.empty());
     EXPECT_EQ(result.summary.unknown, 2);
+}
+
+// Every normalised type that several Azure types share falls back to the one that is that
+// kind itself; a new shared type fails here until its fallback has been chosen.
+TEST(Assessment, FallbackAzureTypeOfEverySharedNormalisedType) {
+    const std::map<std::string, std::string> expected = {
+        {"app-service", "microsoft.web/sites"},
+        {"cognitive-services", "microsoft.cognitiveservices/accounts"},
+        {"database", "microsoft.sql/servers/databases"},
+        {"disk", "microsoft.compute/disks"},
+        {"dns-zone", "microsoft.network/dnszones"},
+        {"event-hub", "microsoft.eventhub/namespaces"},
+        {"firewall", "microsoft.network/azurefirewalls"},
+        {"key-vault", "microsoft.keyvault/vaults"},
+        {"load-balancer", "microsoft.network/loadbalancers"},
+        {"log-analytics", "microsoft.operationalinsights/workspaces"},
+        {"managed-identity", "microsoft.managedidentity/userassignedidentities"},
+        {"nsg", "microsoft.network/networksecuritygroups"},
+        {"storage-account", "microsoft.storage/storageaccounts"},
+        {"subscription", "microsoft.resources/subscriptions"},
+        {"virtual-network-gateway", "microsoft.network/virtualnetworkgateways"},
+    };
+    std::map<std::string, int> types_per_kind;
+    for (const auto& [azure, kind] : ingest::normalised_type_table())
+        ++types_per_kind[std::string(kind)];
+    std::set<std::string> shared;
+    for (const auto& [kind, count] : types_per_kind)
+        if (count > 1) shared.insert(kind);
+    std::set<std::string> listed;
+    for (const auto& [kind, azure] : expected)
+        listed.insert(kind);
+    EXPECT_EQ(shared, listed);
+    for (const auto& [kind, azure] : expected) {
+        EXPECT_EQ(fallback_azure_type(kind), azure) << kind;
+        // The fallback is one of the kind's own types and has a rule, or is a container.
+        EXPECT_TRUE(catalogue().find(azure) || kind == "subscription") << kind;
+    }
+    EXPECT_EQ(fallback_azure_type("vnet"), "microsoft.network/virtualnetworks");
+    EXPECT_EQ(fallback_azure_type("gadget"), std::nullopt);
+}
+
+// Subscriptions and resource groups hold what moves; they are neither classified nor
+// counted, and their "contains" links never join their whole content into one group.
+TEST(Assessment, ContainersAreLeftOutAndCounted) {
+    const std::vector<store::Resource> rows = {
+        row("sub", "subscription"),
+        row("rg-a", "resource-group", "rg-a"),
+        row("rg-b", "Resource group", "rg-b"),
+        row("mg", "other", {}, R"({"type":"Microsoft.Management/managementGroups"})"),
+        row("vm", "virtual-machine", "rg-a"),
+        row("disk", "disk", "rg-a"),
+        row("kv", "key-vault", "rg-b"),
+        row("st", "storage-account", "rg-b"),
+    };
+    const std::vector<store::Relationship> links = {
+        link("sub", "contains", "rg-a"),   link("sub", "contains", "rg-b"),
+        link("rg-a", "contains", "vm"),    link("rg-a", "contains", "disk"),
+        link("rg-b", "contains", "kv"),    link("rg-b", "contains", "st"),
+        link("disk", "attached_to", "vm"),
+    };
+    const auto result = run(rows, links);
+    std::vector<std::string> ids;
+    for (const auto& a : result.resources)
+        ids.push_back(a.resource_id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"vm", "disk", "kv", "st"}));
+    EXPECT_EQ(result.excluded_containers, 4);
+    EXPECT_EQ(result.summary.total, 4);
+    EXPECT_TRUE(result.blockers.empty());
+    ASSERT_EQ(result.dependency_groups.size(), 1u);
+    EXPECT_EQ(result.dependency_groups[0].resource_ids, (std::vector<std::string>{"disk", "vm"}));
+    EXPECT_EQ(result.dependency_groups[0].reason, "Resources linked by attached_to relationship");
+    EXPECT_EQ(excluded_containers_line(result.excluded_containers),
+              "4 containers (subscriptions and resource groups) are not moved themselves and were "
+              "left out.");
+    EXPECT_EQ(excluded_containers_line(0), "");
+
+    // A scoped run counts only the containers of its group.
+    const auto scoped = run(rows, links, "same_sub_different_rg", "RG-A");
+    EXPECT_EQ(scoped.excluded_containers, 1);
+    EXPECT_EQ(scoped.summary.total, 2);
 }
 
 TEST(Assessment, ScopeIsACaseBlindResourceGroup) {
@@ -287,7 +387,9 @@ TEST_F(AssessmentRunTest, StoresTheRowAndTheDocumentInOrder) {
     for (const auto& [k, v] : doc.items())
         keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"scenario", "scope", "resources", "dependencyGroups",
-                                              "blockers", "complexity", "summary"}));
+                                              "blockers", "complexity", "summary",
+                                              "excludedContainers"}));
+    EXPECT_EQ(doc["excludedContainers"], 0);
     keys.clear();
     for (const auto& [k, v] : doc["resources"][0].items())
         keys.push_back(k);
@@ -325,6 +427,38 @@ TEST_F(AssessmentRunTest, StoresTheRowAndTheDocumentInOrder) {
     EXPECT_EQ(db.store().latest_assessment(project)->id, second.row.id);
     EXPECT_EQ(second.row.scope, "RG-APP");
     EXPECT_EQ(second.row.total_resources, 3);
+}
+
+// The demo estate, mapped first: its subscriptions and resource groups are left out, its
+// subnets move with their virtual network, and nothing it holds blocks a move.
+TEST_F(AssessmentRunTest, TheDemoProjectIsAssessedByItsRealResources) {
+    store::load_demo_data(db.store());
+    analysis::map_and_generate(db.store(), store::kDemoProjectId);
+    for (const char* scenario : {"different_subscription", "same_sub_different_rg"}) {
+        SCOPED_TRACE(scenario);
+        const auto run = run_assessment(db.store(), store::kDemoProjectId, {scenario, {}});
+        const auto& r = run.result;
+        EXPECT_EQ(r.excluded_containers, 5); // two subscriptions, three resource groups
+        EXPECT_EQ(r.summary.total, 22);
+        EXPECT_TRUE(r.blockers.empty());
+        EXPECT_EQ(r.summary.unknown, 0);
+        // Only "contains" links from containers could join them, and those are gone.
+        EXPECT_TRUE(r.dependency_groups.empty());
+        EXPECT_EQ(r.complexity, "MEDIUM"); // 16 with prerequisites against 5 supported
+        int subnets = 0;
+        for (const auto& a : r.resources) {
+            EXPECT_NE(ingest::effective_type(a.resource_type), "resource-group");
+            EXPECT_NE(ingest::effective_type(a.resource_type), "subscription");
+            if (a.azure_type != "microsoft.network/virtualnetworks/subnets") continue;
+            ++subnets;
+            EXPECT_EQ(a.classification, "SUPPORTED_WITH_PREREQUISITES");
+            ASSERT_FALSE(a.manual_review_notes.empty());
+            EXPECT_EQ(a.manual_review_notes[0],
+                      "Moves with its parent microsoft.network/virtualnetworks");
+        }
+        EXPECT_EQ(subnets, 3);
+        EXPECT_EQ(nlohmann::json::parse(run.row.assessment_data)["excludedContainers"], 5);
+    }
 }
 
 // The run reads rows in place and sorts them itself; whatever it stores must be what the
@@ -545,7 +679,9 @@ TEST(AssessmentJson, ListsOfAnyLengthAreOneDocument) {
                                         {"conditional", 0},
                                         {"notSupported", 0},
                                         {"requiresRecreation", 0},
-                                        {"unknown", 0}}}};
+                                        {"unknown", 0}}},
+                                      {"excludedContainers", n % 3}};
+        r.excluded_containers = static_cast<std::int64_t>(n % 3);
         const std::string text = to_json_text(r);
         EXPECT_EQ(text, doc.dump()) << n;
         const auto parsed = parse_assessment(text);

@@ -91,6 +91,7 @@ TEST(MigrationScreen, RunShowsFiguresBlockersGroupsAndTable) {
     EXPECT_EQ(screen->figure("Blocked / Recreate"), "2");
     EXPECT_EQ(screen->complexity(), "VERY_HIGH");
     EXPECT_EQ(screen->unknown_line(), "1 unknown");
+    EXPECT_EQ(screen->containers_line(), "");
     const QStringList labels = label_texts(screen);
     EXPECT_TRUE(labels.contains("Blockers (2)"));
     EXPECT_TRUE(labels.contains(QStringLiteral("\u2022 Application Gateway does not support move. "
@@ -111,6 +112,15 @@ TEST(MigrationScreen, RunShowsFiguresBlockersGroupsAndTable) {
     EXPECT_EQ(cell(screen, 3, 0), "gizmo");
     EXPECT_EQ(cell(screen, 3, 2), "Review Needed");
     EXPECT_EQ(cell(screen, 3, 4), "No migration rule found for gadget. Manual review required.");
+
+    // Resource-group rows are not assessed; the view says how many it left out.
+    add(ui, project, "rg-a", "resource-group", std::nullopt);
+    add(ui, project, "rg-b", "Microsoft.Resources/resourceGroups", std::nullopt);
+    ASSERT_TRUE(ui.click("Run Assessment"));
+    ASSERT_TRUE(wait_until([&] { return !screen->containers_line().isEmpty(); }));
+    EXPECT_EQ(screen->containers_line(), "2 containers (subscriptions and resource groups) are "
+                                         "not moved themselves and were left out.");
+    EXPECT_EQ(screen->figure("Total Resources"), "6");
 
     // A scoped run for a resource-group move replaces what is shown.
     screen->scenario()->setCurrentIndex(1);
