@@ -135,10 +135,15 @@ AssessmentType assessment_type(std::string_view type, std::optional<std::string_
                                std::optional<std::string_view> properties) {
     AssessmentType out;
     out.azure_type = discovery::extract_azure_type_of(raw_data, properties);
+    // Normalising walks the whole type table, so a row that names its Azure type is
+    // judged by that alone.
+    if (out.azure_type) {
+        out.container = is_container({}, out.azure_type);
+        return out;
+    }
     const std::string normalised = ingest::effective_type(type);
-    if (!out.azure_type)
-        if (const auto fallback = fallback_azure_type(normalised))
-            out.azure_type = std::string(*fallback);
+    if (const auto fallback = fallback_azure_type(normalised))
+        out.azure_type = std::string(*fallback);
     out.container = is_container(normalised, out.azure_type);
     return out;
 }
