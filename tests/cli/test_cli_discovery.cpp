@@ -4,6 +4,7 @@
 #include "fakes/fake_azure_estate.h"
 #include "fixtures/cli.h"
 
+#include <SQLiteCpp/Database.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -99,6 +100,53 @@ TEST(CliDiscovery, CreatesTestsAndDeletesProfilesAndRunsScans) {
     EXPECT_EQ(cli.run({"profiles", "delete", profile}).exit_code, 0);
     EXPECT_EQ(Json::parse(cli.run({"profiles", "list", "--json"}).out).size(), 0u);
     EXPECT_EQ(cli.run({"profiles", "test", profile}).err, "Connection profile not found\n");
+}
+
+// The desktop program keeps a connection open, sometimes inside an unfinished read, while
+// the command line scans the same database; a connection it opens afterwards must read
+// the scan's result whole.
+TEST(CliDiscovery, AReaderHeldOpenAcrossADeepScanReadsItWhole) {
+    FakeAzureEstate estate;
+    estate.subscriptions = {{"sub-1", "Prod", {}, false}};
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "disk-" + std::to_string(i);
+        const std::string id =
+            "/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/" + name;
+        estate.subscriptions[0].resources.push_back({{"id", id},
+                                                     {"name", name},
+                                                     {"type", "Microsoft.Compute/disks"},
+                                                     {"location", "westeurope"},
+                                                     {"tags", {{"pad", std::string(400, 'x')}}}});
+        estate.documents[id] = {{"id", id}, {"properties", {{"diskSizeGB", i}}}};
+    }
+    Cli cli;
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"azure_cloud", "custom"},
+                                     {"azure_login_base", estate.login_base()},
+                                     {"azure_arm_base", estate.arm_base()}})
+        ASSERT_EQ(cli.run({"settings", "set", key, value}).exit_code, 0);
+    const ProcessResult created = cli.run(
+        {"profiles", "create", "--name", "P", "--tenant", "tenant-1", "--client", "client-1"},
+        estate.secret + "\n");
+    ASSERT_EQ(created.exit_code, 0) << created.err;
+    const std::string profile = created.out.substr(0, created.out.size() - 1);
+    const std::string project_id =
+        Json::parse(cli.run({"projects", "create", "--name", "Estate", "--json"}).out)["id"];
+
+    // Whole-inventory reads map the file into memory for their length.
+    SQLite::Database held(cli.db, SQLite::OPEN_READWRITE, 5000);
+    held.exec("PRAGMA mmap_size = 268435456");
+    SQLite::Statement unfinished(held, "SELECT key FROM settings");
+    ASSERT_TRUE(unfinished.executeStep());
+    for (int round = 0; round < 2; ++round) {
+        const ProcessResult deep =
+            cli.run({"discover", project_id, "--profile", profile, "--mode", "deep"});
+        ASSERT_EQ(deep.exit_code, 0) << deep.err;
+        SQLite::Database fresh(cli.db, SQLite::OPEN_READWRITE, 5000);
+        fresh.exec("PRAGMA mmap_size = 268435456");
+        EXPECT_EQ(fresh.execAndGet("PRAGMA quick_check").getString(), "ok");
+        EXPECT_EQ(fresh.execAndGet("SELECT count(*) FROM resources").getInt(), 400);
+        EXPECT_EQ(fresh.execAndGet("SELECT count(*) FROM resource_inspections").getInt(), 400);
+    }
 }
 
 } // namespace
