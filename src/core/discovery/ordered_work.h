@@ -60,6 +60,12 @@ std::size_t run_in_order(std::size_t count, std::size_t concurrency, const std::
     };
     const std::size_t threads = std::clamp<std::size_t>(concurrency, 1, count);
     std::vector<std::jthread> pool;
+    // Destroyed before the pool joins, also when `before` or `take` throws: without it the
+    // workers would go on through every remaining item before the error got out.
+    struct QuitOnExit {
+        std::atomic<bool>& quit;
+        ~QuitOnExit() { quit = true; }
+    } quit_on_exit{quit};
     pool.reserve(threads);
     for (std::size_t t = 0; t < threads; ++t)
         pool.emplace_back(worker);

@@ -14,6 +14,8 @@
 #include "core/store/savepoint.h"
 #include "core/store/store.h"
 
+#include <SQLiteCpp/Database.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -371,7 +373,8 @@ ScanResult run_scan(store::Store& store, host::Host& host, const ScanOptions& op
     if (options.mode != "quick" && options.mode != "deep")
         throw Error("Scan mode must be quick or deep");
     if (!store.find_project(options.project_id)) throw Error("Project not found");
-    ProjectLock lock(options.project_id);
+    // With the database file, so that an import of the project in another process waits.
+    ProjectLock lock(options.project_id, store.database().getFilename());
     const int concurrency = options.concurrency
                                 ? std::clamp(*options.concurrency, 1, kMaxConcurrency)
                                 : concurrency_setting(store.get_settings());

@@ -11,6 +11,9 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace vantrel::testing {
 namespace {
 
@@ -413,6 +416,41 @@ TEST(ScanLock, ARunningImportRefusesTheScan) {
     ProjectLock held(f.project_id);
     EXPECT_EQ(error_of([&] { f.scan("quick"); }), kProjectBusy);
     EXPECT_EQ(f.estate.grants(), 0);
+}
+
+// The desktop program scans while the command line imports, or the other way round: the
+// project's lock is taken on the database file, so the second process is refused.
+TEST(ScanLock, AnImportInAnotherProcessRefusesTheScan) {
+    ScanFixture f;
+    two_subscriptions(f);
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char c = 0;
+        try {
+            ProjectLock held(f.project_id, f.db.path().string());
+            (void)!::write(ready[1], "1", 1);
+            (void)!::read(release[0], &c, 1); // until the parent has tried
+        } catch (...) {
+            (void)!::write(ready[1], "0", 1);
+        }
+        ::_exit(0);
+    }
+    char taken = 0;
+    ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+    ASSERT_EQ(taken, '1');
+    EXPECT_EQ(error_of([&] { f.scan("quick"); }), kProjectBusy);
+    EXPECT_EQ(f.estate.grants(), 0);
+    (void)!::write(release[1], "x", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
+    // Once the other process let go, the scan runs.
+    EXPECT_EQ(error_of([&] { f.scan("quick"); }), "(no error)");
 }
 
 } // namespace
