@@ -104,6 +104,7 @@ public:
     void settle() {
         for (int i = 0; i < 3; ++i) {
             worker_.wait_idle();
+            window_->context().jobs().wait_idle();
             QApplication::processEvents();
         }
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/task.h"
 #include "core/store/connection.h"
 #include "core/store/store.h"
 
@@ -21,11 +22,13 @@
 namespace vantrel::ui {
 
 // A finished piece of work: a value, or the failure's message text. `refusal` marks a
-// vantrel::Refusal, whose text is shown as it stands.
+// vantrel::Refusal, whose text is shown as it stands; `stopped` an action the user stopped,
+// which is shown as such and never as an error.
 template <class T> struct Outcome {
     std::optional<T> value;
     QString error;
     bool refusal = false;
+    bool stopped = false;
     bool ok() const { return value.has_value(); }
 };
 
@@ -51,6 +54,9 @@ public:
             } else {
                 try {
                     outcome->value.emplace(work(*store));
+                } catch (const Stopped& e) {
+                    outcome->error = QString::fromUtf8(e.what());
+                    outcome->stopped = true;
                 } catch (const Refusal& e) {
                     outcome->error = QString::fromUtf8(e.what());
                     outcome->refusal = true;
@@ -69,6 +75,8 @@ public:
 
     // Waits until all submitted work has finished (tests and shutdown).
     void wait_idle();
+
+    const store::ConnectionFactory& connection_factory() const { return connect_; }
 
     // Queues `fn` for the UI thread's event loop.
     static void post_to_ui(std::function<void()> fn);

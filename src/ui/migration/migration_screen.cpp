@@ -32,6 +32,8 @@ namespace vantrel::ui {
 
 namespace {
 
+const QString kAssessmentJob = QStringLiteral("assessment");
+
 // A 50,000-resource estate can have thousands of blockers and groups; beyond these the
 // cards say how many more there are and the table below lists every resource.
 constexpr std::size_t kBlockersListed = 200;
@@ -122,7 +124,19 @@ MigrationScreen::MigrationScreen(AppContext& context, QString project_id, QWidge
     spinner_->hide();
     run_row->addWidget(spinner_);
     run_row->addWidget(run_button_);
+    stop_button_ = style::make_button("Stop", "outline", run_box);
+    stop_button_->hide();
+    connect(stop_button_, &QPushButton::clicked, this, [this] {
+        if (!job_) return;
+        context_.jobs().stop(job_);
+        stop_button_->setEnabled(false);
+        stop_button_->setText("Stopping...");
+    });
+    run_row->addWidget(stop_button_);
     run_col->addLayout(run_row);
+    progress_ = style::make_label("", "muted", run_box);
+    progress_->hide();
+    run_col->addWidget(progress_, 0, Qt::AlignRight);
     controls->addWidget(run_box, 0, Qt::AlignBottom);
     config_col->addLayout(controls);
     body->addWidget(config);
@@ -237,6 +251,11 @@ MigrationScreen::MigrationScreen(AppContext& context, QString project_id, QWidge
     connect(&context_, &AppContext::project_changed, this, [this](const QString& changed) {
         if (changed == project_id_) loader_->reload(); // new resources, new scopes
     });
+    connect(&context_.jobs(), &JobRunner::progressed, this, [this](quint64 job) {
+        if (job == job_) show_progress();
+    });
+    // An assessment started before this screen was opened goes on: show it.
+    if (const auto running = context_.jobs().find(project_id_, kAssessmentJob)) follow(running->id);
     loader_->reload();
 }
 
@@ -260,8 +279,36 @@ QString MigrationScreen::containers_line() const {
 
 void MigrationScreen::update_run_button() {
     const bool has_resources = loader_->data() && loader_->data()->resource_count > 0;
-    run_button_->setEnabled(has_resources && !running_);
-    spinner_->setVisible(running_);
+    const bool running = job_ != 0;
+    run_button_->setEnabled(has_resources && !running);
+    spinner_->setVisible(running);
+    stop_button_->setVisible(running);
+    progress_->setVisible(running);
+    if (!running) {
+        stop_button_->setEnabled(true);
+        stop_button_->setText("Stop");
+    }
+}
+
+void MigrationScreen::show_progress() {
+    const auto state = context_.jobs().state(job_);
+    if (!state) return;
+    progress_->setText(qs(state->progress.phase));
+    if (state->stopping) {
+        stop_button_->setEnabled(false);
+        stop_button_->setText("Stopping...");
+    }
+}
+
+void MigrationScreen::follow(quint64 job) {
+    job_ = job;
+    context_.jobs().watch<AssessmentShown>(job, this, [this](const Outcome<AssessmentShown>& o) {
+        job_ = 0;
+        update_run_button();
+        if (o.ok()) show_result(*o.value);
+    });
+    update_run_button();
+    show_progress();
 }
 
 void MigrationScreen::show_data() {
@@ -288,32 +335,34 @@ void MigrationScreen::show_data() {
 }
 
 void MigrationScreen::run_assessment() {
-    if (running_ || !loader_->data() || loader_->data()->resource_count == 0) return;
-    running_ = true;
-    update_run_button();
+    if (job_ || !loader_->data() || loader_->data()->resource_count == 0) return;
     migration::AssessmentInput input;
     input.scenario = scenario_->currentData().toString().toStdString();
     const QString scope = scope_->currentData().toString();
     if (!scope.isEmpty()) input.scope = scope.toStdString();
     const std::string project = project_id_.toStdString();
-    context_.run<std::shared_ptr<const migration::AssessmentResult>>(
-        this,
-        [project, input](store::Store& s) {
-            auto run = migration::run_assessment(s, project, input);
+    // The completion belongs to the job, so it lands even when this screen has closed.
+    const quint64 job = context_.jobs().start<AssessmentShown>(
+        project_id_, kAssessmentJob, "Assessing resources",
+        [project, input](store::Store& s, const TaskControl& control) {
+            auto run = migration::run_assessment(s, project, input, control);
             return std::make_shared<const migration::AssessmentResult>(std::move(run.result));
         },
-        [this](Outcome<std::shared_ptr<const migration::AssessmentResult>> outcome) {
-            running_ = false;
-            update_run_button();
+        [&context = context_, project_id = project_id_](const Outcome<AssessmentShown>& outcome) {
+            if (outcome.stopped) {
+                context.toasts().info("Assessment stopped");
+                return;
+            }
             if (!outcome.ok()) {
-                context_.toasts().error(
+                context.toasts().error(
                     classify_error(outcome.error, ErrorContext::MigrationAssessment));
                 return;
             }
-            show_result(*outcome.value);
-            context_.toasts().success(QString("Assessment complete: %1 resources evaluated")
-                                          .arg((*outcome.value)->summary.total));
+            context.toasts().success(QString("Assessment complete: %1 resources evaluated")
+                                         .arg((*outcome.value)->summary.total));
+            context.announce_project_changed(project_id);
         });
+    if (job) follow(job);
 }
 
 void MigrationScreen::export_csv(const QString& path) {

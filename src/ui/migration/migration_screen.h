@@ -32,6 +32,8 @@ class PageHeader;
 class Spinner;
 template <class T> class DataLoader;
 
+using AssessmentShown = std::shared_ptr<const migration::AssessmentResult>;
+
 struct MigrationData {
     std::size_t resource_count = 0;
     std::vector<std::string> scopes; // distinct non-empty groups, first seen in name order
@@ -50,6 +52,7 @@ public:
     QComboBox* scenario() const { return scenario_; }
     QComboBox* scope() const { return scope_; }
     QPushButton* run_button() const { return run_button_; }
+    QPushButton* stop_button() const { return stop_button_; }
     ClassificationTableModel* table_model() const { return model_; }
     QWidget* results() const { return results_; }
     // The figure above a caption: "Total Resources", "Movable (incl. conditional)",
@@ -72,6 +75,9 @@ private:
     void fill_blockers(const migration::AssessmentResult& result);
     void fill_groups(const migration::AssessmentResult& result);
     void update_run_button();
+    // Shows the running assessment `job` and its result when it ends.
+    void follow(quint64 job);
+    void show_progress();
 
     AppContext& context_;
     QString project_id_;
@@ -97,7 +103,9 @@ private:
     ClassificationTableModel* model_;
     QTableView* table_;
     std::shared_ptr<const migration::AssessmentResult> shown_;
-    bool running_ = false;
+    QPushButton* stop_button_;
+    QLabel* progress_;
+    quint64 job_ = 0; // the running assessment, when there is one
     bool exporting_ = false;
     QPushButton* csv_button_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "core/settings/secret_vault.h"
 #include "core/store/store.h"
 #include "ui/async/data_loader.h"
+#include "ui/async/job_runner.h"
 #include "ui/async/worker.h"
 
 #include <QObject>
@@ -28,8 +29,8 @@ public:
 
     AppContext(store::Store& store, Worker& worker, host::Host& host, ToastHost& toasts,
                Navigate navigate)
-        : store_(store), worker_(worker), host_(host), vault_(host), toasts_(toasts),
-          navigate_(std::move(navigate)) {}
+        : store_(store), worker_(worker), jobs_(worker.connection_factory()), host_(host),
+          vault_(host), toasts_(toasts), navigate_(std::move(navigate)) {}
 
     // The UI thread's store: for short reads and single-row writes only.
     store::Store& store() { return store_; }
@@ -65,6 +66,9 @@ public:
 
     Worker& worker() { return worker_; }
 
+    // Long actions: they outlive the screen that started them.
+    JobRunner& jobs() { return jobs_; }
+
     // Every action that changes a project's data (import, manual entry, reset, mapping,
     // discovery, ...) announces it here once it has finished, so open screens reload.
     void announce_project_changed(const QString& project_id) { emit project_changed(project_id); }
@@ -75,6 +79,7 @@ signals:
 private:
     store::Store& store_;
     Worker& worker_;
+    JobRunner jobs_;
     host::Host& host_;
     settings::SecretVault vault_;
     ToastHost& toasts_;

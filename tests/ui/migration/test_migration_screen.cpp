@@ -5,9 +5,11 @@
 #include "ui/migration/migration_screen.h"
 #include "ui/ui_harness.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -134,6 +136,40 @@ TEST(MigrationScreen, RunShowsFiguresBlockersGroupsAndTable) {
     ui.theme().set_preference(ui::ThemePreference::Dark);
     ui.settle();
     save_screenshot(&ui.window(), "migration-dark");
+}
+
+// The assessment is the application's job, not the screen's: leave the view while it runs
+// and come back, and the view shows it running with its Stop; its result lands on the
+// view that is open when it ends.
+TEST(MigrationScreen, ARunningAssessmentIsShownAgainWhenTheViewIsReopened) {
+    UiHarness ui;
+    const auto project = make_project(ui);
+    add(ui, project, "kv-ops", "key-vault", "rg");
+    add(ui, project, "st-ops", "storage-account", "rg");
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen && screen->run_button()->isEnabled());
+    const QString address = QString::fromStdString("/projects/" + project + "/migration");
+
+    // Another connection holds the write lock, so the run waits to store its row.
+    SQLite::Database blocker(ui.db().path(), SQLite::OPEN_READWRITE, 5000);
+    blocker.exec("BEGIN IMMEDIATE");
+    screen->run_button()->click();
+    ASSERT_TRUE(wait_until([&] { return !screen->stop_button()->isHidden(); }));
+    ui.window().navigate(QString::fromStdString("/projects/" + project + "/resources"));
+    QApplication::processEvents();
+    ui.window().navigate(address);
+    screen = dynamic_cast<ui::MigrationScreen*>(ui.screen());
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(screen->stop_button()->isHidden());
+    EXPECT_TRUE(screen->stop_button()->isEnabled());
+    EXPECT_FALSE(screen->run_button()->isEnabled());
+
+    blocker.exec("COMMIT");
+    ASSERT_TRUE(wait_until([&] { return screen->results()->isVisibleTo(screen); }));
+    ui.settle();
+    EXPECT_TRUE(screen->stop_button()->isHidden());
+    EXPECT_EQ(screen->figure("Total Resources"), "2");
+    EXPECT_TRUE(ui.toast_titles().contains("Assessment complete: 2 resources evaluated"));
 }
 
 TEST(MigrationScreen, StoredResultShowsOnOpeningAndUnreadableOneIsIgnored) {
