@@ -17,7 +17,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace vantrel;
 using namespace vantrel::testing;
@@ -155,6 +157,49 @@ TEST(ResourcesScreen, FiguresFiltersSelectionAndDetails) {
     save_screenshot(&ui.window(), "resources_selected");
     screen->click_row(0); // the selected row again clears the selection
     EXPECT_FALSE(screen->detail()->isVisibleTo(screen));
+}
+
+// Each line reads the way round the link goes: the vault secures the load balancer (inbound
+// to it), the load balancer sends traffic to the VM (outbound).
+TEST(ResourcesScreen, DetailRelationshipLinesShowTheirDirection) {
+    UiHarness ui;
+    const auto project = make_project(ui);
+    auto ds = ui.store().create_data_source(project, "csv", "small.csv", 1);
+    std::vector<store::NewResource> rows;
+    for (const char* name : {"lb-web", "kv-prod", "vm-web"}) {
+        store::NewResource r;
+        r.project_id = project;
+        r.name = name;
+        r.type = "load-balancer";
+        rows.push_back(r);
+    }
+    ui.store().import_resources(project, ds.id, rows);
+    std::map<std::string, std::string> id;
+    for (const auto& r : ui.store().list_resources(project))
+        id[r.name] = r.id;
+    ui.store().add_relationship({project, id["kv-prod"], id["lb-web"], "secures"});
+    ui.store().add_relationship({project, id["lb-web"], id["vm-web"], "connects_to"});
+
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    screen->click_row(screen->model()->row_of(id["lb-web"]));
+    ASSERT_TRUE(wait_until([&] {
+        ui.settle();
+        return label_texts(screen->detail()).contains("Relationships (2)");
+    }));
+    // What a reader sees on each line, left to right, and what a screen reader announces.
+    QStringList read, announced;
+    for (auto* line : screen->detail()->findChildren<QWidget*>("relationshipLine")) {
+        read << label_texts(line).join(' ');
+        announced << line->accessibleName();
+    }
+    read.sort();
+    announced.sort();
+    EXPECT_EQ(read, (QStringList{"connects_to → vm-web High", "← secures kv-prod High"}));
+    EXPECT_EQ(announced, (QStringList{"connects_to → vm-web", "← secures kv-prod"}));
+    ui.window().resize(1280, 800);
+    ui.settle();
+    save_screenshot(&ui.window(), "resources_detail_direction");
 }
 
 TEST(ResourcesScreen, BrowsesOneHundredThousandResourcesSmoothly) {
