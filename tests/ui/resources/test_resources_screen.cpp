@@ -1,5 +1,6 @@
 // The resources screen: its states, figures and table, and browsing 100,000 resources.
 #include "core/ingest/xlsx_reader.h"
+#include "core/store/demo_seed.h"
 #include "core/store/store.h"
 #include "fixtures/temp_dir.h"
 #include "ui/ingest/upload_screen.h"
@@ -106,6 +107,39 @@ TEST(ResourcesScreen, ExportsTheInventoryToExcel) {
     add_resources(dark, dark_project, 12);
     ASSERT_TRUE(open(dark, dark_project));
     save_screenshot(&dark.window(), "resources-excel-dark");
+}
+
+// The demo's rows carry full Azure types; the workbook names them as the table does.
+TEST(ResourcesScreen, TheWorkbookTypeColumnReadsLikeTheTable) {
+    UiHarness ui;
+    store::load_demo_data(ui.store());
+    auto* screen = open(ui, store::kDemoProjectId);
+    ASSERT_TRUE(screen);
+    TempDir dir;
+    const QString path = QString::fromStdString((dir / "inventory.xlsx").string());
+    screen->export_excel(path);
+    ASSERT_TRUE(wait_until([&] { return !screen->exporting(); }, 30000));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto book = ingest::read_xlsx(std::string_view(bytes.constData(), bytes.size()));
+
+    std::map<QString, QString> table;
+    for (int row = 0; row < screen->model()->rowCount(); ++row)
+        table[screen->model()->index(row, 0).data().toString()] =
+            screen->model()->index(row, 1).data().toString();
+    std::map<QString, QString> workbook;
+    QStringList labels;
+    for (const auto& row : book.rows) {
+        const auto& header = book.column_lists[row.columns];
+        ASSERT_EQ(header[1], "Type");
+        const QString label = QString::fromStdString(std::string(row.cells[1].text));
+        workbook[QString::fromStdString(std::string(row.cells[0].text))] = label;
+        labels << label;
+    }
+    EXPECT_EQ(workbook.size(), 27u);
+    EXPECT_EQ(workbook, table);
+    EXPECT_FALSE(labels.contains("Other")) << labels.join(", ").toStdString();
 }
 
 TEST(ResourcesScreen, FiguresFiltersSelectionAndDetails) {
