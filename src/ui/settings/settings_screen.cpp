@@ -200,7 +200,8 @@ QWidget* SettingsScreen::make_ai_card() {
     c->addLayout(actions);
 
     connect(provider_, &QComboBox::currentIndexChanged, this, [this] {
-        fill_models({}); // a new provider starts at its first model
+        // A new provider starts at its default model, as an unset one does.
+        fill_models(qs(settings::default_model(selected_provider().toStdString())));
         compatible_->setVisible(selected_provider() == settings::kCompatibleProvider);
         refresh_key_display();
     });
