@@ -1,6 +1,7 @@
-// Getting Started: the workflow in five steps, bringing your own AI key, and what stays
-// on this device.
+// Getting Started: the workflow in five steps, bringing your own AI key, what stays on
+// this device, and the way in: a first project or the demo.
 #include "ui/shell/app_context.h"
+#include "ui/shell/demo_project.h"
 #include "ui/shell/screens.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
@@ -143,9 +144,14 @@ QWidget* make_getting_started_screen(AppContext& context) {
     ready_row->setContentsMargins(24, 20, 24, 20);
     auto* ready_texts = new QVBoxLayout;
     ready_texts->addWidget(style::make_label("Ready to go?", "heading", ready));
-    ready_texts->addWidget(
-        paragraph("Create a project and generate your first assessment report.", "muted", ready));
+    ready_texts->addWidget(paragraph("Create a project and generate your first assessment report, "
+                                     "or look around the demo project first.",
+                                     "muted", ready));
     ready_row->addLayout(ready_texts, 1);
+    auto* demo = style::make_button("Load demo project", "outline", ready);
+    QObject::connect(demo, &QPushButton::clicked, screen,
+                     [&context, demo] { load_demo_project(context, demo); });
+    ready_row->addWidget(demo, 0, Qt::AlignVCenter);
     auto* create = style::make_button("Create your first project", "primary", ready);
     QObject::connect(create, &QPushButton::clicked, screen,
                      [&context] { context.navigate("/projects/new"); });
