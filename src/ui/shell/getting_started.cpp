@@ -1,5 +1,5 @@
 // Getting Started: the workflow in five steps, bringing your own AI key, what stays on
-// this device, and the way in: a first project or the demo.
+// this device, and the ways in: the demo project or a first project of one's own.
 #include "ui/shell/app_context.h"
 #include "ui/shell/demo_project.h"
 #include "ui/shell/screens.h"
@@ -43,6 +43,10 @@ QWidget* make_getting_started_screen(AppContext& context) {
     auto* header = new PageHeader("Getting Started", screen);
     header->set_eyebrow("Welcome");
     header->set_description("Five steps from raw Azure data to a client-ready report");
+    // At the top, where a first look lands, not below the fold with the closing card.
+    auto* demo = header->add_action("Load demo project", "outline");
+    QObject::connect(demo, &QPushButton::clicked, screen,
+                     [&context, demo] { load_demo_project(context, demo); });
     col->addWidget(header);
 
     QVBoxLayout* body = nullptr;
@@ -144,14 +148,9 @@ QWidget* make_getting_started_screen(AppContext& context) {
     ready_row->setContentsMargins(24, 20, 24, 20);
     auto* ready_texts = new QVBoxLayout;
     ready_texts->addWidget(style::make_label("Ready to go?", "heading", ready));
-    ready_texts->addWidget(paragraph("Create a project and generate your first assessment report, "
-                                     "or look around the demo project first.",
-                                     "muted", ready));
+    ready_texts->addWidget(
+        paragraph("Create a project and generate your first assessment report.", "muted", ready));
     ready_row->addLayout(ready_texts, 1);
-    auto* demo = style::make_button("Load demo project", "outline", ready);
-    QObject::connect(demo, &QPushButton::clicked, screen,
-                     [&context, demo] { load_demo_project(context, demo); });
-    ready_row->addWidget(demo, 0, Qt::AlignVCenter);
     auto* create = style::make_button("Create your first project", "primary", ready);
     QObject::connect(create, &QPushButton::clicked, screen,
                      [&context] { context.navigate("/projects/new"); });

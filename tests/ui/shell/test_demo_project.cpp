@@ -24,7 +24,7 @@ TEST(DemoProject, OfferedWhereAFirstTimeUserLooks) {
     } places[] = {
         {"/dashboard", "Contoso Azure Migration"},
         {"/projects", "Contoso Azure Migration"},
-        {"/getting-started", "Ready to go?"},
+        {"/getting-started", "Getting Started"},
     };
     for (const auto& place : places) {
         SCOPED_TRACE(place.address);
