@@ -12,6 +12,7 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/theme.h"
 #include "ui/shell/update_flow.h"
+#include "ui/shell/wheel_rule.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -72,6 +73,8 @@ int run(int argc, char** argv, const WindowHook& on_window, const UpdaterHook& a
 
     ui::ContextMenuRule context_menus;
     application.installEventFilter(&context_menus);
+    ui::WheelRule wheel;
+    application.installEventFilter(&wheel);
 
     ui::RouteTable routes;
     ui::add_all_routes(routes);

@@ -4,6 +4,8 @@
 #include "core/analysis/analysis_run.h"
 #include "core/analysis/presentation.h"
 #include "core/analysis/statistics_json.h"
+#include "core/error.h"
+#include "core/ingest/resource_overview.h"
 #include "core/store/records_json.h"
 #include "core/store/store.h"
 
@@ -68,8 +70,56 @@ int analyze(Context& c) {
     return 0;
 }
 
+// The one resource --resource names: its id, or the name of exactly one resource.
+const store::Resource& named_resource(const std::vector<store::Resource>& resources,
+                                      const std::string& name) {
+    const store::Resource* found = nullptr;
+    int named = 0;
+    for (const auto& r : resources) {
+        if (r.id == name) return r;
+        if (r.name == name) {
+            found = &r;
+            ++named;
+        }
+    }
+    if (named == 0) throw Error("Resource not found: " + name);
+    if (named > 1)
+        throw Error(std::to_string(named) + " resources are named " + name +
+                    "; give the resource's id instead.");
+    return *found;
+}
+
+// One resource's relationships, worded from its side as the detail panel words them.
+int list_resource_relationships(Context& c, const std::string& project_id,
+                                const std::string& name) {
+    const auto resources = c.store.list_resources(project_id);
+    const store::Resource& resource = named_resource(resources, name);
+    const auto rows = c.store.list_resource_relationships(resource.id);
+    if (c.json) {
+        c.out << store::to_json_array(rows).dump(2) << '\n';
+        return 0;
+    }
+    std::unordered_map<std::string, std::string> names;
+    for (const auto& r : resources)
+        names.emplace(r.id, r.name);
+    std::vector<std::vector<std::string>> table;
+    for (const auto& r : rows) {
+        const auto end = ingest::end_of(r, resource.id);
+        auto it = names.find(end.other_id);
+        const std::string& other = it == names.end() ? end.other_id : it->second;
+        table.push_back({ingest::relationship_line(r.relationship_type, end.outbound, other),
+                         r.evidence_type, confidence_text(r.confidence),
+                         details_text(r.evidence_details)});
+    }
+    print_table(c.out, {"RELATIONSHIP", "EVIDENCE", "CONFIDENCE", "DETAILS"}, table,
+                "No relationships for " + resource.name + ".");
+    return 0;
+}
+
 int list_relationships(Context& c) {
     const std::string& project_id = project_word(c, 2);
+    if (const auto name = c.args.option("resource"))
+        return list_resource_relationships(c, project_id, *name);
     const auto rows = c.store.list_project_relationships(project_id);
     if (c.json) {
         c.out << store::to_json_array(rows).dump(2) << '\n';
@@ -120,8 +170,8 @@ int list_findings(Context& c) {
 
 void add_analysis_commands(std::vector<Command>& table) {
     table.push_back({"analyze", "", "analyze PROJECT [--json]", analyze});
-    table.push_back(
-        {"relationships", "list", "relationships list PROJECT [--json]", list_relationships});
+    table.push_back({"relationships", "list",
+                     "relationships list PROJECT [--resource NAME] [--json]", list_relationships});
     table.push_back({"findings", "list", "findings list PROJECT [--json]", list_findings});
 }
 

@@ -29,7 +29,8 @@ const std::map<std::string, std::string>& summaries() {
                    "replacing its resources."},
         {"resources list", "List a project's resources."},
         {"analyze", "Map relationships between a project's resources and generate findings."},
-        {"relationships list", "List a project's mapped relationships."},
+        {"relationships list", "List a project's mapped relationships, or one resource's with "
+                               "--resource NAME, worded from its side."},
         {"findings list", "List a project's findings."},
         {"assess", "Assess which resources can move to another subscription or resource group."},
         {"move-rules", "Search the move-support catalogue."},

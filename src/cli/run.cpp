@@ -12,27 +12,38 @@
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
-#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <optional>
 
 namespace vantrel::cli {
 
+namespace {
+
+// Columns line up by characters, not bytes: names and arrows ("→") take several UTF-8 bytes.
+size_t text_width(const std::string& text) {
+    size_t width = 0;
+    for (unsigned char ch : text)
+        width += (ch & 0xC0) != 0x80;
+    return width;
+}
+
+} // namespace
+
 void print_table(std::ostream& out, const std::vector<std::string>& header,
                  const std::vector<std::vector<std::string>>& rows) {
     std::vector<size_t> widths(header.size());
     for (size_t c = 0; c < header.size(); ++c)
-        widths[c] = header[c].size();
+        widths[c] = text_width(header[c]);
     for (const auto& row : rows)
         for (size_t c = 0; c < row.size() && c < widths.size(); ++c)
-            widths[c] = std::max(widths[c], row[c].size());
+            widths[c] = std::max(widths[c], text_width(row[c]));
     auto line = [&](const std::vector<std::string>& cells) {
         for (size_t c = 0; c < cells.size(); ++c) {
-            if (c + 1 == cells.size())
-                out << cells[c];
-            else
-                out << std::left << std::setw(static_cast<int>(widths[c] + 2)) << cells[c];
+            out << cells[c];
+            if (c + 1 == cells.size()) break;
+            const size_t width = c < widths.size() ? widths[c] : text_width(cells[c]);
+            out << std::string(width + 2 - text_width(cells[c]), ' ');
         }
         out << '\n';
     };
@@ -54,7 +65,7 @@ namespace {
 const std::set<std::string> kValueOptions = {
     "db",     "name",     "client",   "type",    "notes",          "mode",
     "month",  "provider", "scenario", "scope",   "classification", "source",
-    "format", "out",      "tenant",   "profile", "template"};
+    "format", "out",      "tenant",   "profile", "template",       "resource"};
 
 // help, completion, --help and --version: answered from the table alone, without opening
 // the database. Returns the exit code, or nullopt when the line is a command to run.

@@ -57,6 +57,35 @@ TEST_F(CliAnalysis, AnalyzeThenListTheDemoProject) {
     EXPECT_EQ(findings[0]["title"], "Resource relationships partially inferred");
 }
 
+// One resource's links read from its side, as its detail panel reads them: the vault and
+// the group point at the load balancer, which points at its back-end VMs.
+TEST_F(CliAnalysis, OneResourcesRelationshipsShowTheirDirection) {
+    ASSERT_EQ(cli("demo load").exit_code, 0);
+    ASSERT_EQ(cli("analyze seed-contoso-001").exit_code, 0);
+    const ProcessResult lb = cli("relationships list seed-contoso-001 --resource lb-web-prod");
+    ASSERT_EQ(lb.exit_code, 0) << lb.err;
+    for (const char* line :
+         {"← secures kv-contoso-prod", "← contains rg-prod-eastus", "connects_to → vm-web-prod-01"})
+        EXPECT_NE(lb.out.find(line), std::string::npos) << line << "\n" << lb.out;
+    EXPECT_EQ(lb.out.find("secures → kv-contoso-prod"), std::string::npos) << lb.out;
+    // Columns line up by characters: the arrow is one, not its three bytes.
+    EXPECT_NE(lb.out.find("RELATIONSHIP                  EVIDENCE"), std::string::npos) << lb.out;
+    EXPECT_NE(lb.out.find("← secures kv-contoso-prod     inferred"), std::string::npos) << lb.out;
+
+    const auto json = nlohmann::json::parse(
+        cli("relationships list seed-contoso-001 --resource lb-web-prod --json").out);
+    std::string lb_id;
+    for (const auto& r : nlohmann::json::parse(cli("resources list seed-contoso-001 --json").out))
+        if (r["name"] == "lb-web-prod") lb_id = r["id"];
+    ASSERT_GT(json.size(), 2u);
+    for (const auto& r : json)
+        EXPECT_TRUE(r["source_resource_id"] == lb_id || r["target_resource_id"] == lb_id) << r;
+
+    const ProcessResult missing = cli("relationships list seed-contoso-001 --resource nope");
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_EQ(missing.err, "Resource not found: nope\n");
+}
+
 TEST_F(CliAnalysis, UnknownProjectIsReported) {
     for (const char* words : {"analyze nope", "relationships list nope", "findings list nope"}) {
         const ProcessResult run = cli(words);

@@ -90,4 +90,14 @@ ResourceDetail read_resource_detail(store::Store& s, const std::string& resource
     return d;
 }
 
+RelationshipEnd end_of(const store::Relationship& rel, const std::string& resource_id) {
+    if (rel.source_resource_id == resource_id) return {true, rel.target_resource_id};
+    return {false, rel.source_resource_id};
+}
+
+std::string relationship_line(const std::string& type, bool outbound,
+                              const std::string& other_name) {
+    return outbound ? type + " → " + other_name : "← " + type + " " + other_name;
+}
+
 } // namespace vantrel::ingest

@@ -68,4 +68,16 @@ struct ResourceDetail {
 
 ResourceDetail read_resource_detail(store::Store& store, const std::string& resource_id);
 
+// A relationship as seen from one of its ends. One arrow for both sides would read as the
+// opposite claim on the target's side ("secures → kv" under the vault's ward), so the
+// wording carries the direction: "type → other" from the source, "← type other" from the
+// target. A link from a resource to itself reads as outbound.
+struct RelationshipEnd {
+    bool outbound = true;
+    std::string other_id;
+};
+RelationshipEnd end_of(const store::Relationship& rel, const std::string& resource_id);
+std::string relationship_line(const std::string& type, bool outbound,
+                              const std::string& other_name);
+
 } // namespace vantrel::ingest

@@ -60,10 +60,13 @@ host::XlsxSheet resource_sheet(const std::vector<store::Resource>& resources) {
     const std::size_t fixed = sheet.header.size();
     std::unordered_map<std::string, std::size_t> tag_column;
     sheet.rows.reserve(resources.size());
+    // The label the resources table shows: a stored "Microsoft.KeyVault/vaults" is a key
+    // vault, not "Other".
+    ingest::EffectiveTypes effective;
     for (const auto& r : resources) {
         const std::string type = ingest::valid_utf8(r.type);
         std::vector<std::string> row{ingest::valid_utf8(r.name),
-                                     ingest::type_display_or_other(type).label,
+                                     ingest::type_display_or_other(effective.of(r.type)).label,
                                      type,
                                      text_of(r.resource_group),
                                      text_of(r.subscription),
@@ -154,9 +157,11 @@ host::XlsxWorkbook inventory_workbook(store::Store& store, const std::string& pr
     if (resources.empty()) throw Error(std::string(kNoResourcesToExport));
     std::unordered_map<std::string, ResourceLabel> by_id;
     by_id.reserve(resources.size());
+    ingest::EffectiveTypes effective;
     for (const auto& r : resources)
-        by_id.emplace(r.id, ResourceLabel{ingest::valid_utf8(r.name),
-                                          ingest::type_display_or_other(r.type).label});
+        by_id.emplace(r.id,
+                      ResourceLabel{ingest::valid_utf8(r.name),
+                                    ingest::type_display_or_other(effective.of(r.type)).label});
 
     host::XlsxWorkbook book;
     book.sheets.push_back(resource_sheet(resources));

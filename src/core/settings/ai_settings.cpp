@@ -27,6 +27,10 @@ std::string recommended_model(const std::string& provider) {
     return kFallbackModel;
 }
 
+std::string default_model(const std::string& provider) {
+    return models_for(provider).empty() ? std::string() : recommended_model(provider);
+}
+
 std::string provider_setting(const std::map<std::string, std::string>& settings) {
     auto it = settings.find(kAiProviderKey);
     return it == settings.end() ? kDefaultProvider : it->second;
@@ -36,9 +40,8 @@ std::string model_for_page(const std::map<std::string, std::string>& settings) {
     const std::string provider = provider_setting(settings);
     auto it = settings.find(kAiModelKey);
     if (it != settings.end() && is_model_of(provider, it->second)) return it->second;
-    const auto models = models_for(provider);
-    if (models.empty()) return it == settings.end() ? std::string() : it->second;
-    return models.front().id;
+    if (models_for(provider).empty() && it != settings.end()) return it->second;
+    return default_model(provider);
 }
 
 std::optional<std::string> detect_key_provider(const std::string& api_key) {

@@ -56,11 +56,16 @@ std::vector<ModelInfo> models_for(const std::string& provider);
 bool is_model_of(const std::string& provider, const std::string& model);
 // The provider's recommended model, or kFallbackModel for a provider without models.
 std::string recommended_model(const std::string& provider);
+// What an unset "ai_model" stands for: the recommended model, or nothing for a provider
+// without a catalogue (its model is named freely).
+std::string default_model(const std::string& provider);
 
 // The stored provider, or "openai" when absent.
 std::string provider_setting(const std::map<std::string, std::string>& settings);
 // The model the settings page shows: the stored model when it belongs to the provider,
-// else the provider's first model; for a provider without a catalogue, the stored name.
+// else the provider's recommended one, which is also what AI calls use when nothing is
+// stored (the first entry is the most expensive, and Save would switch the user to it);
+// for a provider without a catalogue, the stored name.
 std::string model_for_page(const std::map<std::string, std::string>& settings);
 
 // "anthropic", "openai" or nothing. Anthropic's prefix starts with OpenAI's, so it is

@@ -15,10 +15,6 @@ namespace vantrel::settings {
 
 namespace {
 
-std::string default_model(const std::string& provider) {
-    return models_for(provider).empty() ? std::string() : recommended_model(provider);
-}
-
 // Key and default, in the order a listing shows them.
 std::vector<std::pair<std::string, std::string>>
 known_defaults(const std::map<std::string, std::string>& stored) {

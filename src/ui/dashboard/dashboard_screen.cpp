@@ -1,6 +1,7 @@
 #include "ui/dashboard/dashboard_screen.h"
 
 #include "ui/shell/app_context.h"
+#include "ui/shell/demo_project.h"
 #include "ui/shell/error_classifier.h"
 #include "ui/widgets/badges.h"
 #include "ui/widgets/clickable_frame.h"
@@ -70,6 +71,8 @@ DashboardScreen::DashboardScreen(AppContext& context, QWidget* parent)
         states_);
     connect(empty_->set_action("Create your first project"), &QPushButton::clicked, this,
             [this] { context_.navigate("/projects/new"); });
+    auto* demo = empty_->add_action("Load demo project");
+    connect(demo, &QPushButton::clicked, this, [this, demo] { load_demo_project(context_, demo); });
     states_->addWidget(loading_);
     states_->addWidget(error_);
     states_->addWidget(empty_);

@@ -4,6 +4,7 @@
 #include "ui/projects/project_dialogs.h"
 #include "ui/projects/project_vocabulary.h"
 #include "ui/shell/app_context.h"
+#include "ui/shell/demo_project.h"
 #include "ui/shell/error_classifier.h"
 #include "ui/widgets/badges.h"
 #include "ui/widgets/clickable_frame.h"
@@ -58,6 +59,8 @@ ProjectsListScreen::ProjectsListScreen(AppContext& context, QWidget* parent)
     empty_->set_framed(true);
     connect(empty_->set_action("Create Project"), &QPushButton::clicked, this,
             [this] { context_.navigate("/projects/new"); });
+    auto* demo = empty_->add_action("Load demo project");
+    connect(demo, &QPushButton::clicked, this, [this, demo] { load_demo_project(context_, demo); });
     grid_host_ = new QWidget(states_);
     grid_ = new QGridLayout(grid_host_);
     grid_->setContentsMargins(0, 0, 0, 0);

@@ -124,21 +124,33 @@ void ResourceDetailPanel::fill(const store::Resource& r, const Details& d) {
         }
     }
 
-    std::vector<std::pair<const store::Relationship*, const store::Resource*>> links;
+    struct Link {
+        const store::Relationship* rel;
+        const store::Resource* other;
+        bool outbound;
+    };
+    std::vector<Link> links;
     for (const auto& rel : d.relationships) {
-        const std::string& other =
-            rel.source_resource_id == r.id ? rel.target_resource_id : rel.source_resource_id;
-        auto it = index_->by_id.find(other);
-        if (it != index_->by_id.end()) links.emplace_back(&rel, &(*index_->resources)[it->second]);
+        const auto end = ingest::end_of(rel, r.id);
+        auto it = index_->by_id.find(end.other_id);
+        if (it != index_->by_id.end())
+            links.push_back({&rel, &(*index_->resources)[it->second], end.outbound});
     }
     section(QString("Relationships (%1)").arg(links.size()));
     if (links.empty()) add(style::make_label("No relationships found.", "muted", this));
-    for (const auto& [rel, other] : links) {
+    for (const auto& [rel, other, outbound] : links) {
         auto* line = new QWidget(this);
+        line->setObjectName("relationshipLine");
+        line->setAccessibleName(
+            qs(ingest::relationship_line(rel->relationship_type, outbound, other->name)));
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
+        if (!outbound) h->addWidget(new QLabel(QStringLiteral("←"), line));
         h->addWidget(new Badge(qs(rel->relationship_type), BadgeLook::Outline, line));
-        h->addWidget(new QLabel("→ " + qs(other->name), line), 1);
+        auto* other_name =
+            new QLabel((outbound ? QStringLiteral("→ ") : QString()) + qs(other->name), line);
+        other_name->setTextFormat(Qt::PlainText);
+        h->addWidget(other_name, 1);
         h->addWidget(new Badge(confidence_label(rel->confidence), BadgeLook::Neutral, line));
         add(line);
     }

@@ -12,8 +12,8 @@
 #include "core/settings/known_settings.h"
 #include "core/settings/move_support_docs.h"
 #include "core/settings/secret_vault.h"
-#include "core/store/demo_seed.h"
 #include "ui/settings/compatible_endpoint_field.h"
+#include "ui/shell/demo_project.h"
 #include "ui/shell/toast_host.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
@@ -200,7 +200,8 @@ QWidget* SettingsScreen::make_ai_card() {
     c->addLayout(actions);
 
     connect(provider_, &QComboBox::currentIndexChanged, this, [this] {
-        fill_models({}); // a new provider starts at its first model
+        // A new provider starts at its default model, as an unset one does.
+        fill_models(qs(settings::default_model(selected_provider().toStdString())));
         compatible_->setVisible(selected_provider() == settings::kCompatibleProvider);
         refresh_key_display();
     });
@@ -312,7 +313,8 @@ QWidget* SettingsScreen::make_demo_card() {
     row->addWidget(demo_button_);
     row->addStretch(1);
     c->addLayout(row);
-    connect(demo_button_, &QPushButton::clicked, this, [this] { load_demo(); });
+    connect(demo_button_, &QPushButton::clicked, this,
+            [this] { load_demo_project(context_, demo_button_); });
     return c->parentWidget();
 }
 
@@ -556,23 +558,6 @@ void SettingsScreen::show_usage() {
         tr("This month (%1): %2 tokens across %3 %4.")
             .arg(qs(month.month), QLocale().toString(static_cast<qlonglong>(month.total_tokens)),
                  QString::number(month.calls), month.calls == 1 ? tr("call") : tr("calls")));
-}
-
-void SettingsScreen::load_demo() {
-    demo_button_->setEnabled(false);
-    demo_button_->setText(tr("Loading..."));
-    context_.run<std::int64_t>(
-        this, [](store::Store& s) { return store::load_demo_data(s); },
-        [this](Outcome<std::int64_t> outcome) {
-            demo_button_->setEnabled(true);
-            demo_button_->setText(tr("Load Demo Data"));
-            if (outcome.ok()) {
-                context_.toasts().success(tr("Loaded %1 demo resources").arg(*outcome.value));
-            } else {
-                context_.toasts().error(outcome.error.isEmpty() ? tr("Failed to load demo data")
-                                                                : outcome.error);
-            }
-        });
 }
 
 void SettingsScreen::save_import_limit() {

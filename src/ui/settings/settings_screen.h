@@ -52,7 +52,6 @@ private:
     void save_docs_url();
     void refresh_cloud_fields();
     void show_usage();
-    void load_demo();
 
     QString selected_provider() const;
 

@@ -1,6 +1,7 @@
-// Getting Started: the workflow in five steps, bringing your own AI key, and what stays
-// on this device.
+// Getting Started: the workflow in five steps, bringing your own AI key, what stays on
+// this device, and the ways in: the demo project or a first project of one's own.
 #include "ui/shell/app_context.h"
+#include "ui/shell/demo_project.h"
 #include "ui/shell/screens.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
@@ -42,6 +43,10 @@ QWidget* make_getting_started_screen(AppContext& context) {
     auto* header = new PageHeader("Getting Started", screen);
     header->set_eyebrow("Welcome");
     header->set_description("Five steps from raw Azure data to a client-ready report");
+    // At the top, where a first look lands, not below the fold with the closing card.
+    auto* demo = header->add_action("Load demo project", "outline");
+    QObject::connect(demo, &QPushButton::clicked, screen,
+                     [&context, demo] { load_demo_project(context, demo); });
     col->addWidget(header);
 
     QVBoxLayout* body = nullptr;

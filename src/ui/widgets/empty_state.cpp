@@ -2,6 +2,7 @@
 
 #include "ui/widgets/style.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -41,18 +42,34 @@ void EmptyState::set_framed(bool framed) {
     style::repolish(this);
 }
 
-QPushButton* EmptyState::set_action(const QString& text, const char* variant) {
-    if (!action_) {
-        action_ = style::make_button(text, variant, this);
+QHBoxLayout* EmptyState::actions_row() {
+    if (!actions_) {
+        actions_ = new QHBoxLayout;
+        actions_->setSpacing(8);
         auto* col = static_cast<QVBoxLayout*>(layout());
         const int before_stretch = col->count() - 1;
         col->insertSpacing(before_stretch, 8);
-        col->insertWidget(before_stretch + 1, action_, 0, Qt::AlignHCenter);
+        col->insertLayout(before_stretch + 1, actions_);
+        col->setAlignment(actions_, Qt::AlignHCenter);
+    }
+    return actions_;
+}
+
+QPushButton* EmptyState::set_action(const QString& text, const char* variant) {
+    if (!action_) {
+        action_ = style::make_button(text, variant, this);
+        actions_row()->insertWidget(0, action_);
     } else {
         action_->setText(text);
         style::set_variant(action_, variant);
     }
     return action_;
+}
+
+QPushButton* EmptyState::add_action(const QString& text, const char* variant) {
+    auto* button = style::make_button(text, variant, this);
+    actions_row()->addWidget(button);
+    return button;
 }
 
 void EmptyState::set_title(const QString& title) {

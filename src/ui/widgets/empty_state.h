@@ -1,11 +1,12 @@
 // What a screen shows when there is nothing to list or a read failed: optional icon, a
-// title, a description and one action, centred, with or without a dashed frame.
+// title, a description and its actions in a row, centred, with or without a dashed frame.
 #pragma once
 
 #include <QIcon>
 #include <QString>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -20,8 +21,10 @@ public:
     void set_framed(bool framed);
     void set_title(const QString& title);
     void set_description(const QString& description);
-    // The one action; the returned button is already connected by the caller.
+    // The main action, first in the row; the caller connects the returned button.
     QPushButton* set_action(const QString& text, const char* variant = "primary");
+    // A further action after the main one (another way in, such as the demo project).
+    QPushButton* add_action(const QString& text, const char* variant = "outline");
 
     QString title() const;
     QString description() const;
@@ -32,6 +35,8 @@ private:
     QLabel* title_;
     QLabel* description_;
     QPushButton* action_ = nullptr;
+    QHBoxLayout* actions_ = nullptr;
+    QHBoxLayout* actions_row();
 };
 
 } // namespace vantrel::ui

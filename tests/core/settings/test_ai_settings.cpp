@@ -10,6 +10,7 @@ using namespace vantrel::settings;
 
 namespace {
 
+// Otherwise the provider's recommended model, never merely its first (most expensive) one.
 TEST(AiSettings, ThePageShowsTheStoredModelOnlyWhenItBelongsToTheProvider) {
     using S = std::map<std::string, std::string>;
     const struct {
@@ -17,8 +18,13 @@ TEST(AiSettings, ThePageShowsTheStoredModelOnlyWhenItBelongsToTheProvider) {
         const char* provider;
         const char* model;
     } cases[] = {
-        {{}, "openai", "gpt-5.6-sol"},
-        {{{"ai_provider", "anthropic"}, {"ai_model", "gpt-5.5"}}, "anthropic", "claude-fable-5"},
+        {{}, "openai", "gpt-5.6-terra"},
+        {{{"ai_provider", "anthropic"}}, "anthropic", "claude-sonnet-5"},
+        {{{"ai_provider", "anthropic"}, {"ai_model", "gpt-5.5"}}, "anthropic", "claude-sonnet-5"},
+        {{{"ai_provider", "openai-compatible"}}, "openai-compatible", ""},
+        {{{"ai_provider", "openai-compatible"}, {"ai_model", "llama-3.1-8b"}},
+         "openai-compatible",
+         "llama-3.1-8b"},
         {{{"ai_provider", "anthropic"}, {"ai_model", "claude-sonnet-5"}},
          "anthropic",
          "claude-sonnet-5"},
@@ -31,6 +37,8 @@ TEST(AiSettings, ThePageShowsTheStoredModelOnlyWhenItBelongsToTheProvider) {
     EXPECT_EQ(recommended_model("openai"), "gpt-5.6-terra");
     EXPECT_EQ(recommended_model("anthropic"), "claude-sonnet-5");
     EXPECT_EQ(recommended_model("mistral"), "gpt-5.6-terra");
+    EXPECT_EQ(default_model("anthropic"), "claude-sonnet-5");
+    EXPECT_EQ(default_model("openai-compatible"), "");
     EXPECT_EQ(models_for("anthropic").size(), 4u);
     EXPECT_STREQ(models_for("anthropic").back().label, "Claude Haiku 4.5");
 }

@@ -1,5 +1,6 @@
 // The resources screen: its states, figures and table, and browsing 100,000 resources.
 #include "core/ingest/xlsx_reader.h"
+#include "core/store/demo_seed.h"
 #include "core/store/store.h"
 #include "fixtures/temp_dir.h"
 #include "ui/ingest/upload_screen.h"
@@ -17,7 +18,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace vantrel;
 using namespace vantrel::testing;
@@ -106,6 +109,39 @@ TEST(ResourcesScreen, ExportsTheInventoryToExcel) {
     save_screenshot(&dark.window(), "resources-excel-dark");
 }
 
+// The demo's rows carry full Azure types; the workbook names them as the table does.
+TEST(ResourcesScreen, TheWorkbookTypeColumnReadsLikeTheTable) {
+    UiHarness ui;
+    store::load_demo_data(ui.store());
+    auto* screen = open(ui, store::kDemoProjectId);
+    ASSERT_TRUE(screen);
+    TempDir dir;
+    const QString path = QString::fromStdString((dir / "inventory.xlsx").string());
+    screen->export_excel(path);
+    ASSERT_TRUE(wait_until([&] { return !screen->exporting(); }, 30000));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto book = ingest::read_xlsx(std::string_view(bytes.constData(), bytes.size()));
+
+    std::map<QString, QString> table;
+    for (int row = 0; row < screen->model()->rowCount(); ++row)
+        table[screen->model()->index(row, 0).data().toString()] =
+            screen->model()->index(row, 1).data().toString();
+    std::map<QString, QString> workbook;
+    QStringList labels;
+    for (const auto& row : book.rows) {
+        const auto& header = book.column_lists[row.columns];
+        ASSERT_EQ(header[1], "Type");
+        const QString label = QString::fromStdString(std::string(row.cells[1].text));
+        workbook[QString::fromStdString(std::string(row.cells[0].text))] = label;
+        labels << label;
+    }
+    EXPECT_EQ(workbook.size(), 27u);
+    EXPECT_EQ(workbook, table);
+    EXPECT_FALSE(labels.contains("Other")) << labels.join(", ").toStdString();
+}
+
 TEST(ResourcesScreen, FiguresFiltersSelectionAndDetails) {
     UiHarness ui;
     const auto project = make_project(ui);
@@ -155,6 +191,49 @@ TEST(ResourcesScreen, FiguresFiltersSelectionAndDetails) {
     save_screenshot(&ui.window(), "resources_selected");
     screen->click_row(0); // the selected row again clears the selection
     EXPECT_FALSE(screen->detail()->isVisibleTo(screen));
+}
+
+// Each line reads the way round the link goes: the vault secures the load balancer (inbound
+// to it), the load balancer sends traffic to the VM (outbound).
+TEST(ResourcesScreen, DetailRelationshipLinesShowTheirDirection) {
+    UiHarness ui;
+    const auto project = make_project(ui);
+    auto ds = ui.store().create_data_source(project, "csv", "small.csv", 1);
+    std::vector<store::NewResource> rows;
+    for (const char* name : {"lb-web", "kv-prod", "vm-web"}) {
+        store::NewResource r;
+        r.project_id = project;
+        r.name = name;
+        r.type = "load-balancer";
+        rows.push_back(r);
+    }
+    ui.store().import_resources(project, ds.id, rows);
+    std::map<std::string, std::string> id;
+    for (const auto& r : ui.store().list_resources(project))
+        id[r.name] = r.id;
+    ui.store().add_relationship({project, id["kv-prod"], id["lb-web"], "secures"});
+    ui.store().add_relationship({project, id["lb-web"], id["vm-web"], "connects_to"});
+
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    screen->click_row(screen->model()->row_of(id["lb-web"]));
+    ASSERT_TRUE(wait_until([&] {
+        ui.settle();
+        return label_texts(screen->detail()).contains("Relationships (2)");
+    }));
+    // What a reader sees on each line, left to right, and what a screen reader announces.
+    QStringList read, announced;
+    for (auto* line : screen->detail()->findChildren<QWidget*>("relationshipLine")) {
+        read << label_texts(line).join(' ');
+        announced << line->accessibleName();
+    }
+    read.sort();
+    announced.sort();
+    EXPECT_EQ(read, (QStringList{"connects_to → vm-web High", "← secures kv-prod High"}));
+    EXPECT_EQ(announced, (QStringList{"connects_to → vm-web", "← secures kv-prod"}));
+    ui.window().resize(1280, 800);
+    ui.settle();
+    save_screenshot(&ui.window(), "resources_detail_direction");
 }
 
 TEST(ResourcesScreen, BrowsesOneHundredThousandResourcesSmoothly) {

@@ -3,6 +3,7 @@
 #include "core/settings/secret_vault.h"
 #include "host/native_host.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/shell/wheel_rule.h"
 #include "ui/ui_harness.h"
 
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -54,10 +56,14 @@ protected:
     }
 };
 
-TEST_F(SettingsPage, AFreshInstallationShowsOpenAiWithItsFirstModelAndNoKey) {
+// The stored default, not the catalogue's first (most expensive) entry: Save on a fresh
+// profile must not switch the user's model.
+TEST_F(SettingsPage, AFreshInstallationShowsOpenAiWithItsDefaultModelAndNoKey) {
     open();
     EXPECT_EQ(combo("AI Provider")->currentText(), "OpenAI");
-    EXPECT_EQ(combo("Model")->currentText(), "GPT-5.6 Sol");
+    EXPECT_EQ(combo("Model")->currentText(), "GPT-5.6 Terra");
+    EXPECT_EQ(combo("Model")->currentData(), "gpt-5.6-terra");
+    EXPECT_TRUE(label_texts(ui.screen()).contains("Balanced, recommended"));
     EXPECT_EQ(key_field()->placeholderText(), "sk-...");
     EXPECT_EQ(button("Remove key"), nullptr);
     EXPECT_TRUE(label_texts(ui.screen())
@@ -65,19 +71,57 @@ TEST_F(SettingsPage, AFreshInstallationShowsOpenAiWithItsFirstModelAndNoKey) {
                               "migration analysis, the "
                               "AI Analyst, and the topology architect will appear here."));
     save_screenshot(&ui.window(), "settings_fresh");
+    button("Save Settings")->click();
+    EXPECT_EQ(ui.store().get_settings().at("ai_model"), "gpt-5.6-terra");
+}
+
+// The rule the program installs on the application: turning the wheel over the page leaves
+// the pickers alone until one is clicked.
+TEST_F(SettingsPage, TheWheelChangesOnlyAFocusedPicker) {
+    ui::WheelRule rule;
+    qApp->installEventFilter(&rule);
+    open();
+    QComboBox* provider = combo("AI Provider");
+    QSpinBox* spin = nullptr;
+    for (auto* s : ui.screen()->findChildren<QSpinBox*>())
+        if (s->isVisibleTo(ui.screen())) spin = s;
+    ASSERT_TRUE(provider && spin);
+    const int spin_value = spin->value();
+    auto turn = [](QWidget* w, int delta) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent wheel(at, w->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+    };
+    ui.window().activateWindow();
+    key_field()->setFocus();
+    for (int delta : {-120, 120, -120, -120}) {
+        turn(provider, delta);
+        turn(spin, delta);
+    }
+    EXPECT_EQ(provider->currentText(), "OpenAI");
+    EXPECT_EQ(combo("Model")->currentText(), "GPT-5.6 Terra");
+    EXPECT_EQ(spin->value(), spin_value);
+    EXPECT_EQ(provider->focusPolicy(), Qt::StrongFocus); // the wheel never hands it focus
+
+    provider->setFocus();
+    ASSERT_TRUE(wait_until([&] { return provider->hasFocus(); }));
+    turn(provider, -120);
+    EXPECT_EQ(provider->currentText(), "Anthropic (Claude)");
+    qApp->removeEventFilter(&rule);
 }
 
 TEST_F(SettingsPage, SavesProviderModelAndKeyWithTheToasts) {
     ui.store().set_setting("ai_provider", "anthropic");
     ui.store().set_setting("ai_model", "gpt-5.5"); // not an Anthropic model
     open();
-    EXPECT_EQ(combo("Model")->currentText(), "Claude Fable 5");
-    combo("Model")->setCurrentIndex(combo("Model")->findData("claude-sonnet-5"));
+    EXPECT_EQ(combo("Model")->currentText(), "Claude Sonnet 5"); // Anthropic's default
+    combo("Model")->setCurrentIndex(combo("Model")->findData("claude-opus-4-8"));
     key_field()->setText("  sk-ant-fake-key-WXYZ  ");
     button("Save Settings")->click();
     EXPECT_EQ(last_toast(), "Settings saved");
     EXPECT_EQ(secrets.items().at("ai_api_key"), "sk-ant-fake-key-WXYZ");
-    EXPECT_EQ(ui.store().get_settings().at("ai_model"), "claude-sonnet-5");
+    EXPECT_EQ(ui.store().get_settings().at("ai_model"), "claude-opus-4-8");
     // The key went to the secret store only: not into the database or its log.
     for (const char* suffix : {"", "-wal"}) {
         std::ifstream file(ui.db().path().string() + suffix, std::ios::binary);
@@ -117,7 +161,8 @@ TEST_F(SettingsPage, SavesAPrivateEndpointWithAFreeModelName) {
         ->setCurrentIndex(combo("AI Provider")->findText("OpenAI-compatible endpoint"));
     EXPECT_TRUE(base->isVisibleTo(ui.screen()));
     EXPECT_TRUE(combo("Model")->isEditable());
-    EXPECT_EQ(warning(), ""); // any key may serve a private endpoint
+    EXPECT_EQ(combo("Model")->currentText(), ""); // named freely: no catalogue default
+    EXPECT_EQ(warning(), "");                     // any key may serve a private endpoint
 
     combo("Model")->setEditText(" llama-3.1-8b ");
     base->setText("http://10.0.0.5:8080"); // plain HTTP off this machine
@@ -149,7 +194,7 @@ TEST_F(SettingsPage, WarnsWhenTheStoredKeyBelongsToTheOtherProvider) {
     EXPECT_EQ(warning(), "");
     key_field()->clear();
     combo("AI Provider")->setCurrentIndex(1);
-    EXPECT_EQ(combo("Model")->currentText(), "Claude Fable 5"); // first model of the new provider
+    EXPECT_EQ(combo("Model")->currentText(), "Claude Sonnet 5"); // the new provider's default
     EXPECT_EQ(warning(), "");
 }
 
