@@ -7,6 +7,7 @@
 #include "host/secrets/keychain_secret_store.h"
 #include "ui/async/worker.h"
 #include "ui/route_list.h"
+#include "ui/shell/app_context.h"
 #include "ui/shell/assets.h"
 #include "ui/shell/context_menu_rule.h"
 #include "ui/shell/main_window.h"
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -88,7 +90,16 @@ int run(int argc, char** argv, const WindowHook& on_window, const UpdaterHook& a
         if (bundle) host::updater::forget_previous_bundle(bundle->root);
         ui::UpdateFlow::of(window.context()).startup_check();
     });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Running jobs are asked to stop; one stuck in a network or keychain call is not waited
+    // for past the bound. Each of their writes is one transaction, so ending the process
+    // here loses nothing that was stored.
+    if (!window.context().jobs().stop_all(ui::JobRunner::kQuitBound)) {
+        settings.sync();
+        std::cerr << "Vantrel quit while a long action was still stopping." << std::endl;
+        std::_Exit(status);
+    }
+    return status;
 }
 
 int run_and_restart(int argc, char** argv, const WindowHook& on_window,

@@ -343,7 +343,7 @@ void MigrationScreen::run_assessment() {
     const std::string project = project_id_.toStdString();
     // The completion belongs to the job, so it lands even when this screen has closed.
     const quint64 job = context_.jobs().start<AssessmentShown>(
-        project_id_, kAssessmentJob, "Assessing resources",
+        project_id_, kAssessmentJob, "Migration assessment",
         [project, input](store::Store& s, const TaskControl& control) {
             auto run = migration::run_assessment(s, project, input, control);
             return std::make_shared<const migration::AssessmentResult>(std::move(run.result));

@@ -1,4 +1,6 @@
 #include "ui/shell/sidebar.h"
+
+#include "ui/shell/jobs_indicator.h"
 #include "ui/shell/nav_icons.h"
 #include "ui/widgets/layouts.h"
 
@@ -85,6 +87,8 @@ Sidebar::Sidebar(AppContext& context, Theme& theme, QWidget* parent)
     col->addWidget(nav_host_);
     col->addStretch(1);
 
+    jobs_ = new JobsIndicator(context_.jobs(), this);
+    col->addWidget(jobs_);
     settings_ = make_nav_button({"", "Settings", "/settings"});
     col->addWidget(settings_);
     col->addSpacing(8);

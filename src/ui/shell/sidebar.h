@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace vantrel::ui {
 
 class AppContext;
+class JobsIndicator;
 class Theme;
 
 class Sidebar : public QWidget {
@@ -33,6 +34,7 @@ public:
     QStringList active_labels() const;
     QPushButton* item_button(const QString& label) const;
     QPushButton* theme_button(const QString& label) const;
+    JobsIndicator* jobs() const { return jobs_; }
 
 signals:
     void navigate(const QString& address);
@@ -53,6 +55,7 @@ private:
     QWidget* nav_host_;
     QLabel* project_box_ = nullptr;
     std::vector<std::pair<NavItem, QPushButton*>> items_;
+    JobsIndicator* jobs_;
     QPushButton* settings_;
     std::vector<QPushButton*> theme_buttons_;
 };

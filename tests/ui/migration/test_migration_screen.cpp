@@ -3,6 +3,9 @@
 #include "core/store/store.h"
 #include "ui/migration/classification_table_model.h"
 #include "ui/migration/migration_screen.h"
+#include "ui/shell/jobs_indicator.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/sidebar.h"
 #include "ui/ui_harness.h"
 
 #include <QApplication>
@@ -163,11 +166,19 @@ TEST(MigrationScreen, ARunningAssessmentIsShownAgainWhenTheViewIsReopened) {
     EXPECT_FALSE(screen->stop_button()->isHidden());
     EXPECT_TRUE(screen->stop_button()->isEnabled());
     EXPECT_FALSE(screen->run_button()->isEnabled());
+    // The sidebar lists it too, whatever screen is open.
+    auto* indicator = ui.window().sidebar().jobs();
+    EXPECT_FALSE(indicator->isHidden());
+    EXPECT_EQ(indicator->text(), "1 task running");
+    ASSERT_EQ(indicator->lines().size(), 1);
+    EXPECT_TRUE(indicator->lines()[0].startsWith("Migration assessment: "))
+        << indicator->lines()[0].toStdString();
 
     blocker.exec("COMMIT");
     ASSERT_TRUE(wait_until([&] { return screen->results()->isVisibleTo(screen); }));
     ui.settle();
     EXPECT_TRUE(screen->stop_button()->isHidden());
+    EXPECT_TRUE(indicator->isHidden());
     EXPECT_EQ(screen->figure("Total Resources"), "2");
     EXPECT_TRUE(ui.toast_titles().contains("Assessment complete: 2 resources evaluated"));
 }
