@@ -50,8 +50,9 @@ std::optional<mode_t> check_target(const fs::path& p) {
 
 std::string random_token() {
     std::random_device rd;
-    std::string out = "export-";
+    std::string out(kTokenPrefix);
     static constexpr char kHex[] = "0123456789abcdef";
+    static_assert(kTokenHexDigits == 4 * 8);
     for (int i = 0; i < 4; ++i) {
         std::uint32_t v = rd();
         for (int k = 0; k < 8; ++k) {

@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kTokenPrefix = "export-";
-constexpr std::size_t kTokenHexDigits = 32;
 constexpr std::string_view kTemporarySuffix = ".tmp";
 
 bool is_lower_hex(std::string_view s) {
@@ -35,9 +33,11 @@ bool abandoned(const struct stat& st, time_t now) {
            st.st_mtime < now - std::chrono::seconds(kAbandonedAfter).count();
 }
 
-// Calls `visit` with the name and lstat-like status of every entry of `folder`; the folder
-// itself is opened without following a link at its last part.
-template <typename Visit> void each_entry(const fs::path& folder, Visit visit) {
+// Calls `visit` with the name and lstat-like status of each entry of `folder` whose name
+// `ours` accepts (so a large folder costs one read of its names); the folder itself is
+// opened without following a link at its last part.
+template <typename Ours, typename Visit>
+void each_entry(const fs::path& folder, Ours ours, Visit visit) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     DIR* dir = ::fdopendir(fd);
@@ -47,7 +47,9 @@ template <typename Visit> void each_entry(const fs::path& folder, Visit visit) {
     }
     while (const dirent* entry = ::readdir(dir)) {
         struct stat st {};
-        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!ours(std::string_view(entry->d_name)) ||
+            ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
         visit(fd, std::string_view(entry->d_name), st);
     }
     ::closedir(dir);
@@ -82,18 +84,18 @@ bool is_scratch_name(std::string_view name) {
 
 void sweep_temporary_files(const fs::path& folder) {
     const time_t now = ::time(nullptr);
-    each_entry(folder, [now](int fd, std::string_view name, const struct stat& st) {
-        if (S_ISREG(st.st_mode) && is_temporary_name(name) && abandoned(st, now))
-            ::unlinkat(fd, std::string(name).c_str(), 0);
-    });
+    each_entry(folder, is_temporary_name,
+               [now](int fd, std::string_view name, const struct stat& st) {
+                   if (S_ISREG(st.st_mode) && abandoned(st, now))
+                       ::unlinkat(fd, std::string(name).c_str(), 0);
+               });
 }
 
 void sweep_scratch_folders(const fs::path& temp_root) {
     const time_t now = ::time(nullptr);
     std::vector<std::string> doomed;
-    each_entry(temp_root, [&](int, std::string_view name, const struct stat& st) {
-        if (S_ISDIR(st.st_mode) && is_scratch_name(name) && abandoned(st, now))
-            doomed.emplace_back(name);
+    each_entry(temp_root, is_scratch_name, [&](int, std::string_view name, const struct stat& st) {
+        if (S_ISDIR(st.st_mode) && abandoned(st, now)) doomed.emplace_back(name);
     });
     // remove_all takes a link inside for the link itself; the folder is ours and, in a
     // sticky temporary directory, no one else can put another in its place.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,11 +14,14 @@
 namespace vantrel::host::exports {
 
 inline constexpr std::chrono::hours kAbandonedAfter{1};
+// The registry's tokens, which also name the temporary files: "export-" and 128 random bits.
+inline constexpr std::string_view kTokenPrefix = "export-";
+inline constexpr std::size_t kTokenHexDigits = 32;
 // mkdtemp's template for the workbook writer's scratch folder in the temporary directory.
 inline constexpr std::string_view kScratchTemplate = "vantrel-xlsx-XXXXXX";
 
 // ".<target name>.<token>.tmp", the name the temporary file of an export into `target_name`
-// takes; `token` is "export-" and 32 hexadecimal digits.
+// takes; `token` is one of the registry's.
 std::string temporary_name(const std::string& target_name, const std::string& token);
 bool is_temporary_name(std::string_view name);
 bool is_scratch_name(std::string_view name);
