@@ -2,6 +2,7 @@
 
 #include "core/build_config.h"
 #include "core/store/store.h"
+#include "host/commands/export/leftovers.h"
 #include "host/db/database.h"
 #include "host/native_host.h"
 #include "host/secrets/keychain_secret_store.h"
@@ -40,6 +41,7 @@ int run(int argc, char** argv, const WindowHook& on_window, const UpdaterHook& a
     QApplication application(argc, argv);
     QApplication::setApplicationName(build::kProductName);
     QApplication::setApplicationVersion(build::kVersion);
+    host::exports::prepare_for_exports();
 
     std::unique_ptr<SQLite::Database> db;
     try {

@@ -67,7 +67,15 @@ int export_file(Context& c) {
 std::string export_out_path(const Args& args) {
     const auto out = args.option("out");
     if (!out || out->empty()) throw Error("Missing --out FILE");
-    return std::filesystem::absolute(*out).lexically_normal().string();
+    // Handed to the registry as written: a ".." after a link resolves through the link's
+    // target, so folding it away here would vet and write another folder than the kernel
+    // would open. Only "." parts go, which never change what a path resolves to.
+    const std::filesystem::path written(*out);
+    std::filesystem::path path =
+        written.is_absolute() ? written.root_path() : std::filesystem::current_path();
+    for (const auto& part : written.relative_path())
+        if (part != ".") path /= part;
+    return path.string();
 }
 
 void add_export_commands(std::vector<Command>& table) {

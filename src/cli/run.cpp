@@ -5,6 +5,7 @@
 #include "core/build_config.h"
 #include "core/error.h"
 #include "core/store/store.h"
+#include "host/commands/export/leftovers.h"
 #include "host/db/database.h"
 #include "host/native_host.h"
 #include "host/secrets/keychain_secret_store.h"
@@ -140,6 +141,7 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
     add_summary_commands(table);
     add_update_commands(table);
     add_docs_commands(table);
+    host::exports::prepare_for_exports();
     try {
         const Args args = parse_args(argc, argv, kValueOptions);
         if (const auto answered = answer_about_itself(args, table)) return *answered;

@@ -80,7 +80,8 @@ TEST(UpdateRestart, InstallsWithProgressAndRestartsIntoTheNewVersionOrRefusesATa
     };
     for (const Case c : {Case{"tampered", true}, Case{"signed", false}}) {
         SCOPED_TRACE(c.name);
-        signature = key.sign(c.tampered ? package + "x" : package);
+        signature = key.sign(c.tampered ? package + "x" : package, true,
+                             MinisignKey::trusted_comment(kNewVersion));
         TempDir dir;
         const fs::path root = dir / "Vantrel";
         fs::create_directories(root / "bin");

@@ -107,5 +107,46 @@ TEST(CliExport, WorkbookNeedsResources) {
     EXPECT_EQ(store.export_history().front().format, "xlsx");
 }
 
+// "out/link/../x.csv" with "link" leading elsewhere names a file beside the link's target,
+// not "out/x.csv": the path reaches the registry as written and its ".." check refuses it.
+TEST(CliExport, OutIsVettedAsWrittenNotFoldedThroughALink) {
+    Cli cli;
+    ASSERT_EQ(cli.run({"demo", "load"}).exit_code, 0);
+    ASSERT_EQ(cli.run({"assess", kProject}).exit_code, 0);
+    std::filesystem::create_directories(cli.dir / "out");
+    std::filesystem::create_directories(cli.dir / "elsewhere/deep");
+    std::filesystem::create_directory_symlink(cli.dir / "elsewhere/deep", cli.dir / "out/link");
+
+    const auto refused = cli.run(
+        {"export", kProject, "--format", "csv", "--out", (cli.dir / "out/link/../x.csv").string()});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.err, "Export path must not contain . or .. parts\n");
+    EXPECT_FALSE(std::filesystem::exists(cli.dir / "out/x.csv"));
+    EXPECT_FALSE(std::filesystem::exists(cli.dir / "elsewhere/x.csv"));
+
+    // A "." part changes nothing the kernel resolves, so it is no reason to refuse.
+    const auto through = cli.run({"--json", "export", kProject, "--format", "csv", "--out",
+                                  (cli.dir / "out/./link/x.csv").string()});
+    ASSERT_EQ(through.exit_code, 0) << through.err;
+    EXPECT_EQ(nlohmann::json::parse(through.out)["path"], (cli.dir / "out/link/x.csv").string());
+    EXPECT_TRUE(std::filesystem::exists(cli.dir / "elsewhere/deep/x.csv"));
+}
+
+// Each run of the command line sweeps the workbook scratch folders a killed run left.
+TEST(CliExport, StartSweepsAbandonedWorkbookScratchFolders) {
+    Cli cli;
+    const auto temp = cli.dir / "tmp";
+    for (const char* name : {"vantrel-xlsx-old001", "vantrel-xlsx-new001"})
+        std::filesystem::create_directories(temp / name);
+    std::filesystem::last_write_time(temp / "vantrel-xlsx-old001",
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::hours(2));
+    const auto r = run_process(VANTREL_CLI_PATH, {"--db", cli.db, "projects", "list"},
+                               {{"TMPDIR", temp.string()}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(temp / "vantrel-xlsx-old001"));
+    EXPECT_TRUE(std::filesystem::exists(temp / "vantrel-xlsx-new001"));
+}
+
 } // namespace
 } // namespace vantrel::testing

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/ingest/text.h"
+#include "host/commands/export/leftovers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -29,21 +31,28 @@ bool valid_utf8(const std::string& s) {
 }
 
 // Looks at the path itself, never through it: nothing there passes (the export creates it),
-// a regular file passes (it is replaced), a link or anything else is refused.
-void check_target(const fs::path& p) {
+// a regular file we may write passes (it is replaced), a link or anything else is refused.
+// Returns the replaced file's permissions, which the new file keeps.
+std::optional<mode_t> check_target(const fs::path& p) {
     struct stat st {};
     if (::lstat(p.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return;
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
         throw Error(std::string("Failed to inspect export path: ") + std::strerror(errno));
     }
     if (S_ISLNK(st.st_mode)) throw Error("Symlink export targets are not allowed");
     if (!S_ISREG(st.st_mode)) throw Error("Export target must be a regular file");
+    // The rename would replace it all the same; a file its owner made read-only is kept. The
+    // mode bits count even for a user the access check lets through (root).
+    if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0)
+        throw Error("Export target is read-only");
+    return st.st_mode & 0777;
 }
 
 std::string random_token() {
     std::random_device rd;
-    std::string out = "export-";
+    std::string out(kTokenPrefix);
     static constexpr char kHex[] = "0123456789abcdef";
+    static_assert(kTokenHexDigits == 4 * 8);
     for (int i = 0; i < 4; ++i) {
         std::uint32_t v = rd();
         for (int k = 0; k < 8; ++k) {
@@ -121,13 +130,15 @@ void write_file_atomically(const fs::path& target, std::string_view contents) {
         throw Error("Failed to write export file: " + reason);
     };
     // The target may have changed since it was vetted.
+    std::optional<mode_t> kept_mode;
     try {
-        check_target(target);
+        kept_mode = check_target(target);
     } catch (const Error& e) {
         fail(e.what());
     }
+    sweep_temporary_files(target.parent_path());
     const fs::path temp =
-        target.parent_path() / ("." + target.filename().string() + "." + random_token() + ".tmp");
+        target.parent_path() / temporary_name(target.filename().string(), random_token());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) fail(std::strerror(errno));
     auto abandon = [&](int err) {
@@ -135,6 +146,7 @@ void write_file_atomically(const fs::path& target, std::string_view contents) {
         ::unlink(temp.c_str());
         fail(std::strerror(err));
     };
+    if (kept_mode && ::fchmod(fd, *kept_mode) != 0) abandon(errno);
     std::size_t done = 0;
     while (done < contents.size()) {
         const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);

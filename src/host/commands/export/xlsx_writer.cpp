@@ -1,6 +1,7 @@
 #include "host/commands/export/xlsx_writer.h"
 
 #include "core/error.h"
+#include "host/commands/export/leftovers.h"
 
 #include <xlsxwriter.h>
 
@@ -29,7 +30,7 @@ void check(lxw_error err) {
 class ScratchDir {
 public:
     ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "vantrel-xlsx-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path() / kScratchTemplate).string();
         if (!::mkdtemp(pattern.data())) fail("no temporary folder");
         path_ = pattern;
     }

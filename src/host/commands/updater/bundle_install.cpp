@@ -11,13 +11,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -154,6 +155,58 @@ void check_link(const fs::path& inner, const std::string& target, const std::str
     }
 }
 
+struct PackageLink {
+    std::string target, name;
+};
+using Links = std::unordered_map<std::string, PackageLink>; // by path inside the bundle
+
+// Linux follows at most 40 links in one lookup.
+constexpr int kMaxLinkHops = 40;
+
+// Walks `target` from the folder `at` (its parts below the bundle folder) the way the kernel
+// resolves it, following each link of the package on the way through its own target, so
+// that no chain of links that each look harmless ends above the bundle. False when it would,
+// or when the chain is longer than the kernel follows.
+bool stays_inside(const Links& links, std::vector<std::string>& at, const fs::path& target,
+                  int& hops) {
+    if (target.is_absolute()) return false;
+    for (const auto& part : target) {
+        const std::string p = part.string();
+        if (p.empty() || p == ".") continue;
+        if (p == "..") {
+            if (at.empty()) return false;
+            at.pop_back();
+            continue;
+        }
+        at.push_back(p);
+        std::string path;
+        for (const auto& a : at)
+            path += (path.empty() ? "" : "/") + a;
+        const auto link = links.find(path);
+        if (link == links.end()) continue;
+        if (--hops < 0) return false;
+        at.pop_back();
+        if (!stays_inside(links, at, link->second.target, hops)) return false;
+    }
+    return true;
+}
+
+void check_link_chains(const Links& links) {
+    for (const auto& [inner, link] : links) {
+        std::vector<std::string> at;
+        for (const auto& part : fs::path(inner).parent_path())
+            at.push_back(part.string());
+        int hops = kMaxLinkHops;
+        if (!stays_inside(links, at, link.target, hops))
+            throw Error("The update package holds a link leaving its folder: " + link.name);
+    }
+}
+
+[[noreturn]] void too_large_unpacked(std::uint64_t ceiling) {
+    throw Error("The update package unpacks to more than " + std::to_string(ceiling >> 20) +
+                " MB, more than a bundle of its size holds.");
+}
+
 struct ArchiveReader {
     archive* a = archive_read_new();
     ~ArchiveReader() { archive_read_free(a); }
@@ -195,7 +248,7 @@ void write_all(int fd, const unsigned char* data, size_t size, const std::string
 }
 
 std::vector<WrittenFile> unpack(const fs::path& package, const fs::path& staging,
-                                const std::stop_token& stop) {
+                                std::uint64_t ceiling, const std::stop_token& stop) {
     ArchiveReader r;
     archive_read_support_filter_gzip(r.a);
     archive_read_support_format_tar(r.a);
@@ -203,7 +256,8 @@ std::vector<WrittenFile> unpack(const fs::path& package, const fs::path& staging
         throw Error("The update package could not be opened: " +
                     std::string(archive_error_string(r.a) ? archive_error_string(r.a) : ""));
     std::vector<WrittenFile> written;
-    std::unordered_set<std::string> links; // inner paths of links: nothing goes under them
+    Links links; // nothing goes under them
+    std::uint64_t unpacked = 0;
     std::string top;
     std::vector<unsigned char> buffer(kChunk);
     archive_entry* entry = nullptr;
@@ -214,6 +268,13 @@ std::vector<WrittenFile> unpack(const fs::path& package, const fs::path& staging
             throw Error("The update package is damaged: " +
                         std::string(archive_error_string(r.a) ? archive_error_string(r.a) : ""));
         if (stop.stop_requested()) throw Stopped();
+        // The declared size first, so a bomb is refused before its bytes are inflated.
+        const std::uint64_t declared =
+            archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0
+                ? static_cast<std::uint64_t>(archive_entry_size(entry))
+                : 0;
+        unpacked += 512 + declared;
+        if (unpacked > ceiling) too_large_unpacked(ceiling);
         const char* raw_name = archive_entry_pathname(entry);
         const std::string name = raw_name ? raw_name : "";
         const fs::path inner = inner_path(name, top);
@@ -242,7 +303,7 @@ std::vector<WrittenFile> unpack(const fs::path& package, const fs::path& staging
             const char* target = archive_entry_symlink(entry);
             check_link(inner, target ? target : "", name);
             if (::symlink(target, out.c_str()) != 0) write_failed(name, errno);
-            links.insert(inner.string());
+            links.emplace(inner.string(), PackageLink{target, name});
         } else if (type == AE_IFREG) {
             const mode_t mode = (archive_entry_perm(entry) & 0111) ? 0755 : 0644;
             // O_EXCL: a second entry of the same name never writes through the first.
@@ -258,9 +319,13 @@ std::vector<WrittenFile> unpack(const fs::path& package, const fs::path& staging
                         "The update package is damaged: " +
                         std::string(archive_error_string(r.a) ? archive_error_string(r.a) : ""));
                 if (n == 0) break;
+                // Bytes past what the entry declared count as well.
+                const std::uint64_t before = file.size;
+                file.size += static_cast<std::uint64_t>(n);
+                if (file.size > declared) unpacked += file.size - std::max(before, declared);
+                if (unpacked > ceiling) too_large_unpacked(ceiling);
                 write_all(fd.fd, buffer.data(), static_cast<size_t>(n), name);
                 crypto_generichash_update(&state, buffer.data(), static_cast<size_t>(n));
-                file.size += static_cast<std::uint64_t>(n);
             }
             crypto_generichash_final(&state, file.hash.data(), file.hash.size());
             written.push_back(std::move(file));
@@ -270,6 +335,7 @@ std::vector<WrittenFile> unpack(const fs::path& package, const fs::path& staging
         }
     }
     if (top.empty()) throw Error("The update package is empty.");
+    check_link_chains(links);
     return written;
 }
 
@@ -314,6 +380,12 @@ void swap_in(const fs::path& staging, const fs::path& root) {
 
 } // namespace
 
+std::uint64_t unpack_ceiling(std::uint64_t package_size) {
+    const std::uint64_t relative =
+        package_size > kUnpackCap / kUnpackRatio ? kUnpackCap : package_size * kUnpackRatio;
+    return std::clamp(relative, kUnpackFloor, kUnpackCap);
+}
+
 fs::path previous_bundle(const fs::path& root) {
     return root.parent_path() / (root.filename().string() + ".previous");
 }
@@ -334,7 +406,9 @@ void install_bundle(const fs::path& package, const BundleLayout& layout, std::st
     const fs::path staging = root.parent_path() / sibling_name(root, "staging-" + random_suffix());
     if (::mkdir(staging.c_str(), 0755) != 0) write_failed(staging.filename().string(), errno);
     try {
-        const auto written = unpack(package, staging, stop);
+        const auto package_size = fs::file_size(package, ec);
+        if (ec) throw Error("The update package could not be opened: " + ec.message());
+        const auto written = unpack(package, staging, unpack_ceiling(package_size), stop);
         verify_unpacked(staging, written, layout);
         if (stop.stop_requested()) throw Stopped();
         sync_folder(staging);

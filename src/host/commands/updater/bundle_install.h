@@ -4,6 +4,7 @@
 // or power loss at any moment leaves either the old or the new bundle complete in place.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -17,12 +18,21 @@ struct BundleLayout {
     std::string entry_point = "bin/vantrel"; // must be in the package, as a regular file
 };
 
+// What a package may unpack to, counting 512 bytes for every entry as tar does: 20 times its
+// own size, at least 16 MB and never more than 4 GB. A bundle's programs and libraries
+// compress about threefold; a decompression bomb a thousandfold.
+inline constexpr std::uint64_t kUnpackRatio = 20;
+inline constexpr std::uint64_t kUnpackFloor = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kUnpackCap = std::uint64_t{4} << 30;
+std::uint64_t unpack_ceiling(std::uint64_t package_size);
+
 // "<root>.previous": the version before the last update, kept until the next start.
 std::filesystem::path previous_bundle(const std::filesystem::path& root);
 
 // Unpacks `package` and swaps it in. Throws vantrel::Error when the package holds a path
-// that would leave its folder (absolute, "..", a link pointing outside, anything under a
-// link), is not a bundle, or cannot be written; the installed folder is then untouched and
+// that would leave its folder (absolute, "..", a link whose target, followed through the
+// package's other links, ends outside, anything under a link), unpacks past
+// unpack_ceiling, is not a bundle, or cannot be written; the installed folder is then untouched and
 // the unpacked files are removed. Another installation into the same folder at the same
 // time (in this process or another) is refused.
 void install_bundle(const std::filesystem::path& package, const BundleLayout& layout,

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace vantrel::host::updater {
 
@@ -105,9 +106,23 @@ Signature parse_signature(std::string_view text) {
     return sig;
 }
 
+std::optional<std::string> trusted_field(const Signature& signature, std::string_view name) {
+    std::string_view rest = signature.trusted_comment;
+    while (true) {
+        const auto tab = rest.find('\t');
+        const std::string_view field = rest.substr(0, tab);
+        if (field.size() > name.size() && field.substr(0, name.size()) == name &&
+            field[name.size()] == ':')
+            return std::string(field.substr(name.size() + 1));
+        if (tab == std::string_view::npos) return std::nullopt;
+        rest.remove_prefix(tab + 1);
+    }
+}
+
 Verifier::Verifier(const PublicKey& key, Signature signature)
     : key_(key), signature_(std::move(signature)) {
     if (sodium_init() < 0) throw Error("The signature check could not start.");
+    if (!signature_.prehashed) throw Error(kLegacySignature);
     if (key_.key_id != signature_.key_id)
         throw Error("The update was signed with a key this build does not trust.");
     auto* state = reinterpret_cast<crypto_generichash_state*>(state_);
@@ -115,25 +130,15 @@ Verifier::Verifier(const PublicKey& key, Signature signature)
 }
 
 void Verifier::update(std::string_view chunk) {
-    if (signature_.prehashed)
-        crypto_generichash_update(reinterpret_cast<crypto_generichash_state*>(state_),
-                                  reinterpret_cast<const unsigned char*>(chunk.data()),
-                                  chunk.size());
-    else
-        whole_.insert(whole_.end(), chunk.begin(), chunk.end());
+    crypto_generichash_update(reinterpret_cast<crypto_generichash_state*>(state_),
+                              reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size());
 }
 
 void Verifier::finish() {
-    const unsigned char* message = whole_.data();
-    size_t length = whole_.size();
     unsigned char digest[crypto_generichash_BYTES_MAX];
-    if (signature_.prehashed) {
-        crypto_generichash_final(reinterpret_cast<crypto_generichash_state*>(state_), digest,
-                                 sizeof digest);
-        message = digest;
-        length = sizeof digest;
-    }
-    if (crypto_sign_verify_detached(signature_.signature.data(), message, length,
+    crypto_generichash_final(reinterpret_cast<crypto_generichash_state*>(state_), digest,
+                             sizeof digest);
+    if (crypto_sign_verify_detached(signature_.signature.data(), digest, sizeof digest,
                                     key_.key.data()) != 0)
         throw Error(kBadSignature);
     // The trusted comment is bound to the file's signature by a second one over both.

@@ -104,6 +104,9 @@ fs::path Updater::download(const UpdateInfo& update,
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
+    const Error too_large("The update package is larger than " +
+                          std::to_string(options_.max_package_bytes >> 20) + " MB.");
+    std::uint64_t received = 0;
     http::StreamSink sink;
     sink.on_head = [&](const http::Response& head) {
         if (!head.ok()) return false;
@@ -114,10 +117,16 @@ fs::path Updater::download(const UpdateInfo& update,
             } catch (const std::exception&) {
             }
         }
+        // Refused before a byte is written; a length that cannot be read is held to the same
+        // ceiling as the bytes arrive.
+        if (started.content_length && *started.content_length > options_.max_package_bytes)
+            throw too_large;
         if (on_event) on_event(started);
         return true;
     };
     sink.on_chunk = [&](std::string_view chunk) {
+        received += chunk.size();
+        if (received > options_.max_package_bytes) throw too_large;
         const char* data = chunk.data();
         size_t left = chunk.size();
         while (left > 0) {
@@ -158,10 +167,7 @@ fs::path Updater::download(const UpdateInfo& update,
 namespace {
 
 // The whole file as it lies on the disk is checked before the installation is touched.
-void verify_file(const fs::path& path, const std::string& public_key,
-                 const std::string& signature) {
-    const PublicKey key = parse_public_key(public_key);
-    Verifier verifier(key, parse_signature(signature));
+void verify_file(const fs::path& path, Verifier& verifier) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) throw Error("The downloaded update could not be read.");
     struct Closer {
@@ -181,11 +187,29 @@ void verify_file(const fs::path& path, const std::string& public_key,
     verifier.finish();
 }
 
+// The trusted comment is authenticated with the file by verify_file, so the version it
+// names, unlike the manifest's, is the signer's word.
+void check_signed_version(const Signature& signature, const UpdateInfo& update,
+                          const std::string& current_version) {
+    const auto signed_version = trusted_field(signature, "version");
+    const auto semver = signed_version ? parse_semver(*signed_version) : std::nullopt;
+    if (!semver) throw Error("The update's signature does not name the version it signs.");
+    const auto offered = parse_semver(update.version);
+    if (!offered || compare(*semver, *offered) != 0)
+        throw Error("The update's signature is for version " + *signed_version +
+                    ", not for the version " + update.version + " the release manifest offers.");
+    const auto current = parse_semver(current_version);
+    if (!current || compare(*semver, *current) <= 0)
+        throw Error("The update's signed version " + *signed_version +
+                    " is not newer than the running version " + current_version + ".");
+}
+
 } // namespace
 
 void verify_package(const fs::path& package, const std::string& public_key,
                     const std::string& signature) {
-    verify_file(package, public_key, signature);
+    Verifier verifier(parse_public_key(public_key), parse_signature(signature));
+    verify_file(package, verifier);
 }
 
 void Updater::download_and_install(const UpdateInfo& update,
@@ -196,8 +220,12 @@ void Updater::download_and_install(const UpdateInfo& update,
     if (!options_.bundle) throw Error(kPackageManaged);
     std::unique_lock lock(installing_, std::try_to_lock);
     if (!lock.owns_lock()) throw Error("Another update is being installed.");
+    // Before the download: a package signed by a stranger, in the legacy form or for
+    // another version is never fetched.
+    Verifier verifier(parse_public_key(options_.public_key), parse_signature(update.signature));
+    check_signed_version(verifier.signature(), update, options_.current_version);
     TempFile package{download(update, on_event, stop)};
-    verify_file(package.path, options_.public_key, update.signature);
+    verify_file(package.path, verifier);
     install_bundle(package.path, *options_.bundle, stop);
 }
 

@@ -1,6 +1,8 @@
 // The updater: asks the update host for the release manifest, downloads the running
 // target's package with progress events, verifies its signature over the whole file and
-// installs it in place of the running bundle. HTTPS only, one installation at a time.
+// installs it in place of the running bundle. HTTPS only, one installation at a time. The
+// version installed is the one the signature's trusted comment names ("version:1.0.2"),
+// which the manifest's must equal: the manifest itself is not signed.
 #pragma once
 
 #include "core/host/models.h"
@@ -9,6 +11,7 @@
 #include "host/http/http_client.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -17,6 +20,9 @@
 #include <string>
 
 namespace vantrel::host::updater {
+
+// Far above a bundle's size; a package announced or sent past it is refused.
+inline constexpr std::uint64_t kMaxPackageBytes = std::uint64_t{512} << 20;
 
 struct UpdaterOptions {
     std::string endpoint;   // the manifest's URL; empty in a build without updates
@@ -29,6 +35,7 @@ struct UpdaterOptions {
     // Plain http to 127.0.0.1 for tests and local trials; never set in a release.
     bool allow_loopback_http = false;
     http::Timeouts timeouts{std::chrono::milliseconds(20'000), std::chrono::minutes(30)};
+    std::uint64_t max_package_bytes = kMaxPackageBytes;
 };
 
 inline constexpr const char* kPackageManaged =

@@ -57,6 +57,8 @@ TEST_F(ExportRegistryTest, VetsPathsInOrder) {
     fs::create_symlink(dir_ / "real.pdf", dir_ / "link.pdf");
     fs::create_symlink(dir_ / "nowhere.pdf", dir_ / "dangling.pdf");
     fs::create_directory(dir_ / "folder.pdf");
+    std::ofstream(dir_ / "locked.pdf") << "x";
+    fs::permissions(dir_ / "locked.pdf", fs::perms(0444));
     const std::string missing_dir = "Export directory must exist: No such file or directory";
     const struct {
         std::string path;
@@ -73,6 +75,7 @@ TEST_F(ExportRegistryTest, VetsPathsInOrder) {
         {at("link.pdf"), "Symlink export targets are not allowed"},
         {at("dangling.pdf"), "Symlink export targets are not allowed"},
         {at("folder.pdf"), "Export target must be a regular file"},
+        {at("locked.pdf"), "Export target is read-only"},
         {at("none/report.pdf"), missing_dir},
         {at("file.txt/report.pdf"), "Export path parent must be a directory"},
         {at("Report.PDF"), "(accepted)"},
@@ -142,6 +145,27 @@ TEST_F(ExportRegistryTest, ReplacesWholeFilesAndRefusesALinkPlacedAfterVetting) 
     fs::create_symlink(dir_ / "secret.txt", dir_ / "swap.csv");
     EXPECT_THROW(registry_.write(token, "overwrite"), Error);
     EXPECT_EQ(read(dir_ / "secret.txt"), "do not touch");
+}
+
+TEST_F(ExportRegistryTest, AReplacedFileKeepsItsModeAndOneMadeReadOnlyIsKept) {
+    std::ofstream(dir_ / "private.md") << "previous";
+    fs::permissions(dir_ / "private.md", fs::perms(0600));
+    registry_.write(registry_.register_path(at("private.md")), "new");
+    EXPECT_EQ(read(dir_ / "private.md"), "new");
+    EXPECT_EQ(fs::status(dir_ / "private.md").permissions(), fs::perms(0600));
+
+    // Made read-only between the choice of the path and the write.
+    const std::string token = registry_.register_path(at("private.md"));
+    fs::permissions(dir_ / "private.md", fs::perms(0444));
+    std::string error;
+    try {
+        registry_.write(token, "replaced");
+    } catch (const Error& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "Failed to write export file: Export target is read-only");
+    EXPECT_EQ(read(dir_ / "private.md"), "new");
+    EXPECT_EQ(fs::status(dir_ / "private.md").permissions(), fs::perms(0444));
 }
 
 TEST_F(ExportRegistryTest, AFailedWriteLeavesThePreviousFileIntact) {

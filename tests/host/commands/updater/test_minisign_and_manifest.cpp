@@ -46,7 +46,8 @@ TEST(Minisign, AcceptsOnlyTheSignersKeyOverTheExactBytes) {
         std::string key, sig, data, want;
     } cases[] = {
         {"prehashed", key.public_key_file(), sig, data, "ok"},
-        {"legacy", key.public_key_file(), key.sign(data, false), data, "ok"},
+        // Ed25519 over the file itself cannot be checked in pieces: refused, not held whole.
+        {"legacy", key.public_key_file(), key.sign(data, false), data, kLegacySignature},
         {"manifest forms", b64(key.public_key_file()), b64(sig), data, "ok"},
         {"bare key line", key_line, sig, data, "ok"},
         {"empty file", key.public_key_file(), key.sign(""), "", "ok"},

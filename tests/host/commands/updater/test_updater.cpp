@@ -345,6 +345,26 @@ TEST_F(UpdaterTest, HostilePackagesAreRefusedWithTheBundleUntouched) {
         {"no program",
          {{T::Dir, "Vantrel-Linux"}, {T::File, "Vantrel-Linux/readme", "x"}},
          "The update package is not a Vantrel bundle (it has no bin/vantrel)."},
+        // Each link's text stays inside; followed through the first, the second leaves.
+        {"chained links",
+         with({{T::Dir, "Vantrel-Linux/a"},
+               {T::Dir, "Vantrel-Linux/a/b"},
+               {T::Link, "Vantrel-Linux/a/b/l", "../.."},
+               {T::Link, "Vantrel-Linux/m", "a/b/l/../.."}}),
+         "The update package holds a link leaving its folder: Vantrel-Linux/m"},
+        {"chained links, the outer one first",
+         with({{T::Link, "Vantrel-Linux/m", "a/b/l/../../outside.txt"},
+               {T::Dir, "Vantrel-Linux/a"},
+               {T::Dir, "Vantrel-Linux/a/b"},
+               {T::Link, "Vantrel-Linux/a/b/l", "../.."}}),
+         "The update package holds a link leaving its folder: Vantrel-Linux/m"},
+        {"links in a loop",
+         with({{T::Link, "Vantrel-Linux/x", "y"}, {T::Link, "Vantrel-Linux/y", "x"}}),
+         "The update package holds a link leaving its folder: "},
+        // 20 MB of zeros in a package of some 20 kB.
+        {"decompression bomb",
+         with({{T::File, "Vantrel-Linux/share/zeros", std::string(20 << 20, '\0')}}),
+         "The update package unpacks to more than 16 MB, more than a bundle of its size holds."},
     };
     const auto before = vantrel::testing::snapshot(root_);
     for (const Case& c : cases) {
@@ -357,6 +377,103 @@ TEST_F(UpdaterTest, HostilePackagesAreRefusedWithTheBundleUntouched) {
         EXPECT_EQ(vantrel::testing::snapshot(root_), before) << c.name;
         EXPECT_FALSE(fs::exists(fs::symlink_status(outside))) << c.name;
         EXPECT_TRUE(leftovers().empty()) << c.name;
+    }
+}
+
+TEST_F(UpdaterTest, LinksChainedInsideTheBundleAreKept) {
+    using E = vantrel::testing::PackageEntry;
+    auto entries = vantrel::testing::bundle_entries("1.0.2");
+    entries.push_back({E::Type::Link, "Vantrel-Linux/bin/lib", "../lib"});
+    entries.push_back({E::Type::Link, "Vantrel-Linux/current", "bin/lib/../bin/vantrel"});
+    const fs::path file = dir_ / "package.tar.gz";
+    std::ofstream(file, std::ios::binary) << vantrel::testing::make_package(entries);
+    install_bundle(file, BundleLayout{root_});
+    const auto tree = vantrel::testing::snapshot(root_);
+    EXPECT_EQ(tree.at("current"), "link:bin/lib/../bin/vantrel");
+    EXPECT_EQ(tree.at("bin/vantrel"), "exec:#!/bin/sh\necho 1.0.2\n");
+}
+
+TEST(UnpackCeiling, IsRelativeToThePackageWithAFloorAndACap) {
+    const std::pair<std::uint64_t, std::uint64_t> cases[] = {
+        {0, kUnpackFloor},
+        {100'000, kUnpackFloor},
+        {std::uint64_t{1} << 20, std::uint64_t{20} << 20},
+        {std::uint64_t{300} << 20, kUnpackCap},
+        {~std::uint64_t{0}, kUnpackCap}, // no overflow into a small ceiling
+    };
+    for (const auto& [package, ceiling] : cases)
+        EXPECT_EQ(unpack_ceiling(package), ceiling) << package;
+}
+
+// The manifest is not signed: a host that lists an old signed package as the newest must
+// not get it installed.
+TEST_F(UpdaterTest, InstallsOnlyTheVersionTheSignatureNames) {
+    const std::string package =
+        vantrel::testing::make_package(vantrel::testing::bundle_entries("1.0.2"));
+    host_.set_package(package);
+    const auto before = vantrel::testing::snapshot(root_);
+    struct Case {
+        const char* name;
+        std::string trusted;
+        bool prehashed;
+        std::string offered; // the version the offer carries once checked
+        std::string want;
+    } cases[] = {
+        {"an older release's signature", MinisignKey::trusted_comment("1.0.0"), true, "1.0.2",
+         "The update's signature is for version 1.0.0, not for the version 1.0.2 the release "
+         "manifest offers."},
+        {"no version named", "timestamp:1765900000\tfile:package.tar.gz", true, "1.0.2",
+         "The update's signature does not name the version it signs."},
+        {"not a version", "version:latest", true, "1.0.2",
+         "The update's signature does not name the version it signs."},
+        {"the running version", MinisignKey::trusted_comment("1.0.1"), true, "1.0.1",
+         "The update's signed version 1.0.1 is not newer than the running version 1.0.1."},
+        {"legacy form", MinisignKey::trusted_comment("1.0.2"), false, "1.0.2", kLegacySignature},
+    };
+    for (const Case& c : cases) {
+        host_.set_manifest(200, manifest("1.0.2", host_.url("/pkg/full"),
+                                         key_.sign(package, c.prehashed, c.trusted)));
+        auto info = Updater(options()).check(kTimeout);
+        ASSERT_TRUE(info) << c.name;
+        info->version = c.offered;
+        std::vector<DownloadEvent> events;
+        EXPECT_EQ(error_of([&] {
+                      Updater(options()).download_and_install(
+                          *info, [&](const DownloadEvent& e) { events.push_back(e); }, {});
+                  }),
+                  c.want)
+            << c.name;
+        EXPECT_TRUE(events.empty()) << c.name << ": refused before the download";
+        EXPECT_EQ(vantrel::testing::snapshot(root_), before) << c.name;
+        EXPECT_TRUE(leftovers().empty()) << c.name;
+    }
+}
+
+TEST_F(UpdaterTest, APackagePastTheSizeCeilingIsRefused) {
+    using E = vantrel::testing::PackageEntry;
+    std::string noise(3 << 19, '\0'); // 1.5 MB that does not compress
+    randombytes_buf(noise.data(), noise.size());
+    auto entries = vantrel::testing::bundle_entries("1.0.2");
+    entries.push_back({E::Type::File, "Vantrel-Linux/share/noise", noise});
+    const std::string package = vantrel::testing::make_package(entries);
+    const auto before = vantrel::testing::snapshot(root_);
+    auto o = options();
+    o.max_package_bytes = std::uint64_t{1} << 20;
+    // With a length it is refused on the length; without one once the bytes pass the ceiling.
+    for (const std::string path : {"/pkg/full", "/pkg/chunked"}) {
+        const UpdateInfo info = offer(path, package, package);
+        std::vector<DownloadEvent> events;
+        EXPECT_EQ(error_of([&] {
+                      Updater(o).download_and_install(
+                          info, [&](const DownloadEvent& e) { events.push_back(e); }, {});
+                  }),
+                  "The update package is larger than 1 MB.")
+            << path;
+        if (path == "/pkg/full") {
+            EXPECT_TRUE(events.empty());
+        }
+        EXPECT_EQ(vantrel::testing::snapshot(root_), before) << path;
+        EXPECT_TRUE(leftovers().empty()) << path;
     }
 }
 
