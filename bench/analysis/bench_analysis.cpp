@@ -102,9 +102,9 @@ void BM_InferFindingsStore(benchmark::State& state) {
     for (auto _ : state) {
         store::DeferredCheckpoint::wait_for_background(); // the previous run's, untimed
         std::chrono::steady_clock::time_point loaded;
-        analysis::RunControl control;
-        control.progress = [&](const analysis::RunProgress& progress) {
-            if (progress.stage == analysis::Stage::Inferring && progress.done == 0)
+        TaskControl control;
+        control.progress = [&](const TaskProgress& progress) {
+            if (progress.phase == analysis::kInferringPhase && progress.done == 0)
                 loaded = std::chrono::steady_clock::now();
         };
         analysis::map_and_generate(*p.store, p.project_id, control);
@@ -116,25 +116,25 @@ void BM_InferFindingsStore(benchmark::State& state) {
 // Time spent in each stage of one full run, as counters (milliseconds).
 void BM_Stages(benchmark::State& state) {
     Prepared& p = prepared(static_cast<int>(state.range(0)));
-    std::map<analysis::Stage, double> spent;
+    std::map<std::string, double> spent;
     for (auto _ : state) {
         auto last = std::chrono::steady_clock::now();
-        analysis::Stage current = analysis::Stage::Loading;
-        analysis::RunControl control;
-        control.progress = [&](const analysis::RunProgress& progress) {
-            if (progress.stage == current) return;
+        std::string current = analysis::kLoadingPhase;
+        TaskControl control;
+        control.progress = [&](const TaskProgress& progress) {
+            if (progress.phase == current) return;
             const auto now = std::chrono::steady_clock::now();
             spent[current] += std::chrono::duration<double, std::milli>(now - last).count();
             last = now;
-            current = progress.stage;
+            current = progress.phase;
         };
         analysis::map_and_generate(*p.store, p.project_id, control);
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["load_ms"] = spent[analysis::Stage::Loading] / n;
-    state.counters["infer_ms"] = spent[analysis::Stage::Inferring] / n;
-    state.counters["store_ms"] = spent[analysis::Stage::StoringRelationships] / n;
-    state.counters["findings_ms"] = spent[analysis::Stage::GeneratingFindings] / n;
+    state.counters["load_ms"] = spent[analysis::kLoadingPhase] / n;
+    state.counters["infer_ms"] = spent[analysis::kInferringPhase] / n;
+    state.counters["store_ms"] = spent[analysis::kStoringPhase] / n;
+    state.counters["findings_ms"] = spent[analysis::kFindingsPhase] / n;
 }
 
 void BM_StoreRelationships(benchmark::State& state) {

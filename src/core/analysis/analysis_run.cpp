@@ -19,11 +19,12 @@ namespace vantrel::analysis {
 
 namespace {
 
-void report(const RunControl& control, Stage stage, std::size_t done = 0, std::size_t total = 0) {
-    if (control.progress) control.progress(RunProgress{stage, done, total});
+void report(const TaskControl& control, const char* phase, std::size_t done = 0,
+            std::size_t total = 0) {
+    control.report(phase, done, total);
 }
 
-void check(const RunControl& control) {
+void check(const TaskControl& control) {
     if (control.stop.stop_requested()) throw Cancelled();
 }
 
@@ -57,19 +58,19 @@ std::vector<double> confidences_of(const std::vector<InferredLink>& links) {
 // replace their previous rows or neither does, and both are checked against the inventory
 // they were computed from.
 MappingStatistics map_inventory(store::Store& store, const std::string& project_id,
-                                const Inventory& inv, const RunControl& control,
+                                const Inventory& inv, const TaskControl& control,
                                 std::vector<store::Finding>* findings = nullptr) {
     check(control);
     // Removing the previous rows takes as long as a good part of the inference, and the
     // two share nothing, so the inference (memory only) runs on a side thread while this
     // thread, which owns the connection, begins the write and removes them.
-    report(control, Stage::Inferring, 0, inv.resources.size());
+    report(control, kInferringPhase, 0, inv.resources.size());
     std::vector<CommonSegment> common;
     auto inferring = std::async(std::launch::async, [&] {
         return infer_relationships(
             inv.resources, inv.inspections, control.stop,
             [&](std::size_t done, std::size_t total) {
-                report(control, Stage::Inferring, done, total);
+                report(control, kInferringPhase, done, total);
             },
             &common);
     });
@@ -82,7 +83,7 @@ MappingStatistics map_inventory(store::Store& store, const std::string& project_
     }
     const auto links = inferring.get();
     check(control);
-    report(control, Stage::StoringRelationships);
+    report(control, kStoringPhase);
     std::vector<store::NewFinding> evaluated;
     std::future<void> side;
     if (findings) {
@@ -103,7 +104,7 @@ MappingStatistics map_inventory(store::Store& store, const std::string& project_
     if (findings) {
         side.get();
         check(control);
-        report(control, Stage::GeneratingFindings);
+        report(control, kFindingsPhase);
         *findings = write->replace_findings(evaluated);
     }
     write->commit();
@@ -115,23 +116,23 @@ MappingStatistics map_inventory(store::Store& store, const std::string& project_
 } // namespace
 
 MappingStatistics map_relationships(store::Store& store, const std::string& project_id,
-                                    const RunControl& control) {
+                                    const TaskControl& control) {
     return store::refuse_when_busy([&] {
         ProjectLock guard(project_id, store.database().getFilename());
         store::ScopedPageCache cache(store.database());
-        report(control, Stage::Loading);
+        report(control, kLoadingPhase);
         auto statistics = map_inventory(store, project_id, load(store, project_id), control);
-        report(control, Stage::Done);
+        report(control, kDonePhase);
         return statistics;
     });
 }
 
 std::vector<store::Finding> generate_findings(store::Store& store, const std::string& project_id,
-                                              const RunControl& control) {
+                                              const TaskControl& control) {
     return store::refuse_when_busy([&] {
         ProjectLock guard(project_id, store.database().getFilename());
         store::ScopedPageCache cache(store.database());
-        report(control, Stage::GeneratingFindings);
+        report(control, kFindingsPhase);
         const Inventory inv = load(store, project_id);
         std::vector<double> confidences;
         for (const store::Relationship& r : store.list_project_relationships(project_id))
@@ -140,22 +141,22 @@ std::vector<store::Finding> generate_findings(store::Store& store, const std::st
             evaluate_findings(project_id, inv.resources, confidences, inv.inspections);
         check(control);
         auto findings = store::replace_findings(store.database(), project_id, evaluated);
-        report(control, Stage::Done);
+        report(control, kDonePhase);
         return findings;
     });
 }
 
 // Mapping, then findings over the new relationships, stored together.
 AnalysisOutcome map_and_generate(store::Store& store, const std::string& project_id,
-                                 const RunControl& control) {
+                                 const TaskControl& control) {
     return store::refuse_when_busy([&] {
         ProjectLock guard(project_id, store.database().getFilename());
         store::ScopedPageCache cache(store.database());
-        report(control, Stage::Loading);
+        report(control, kLoadingPhase);
         const Inventory inv = load(store, project_id);
         AnalysisOutcome outcome;
         outcome.statistics = map_inventory(store, project_id, inv, control, &outcome.findings);
-        report(control, Stage::Done);
+        report(control, kDonePhase);
         return outcome;
     });
 }

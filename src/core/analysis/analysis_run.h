@@ -6,9 +6,8 @@
 
 #include "core/analysis/relationship_inference.h"
 #include "core/store/records.h"
+#include "core/task.h"
 
-#include <functional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,25 +18,21 @@ class Store;
 
 namespace vantrel::analysis {
 
-enum class Stage { Loading, Inferring, StoringRelationships, GeneratingFindings, Done };
-
-struct RunProgress {
-    Stage stage = Stage::Loading;
-    std::size_t done = 0, total = 0; // resources evaluated while inferring, else 0 of 0
-};
-
-struct RunControl {
-    std::stop_token stop;                             // checked between stages and rows
-    std::function<void(const RunProgress&)> progress; // called on the running thread
-};
+// The phases a run reports through its control's progress, in order; while inferring it
+// counts the resources evaluated.
+inline constexpr const char* kLoadingPhase = "Loading resources...";
+inline constexpr const char* kInferringPhase = "Inferring relationships...";
+inline constexpr const char* kStoringPhase = "Storing relationships...";
+inline constexpr const char* kFindingsPhase = "Generating findings...";
+inline constexpr const char* kDonePhase = "Done";
 
 // Infers and stores the project's relationships; returns the mapping statistics.
 MappingStatistics map_relationships(store::Store& store, const std::string& project_id,
-                                    const RunControl& control = {});
+                                    const TaskControl& control = {});
 
 // Evaluates the findings rules and stores them; returns the findings in rule order.
 std::vector<store::Finding> generate_findings(store::Store& store, const std::string& project_id,
-                                              const RunControl& control = {});
+                                              const TaskControl& control = {});
 
 struct AnalysisOutcome {
     MappingStatistics statistics;
@@ -46,6 +41,6 @@ struct AnalysisOutcome {
 
 // Mapping, then findings over the new relationships.
 AnalysisOutcome map_and_generate(store::Store& store, const std::string& project_id,
-                                 const RunControl& control = {});
+                                 const TaskControl& control = {});
 
 } // namespace vantrel::analysis

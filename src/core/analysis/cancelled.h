@@ -2,13 +2,14 @@
 // written by then.
 #pragma once
 
-#include "core/error.h"
+#include "core/task.h"
 
 namespace vantrel::analysis {
 
-class Cancelled : public Error {
+// A stop like any other action's, so every front end shows it as stopped.
+class Cancelled : public Stopped {
 public:
-    Cancelled() : Error("Analysis cancelled") {}
+    Cancelled() : Stopped("Analysis cancelled") {}
 };
 
 } // namespace vantrel::analysis

@@ -42,7 +42,11 @@
 
 namespace vantrel::ui {
 
-namespace {} // namespace
+namespace {
+
+const QString kMappingJob = QStringLiteral("mapping");
+
+} // namespace
 
 ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidget* parent)
     : QWidget(parent), context_(context), project_id_(std::move(project_id)) {
@@ -174,6 +178,8 @@ ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidge
     connect(&context_, &AppContext::project_changed, this, [this](const QString& changed) {
         if (changed == project_id_) loader_->reload();
     });
+    if (const auto running = context_.jobs().find(project_id_, kMappingJob))
+        follow_mapping(running->id);
     loader_->reload();
 }
 
@@ -204,60 +210,75 @@ void ResourcesScreen::update_map_button() {
 
 // The run replaces the project's relationships and then its findings, each in one
 // transaction; the loading toast shows how far inference has come and can stop it
-// before anything is written.
+// before anything is written. It is the application's job: it goes on, and its toast
+// and its news land, when the user leaves this screen.
 void ResourcesScreen::map_relationships() {
     if (mapping_ || !loader_->data() || loader_->data()->index->resources->empty()) return;
-    mapping_ = true;
-    update_map_button();
-    auto stop = std::make_shared<std::stop_source>();
+    JobRunner& jobs = context_.jobs();
+    auto job = std::make_shared<quint64>(0);
     QPointer<ToastHost> toasts(&context_.toasts());
     ToastOptions loading;
     loading.cancel_label = "Stop";
-    loading.on_cancel = [stop] { stop->request_stop(); };
+    loading.on_cancel = [&jobs, job] { jobs.stop(*job); };
     const QString toast_id = toasts->loading("Mapping relationships…", loading);
-
-    analysis::RunControl control;
-    control.stop = stop->get_token();
-    control.progress = [toasts, toast_id, loading](const analysis::RunProgress& p) {
-        if (p.stage != analysis::Stage::Inferring || p.total == 0) return;
-        const QString text = QString("%1 of %2 resources evaluated").arg(p.done).arg(p.total);
-        Worker::post_to_ui([toasts, toast_id, loading, text] {
-            if (!toasts) return;
+    auto progress = std::make_shared<QMetaObject::Connection>();
+    *progress = connect(
+        &jobs, &JobRunner::progressed, toasts, [&jobs, job, toasts, toast_id, loading](quint64 id) {
+            const auto state = jobs.state(id);
+            if (id != *job || !state || !toasts) return;
+            const auto& p = state->progress;
+            if (p.phase != analysis::kInferringPhase || p.total == 0) return;
             ToastOptions o = loading;
             o.id = toast_id;
-            o.description = text;
+            o.description = QString("%1 of %2 resources evaluated").arg(p.done).arg(p.total);
             toasts->loading("Mapping relationships…", o);
         });
-    };
     const std::string project = project_id_.toStdString();
-    context_.run<analysis::AnalysisOutcome>(
-        this,
-        [project, control, stop](store::Store& s) {
+    *job = jobs.start<analysis::AnalysisOutcome>(
+        project_id_, kMappingJob, "Relationship mapping",
+        [project](store::Store& s, const TaskControl& control) {
             return analysis::map_and_generate(s, project, control);
         },
-        [this, toasts, toast_id](Outcome<analysis::AnalysisOutcome> outcome) {
-            mapping_ = false;
+        [&context = context_, toasts, toast_id, progress,
+         project_id = project_id_](const Outcome<analysis::AnalysisOutcome>& outcome) {
+            QObject::disconnect(*progress);
             ToastOptions replace;
             replace.id = toast_id;
             if (outcome.ok()) {
                 const auto toast = analysis::mapping_toast(outcome.value->statistics);
-                common_segments_note_ =
-                    qs(analysis::common_segments_note(outcome.value->statistics));
-                replace.description = common_segments_note_;
+                replace.description = qs(analysis::common_segments_note(outcome.value->statistics));
                 if (toasts) {
                     if (toast.information)
                         toasts->info(qs(toast.text), replace);
                     else
                         toasts->success(qs(toast.text), replace);
                 }
+                context.announce_project_changed(project_id);
+            } else if (toasts && outcome.stopped) {
+                toasts->info("Mapping stopped", replace);
             } else if (toasts) {
                 toasts->error(classify_error(outcome.error), replace);
             }
-            update_map_button();
+        });
+    if (*job == 0) { // another window's or an earlier mapping of this project still runs
+        QObject::disconnect(*progress);
+        toasts->dismiss(toast_id);
+        return;
+    }
+    follow_mapping(*job);
+}
+
+void ResourcesScreen::follow_mapping(quint64 job) {
+    mapping_ = true;
+    update_map_button();
+    context_.jobs().watch<analysis::AnalysisOutcome>(
+        job, this, [this](const Outcome<analysis::AnalysisOutcome>& outcome) {
+            mapping_ = false;
             if (outcome.ok())
-                context_.announce_project_changed(project_id_);
-            else
-                loader_->reload();
+                common_segments_note_ =
+                    qs(analysis::common_segments_note(outcome.value->statistics));
+            update_map_button();
+            if (!outcome.ok()) loader_->reload();
         });
 }
 

@@ -61,6 +61,8 @@ private:
     void fill_findings(const ResourcesData& d);
     void add_common_segments_note();
     void update_map_button();
+    // Keeps the map buttons off while the project's mapping job runs.
+    void follow_mapping(quint64 job);
 
     AppContext& context_;
     QString project_id_;

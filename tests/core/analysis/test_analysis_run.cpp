@@ -108,32 +108,32 @@ TEST_F(AnalysisRunTest, GuardIsReleasedAfterAFailedRun) {
 
 TEST_F(AnalysisRunTest, StopRequestWhileInferringWritesNothing) {
     std::stop_source stop;
-    analysis::RunControl control;
+    TaskControl control;
     control.stop = stop.get_token();
-    control.progress = [&](const analysis::RunProgress& p) {
-        if (p.stage == analysis::Stage::Inferring) stop.request_stop();
+    control.progress = [&](const TaskProgress& p) {
+        if (p.phase == analysis::kInferringPhase) stop.request_stop();
     };
-    EXPECT_THROW(analysis::map_and_generate(db.store(), project, control), analysis::Cancelled);
+    // A stop like every other action's, so front ends show it as stopped, not failed.
+    EXPECT_THROW(analysis::map_and_generate(db.store(), project, control), Stopped);
     expect_unchanged();
 }
 
 TEST_F(AnalysisRunTest, ProgressWalksTheStagesInOrder) {
-    std::vector<analysis::Stage> stages;
+    std::vector<std::string> stages;
     size_t last_done = 0, total = 0;
-    analysis::RunControl control;
-    control.progress = [&](const analysis::RunProgress& p) {
-        if (stages.empty() || stages.back() != p.stage) stages.push_back(p.stage);
-        if (p.stage == analysis::Stage::Inferring) {
+    TaskControl control;
+    control.progress = [&](const TaskProgress& p) {
+        if (stages.empty() || stages.back() != p.phase) stages.push_back(p.phase);
+        if (p.phase == analysis::kInferringPhase) {
             EXPECT_GE(p.done, last_done);
             last_done = p.done;
             total = p.total;
         }
     };
     analysis::map_and_generate(db.store(), project, control);
-    using analysis::Stage;
-    EXPECT_EQ(stages,
-              (std::vector<Stage>{Stage::Loading, Stage::Inferring, Stage::StoringRelationships,
-                                  Stage::GeneratingFindings, Stage::Done}));
+    using namespace analysis;
+    EXPECT_EQ(stages, (std::vector<std::string>{kLoadingPhase, kInferringPhase, kStoringPhase,
+                                                kFindingsPhase, kDonePhase}));
     EXPECT_EQ(total, 8u);
     EXPECT_EQ(last_done, total);
 }

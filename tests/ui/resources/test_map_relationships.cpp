@@ -7,6 +7,7 @@
 #include "ui/ui_harness.h"
 
 #include <QPushButton>
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
 using namespace vantrel;
@@ -75,6 +76,33 @@ TEST(MapRelationships, DemoProjectMapsAndShowsRelationshipsAndFindings) {
         return label_texts(screen).contains(QString("Relationships (%1)").arg(links));
     }));
     save_screenshot(&ui.window(), "resources_mapped_detail");
+}
+
+// Stop on the loading toast ends the run as stopped: an information toast, never an error,
+// and nothing written.
+TEST(MapRelationships, StopFromTheToastIsNotAnError) {
+    UiHarness ui;
+    store::load_demo_data(ui.store());
+    auto* screen = open(ui, "seed-contoso-001");
+    ASSERT_TRUE(screen);
+    // Another connection holds the write lock, so the run waits before it writes anything.
+    SQLite::Database blocker(ui.db().path(), SQLite::OPEN_READWRITE, 5000);
+    blocker.exec("BEGIN IMMEDIATE");
+    screen->map_button()->click();
+    QString loading;
+    for (const auto& t : ui.toasts().shown())
+        if (t.kind == ui::ToastKind::Loading) loading = t.id;
+    ASSERT_FALSE(loading.isEmpty());
+    ASSERT_TRUE(ui.toasts().trigger_cancel(loading));
+    blocker.exec("COMMIT");
+    ASSERT_TRUE(wait_until([&] {
+        ui.settle();
+        return toast_shown(ui, ui::ToastKind::Info, "Mapping stopped");
+    }));
+    for (const auto& t : ui.toasts().shown())
+        EXPECT_NE(t.kind, ui::ToastKind::Error) << t.title.toStdString();
+    EXPECT_TRUE(ui.store().list_project_relationships("seed-contoso-001").empty());
+    EXPECT_TRUE(screen->map_button()->isEnabled());
 }
 
 TEST(MapRelationships, NothingInferredGivesTheInformationToast) {
