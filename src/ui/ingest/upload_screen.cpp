@@ -40,6 +40,8 @@ QString mnemonic_safe(QString text) {
 
 namespace {
 
+const QString kImportJob = QStringLiteral("import");
+
 struct ImportRun {
     std::vector<std::pair<ingest::NoticeKind, std::string>> notices;
     std::optional<ingest::ImportReport> report;
@@ -94,6 +96,8 @@ UploadScreen::UploadScreen(AppContext& context, QString project_id, QWidget* par
     connect(&context_, &AppContext::project_changed, this, [this](const QString& changed) {
         if (changed == project_id_) loader_->reload();
     });
+    if (const auto running = context_.jobs().find(project_id_, kImportJob))
+        follow_import(running->id);
     loader_->reload();
 }
 
@@ -221,21 +225,24 @@ void UploadScreen::offer_files(const QStringList& paths) {
         context_.toasts().error(qs(rejection));
     if (!pick.accepted) return;
 
-    busy_ = true;
-    drop_zone_->set_busy(true);
     const std::string project = project_id_.toStdString();
     const ingest::PickedFile file = *pick.accepted;
     host::Host* host = &context_.host();
-    context_.run<ImportRun>(
-        this,
-        [project, file, host](store::Store& s) {
+    // The application's job: its toasts and its news land when the user has moved on.
+    const quint64 job = context_.jobs().start<ImportRun>(
+        project_id_, kImportJob, "Import of " + qs(file.name),
+        [project, file, host](store::Store& s, const TaskControl& control) {
             // The notices are kept even when the import then fails: a user reads both.
             ImportRun run;
             try {
                 run.report = ingest::import_picked_file(
-                    s, *host, project, file, [&](ingest::NoticeKind kind, const std::string& text) {
+                    s, *host, project, file,
+                    [&](ingest::NoticeKind kind, const std::string& text) {
                         run.notices.emplace_back(kind, text);
-                    });
+                    },
+                    control);
+            } catch (const Stopped&) {
+                throw;
             } catch (const Refusal& e) {
                 run.error = e.what();
                 run.refusal = true;
@@ -244,33 +251,46 @@ void UploadScreen::offer_files(const QStringList& paths) {
             }
             return run;
         },
-        [this](Outcome<ImportRun> outcome) {
-            busy_ = false;
-            drop_zone_->set_busy(false);
+        [&context = context_, project_id = project_id_](const Outcome<ImportRun>& outcome) {
+            if (outcome.stopped) {
+                context.toasts().info("Import stopped");
+                return;
+            }
             if (!outcome.ok()) {
-                context_.toasts().error(classify_error(outcome.error, ErrorContext::FileUpload));
+                context.toasts().error(classify_error(outcome.error, ErrorContext::FileUpload));
                 return;
             }
             const ImportRun& run = *outcome.value;
             for (const auto& [kind, text] : run.notices) {
                 if (kind == ingest::NoticeKind::Error)
-                    context_.toasts().error(qs(text));
+                    context.toasts().error(qs(text));
                 else if (kind == ingest::NoticeKind::Warning)
-                    context_.toasts().warning(qs(text));
+                    context.toasts().warning(qs(text));
                 else
-                    context_.toasts().info(qs(text));
+                    context.toasts().info(qs(text));
             }
             if (run.error) {
-                context_.toasts().error(
+                context.toasts().error(
                     run.refusal ? qs(*run.error)
                                 : classify_error(qs(*run.error), ErrorContext::FileUpload));
                 return;
             }
-            context_.toasts().success(qs(run.report->message));
-            drop_zone_->set_uploaded(qs(run.report->data_source.file_name.value_or("")));
-            refill_type_choices();
-            context_.announce_project_changed(project_id_);
+            context.toasts().success(qs(run.report->message));
+            context.announce_project_changed(project_id);
         });
+    if (job) follow_import(job);
+}
+
+void UploadScreen::follow_import(quint64 job) {
+    busy_ = true;
+    drop_zone_->set_busy(true);
+    context_.jobs().watch<ImportRun>(job, this, [this](const Outcome<ImportRun>& outcome) {
+        busy_ = false;
+        drop_zone_->set_busy(false);
+        if (!outcome.ok() || outcome.value->error) return;
+        drop_zone_->set_uploaded(qs(outcome.value->report->data_source.file_name.value_or("")));
+        refill_type_choices();
+    });
 }
 
 void UploadScreen::add_resource() {

@@ -51,6 +51,8 @@ private:
     void update_add_button();
     void add_resource();
     void ask_rediscover();
+    // Keeps the drop zone busy while the project's import job runs.
+    void follow_import(quint64 job);
 
     AppContext& context_;
     QString project_id_;
