@@ -128,7 +128,7 @@ int discover(Context& c) {
 
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
     std::string last_phase;
-    options.on_progress = [&](const discovery::DiscoveryProgress& p) {
+    const auto on_progress = [&](const discovery::DiscoveryProgress& p) {
         if (terminal) {
             std::cerr << "\r\033[K" << counts_line(p) << std::flush;
         } else if (p.phase != last_phase) {
@@ -151,7 +151,12 @@ int discover(Context& c) {
     });
     discovery::ScanResult result;
     try {
-        result = discovery::run_scan(c.store, c.host(), options, {stop.get_token(), {}});
+        result = discovery::run_scan(
+            c.store, c.host(), options,
+            {stop.get_token(), [&](const TaskProgress& p) {
+                 if (const auto* d = std::any_cast<discovery::DiscoveryProgress>(&p.detail))
+                     on_progress(*d);
+             }});
     } catch (...) {
         if (terminal) std::cerr << '\n';
         std::signal(SIGINT, previous);

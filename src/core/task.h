@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 
+#include <any>
 #include <cstddef>
 #include <functional>
 #include <stop_token>
@@ -16,6 +17,9 @@ namespace vantrel {
 struct TaskProgress {
     std::string phase;               // the text the user reads ("Listing subscriptions...")
     std::size_t done = 0, total = 0; // 0 of 0 when the step has no count
+    // What an action tells beyond the phase and the count, for a front end that shows it
+    // (a scan's running counters); empty for most actions.
+    std::any detail;
 };
 
 // The failure of an action the user stopped; `what()` is the text the user reads.
@@ -29,8 +33,9 @@ struct TaskControl {
     std::function<void(const TaskProgress&)> progress; // called on the running thread
 
     bool stop_requested() const { return stop.stop_requested(); }
-    void report(std::string phase, std::size_t done = 0, std::size_t total = 0) const {
-        if (progress) progress(TaskProgress{std::move(phase), done, total});
+    void report(std::string phase, std::size_t done = 0, std::size_t total = 0,
+                std::any detail = {}) const {
+        if (progress) progress(TaskProgress{std::move(phase), done, total, std::move(detail)});
     }
     // Throws Stopped(message) when a stop was requested.
     void throw_if_stopped(const std::string& message = "Stopped.") const {

@@ -89,14 +89,14 @@ public:
 private:
     void announce(std::string phase) {
         progress_.phase = std::move(phase);
-        if (options_.on_progress) options_.on_progress(progress_);
+        if (!control_.progress) return; // the counters are copied for a listener only
         if (progress_.inspectionPhase)
             control_.report(
                 progress_.phase,
                 static_cast<std::size_t>(progress_.inspected + progress_.inspectionFailed),
-                static_cast<std::size_t>(progress_.totalToInspect));
+                static_cast<std::size_t>(progress_.totalToInspect), progress_);
         else
-            control_.report(progress_.phase);
+            control_.report(progress_.phase, 0, 0, progress_);
     }
 
     void stop_if_asked() const { control_.throw_if_stopped(kDiscoveryStopped); }

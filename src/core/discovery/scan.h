@@ -54,7 +54,6 @@ struct ScanOptions {
     // Requests in flight at once; absent: the "discovery_concurrency" setting (1 to 16,
     // default 8). 1 is one request at a time.
     std::optional<int> concurrency;
-    std::function<void(const DiscoveryProgress&)> on_progress; // on the scanning thread
 };
 
 // The setting's value clamped to 1..16; 8 when absent or not a number.

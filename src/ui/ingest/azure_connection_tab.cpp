@@ -44,6 +44,8 @@ QString seconds_text(std::int64_t ms) {
     return QString::number(static_cast<double>(ms) / 1000.0, 'f', 1) + "s";
 }
 
+const QString kDiscoveryJob = QStringLiteral("discovery");
+
 // Texts the scan gives in full; the rest goes through the classifier.
 QString discovery_failure_text(const QString& error) {
     if (error == kProjectBusy || error == discovery::kDiscoveryStopped) return error;
@@ -376,7 +378,6 @@ void AzureConnectionTab::discover(const QString& profile_id) {
     running_profile_ = profile_id;
     result_.reset();
     result_card_->hide();
-    stop_source_ = std::make_shared<std::stop_source>();
     discovery::ScanOptions options;
     options.project_id = project_id_.toStdString();
     options.profile_id = profile_id.toStdString();
@@ -392,38 +393,72 @@ void AzureConnectionTab::discover(const QString& profile_id) {
     emit discovery_running(true);
 
     host::Host* h = &context_.host();
-    QPointer<AzureConnectionTab> guard(this);
-    auto stop = stop_source_;
-    context_.run<discovery::ScanResult>(
-        this,
-        [h, options, guard, stop](store::Store& s) mutable {
-            // Progress crosses to the UI thread by the event queue; the scan never waits.
-            options.on_progress = [guard](const discovery::DiscoveryProgress& p) {
-                Worker::post_to_ui([guard, p] {
-                    if (guard) guard->show_progress(p);
-                });
-            };
-            return discovery::run_scan(s, *h, options, {stop->get_token(), {}});
+    // The application's job: it goes on, and its toast and news land, when the user leaves.
+    const quint64 job = context_.jobs().start<discovery::ScanResult>(
+        project_id_, kDiscoveryJob, options.mode == "deep" ? "Deep scan" : "Quick scan",
+        [h, options](store::Store& s, const TaskControl& control) {
+            return discovery::run_scan(s, *h, options, control);
         },
-        [this](Outcome<discovery::ScanResult> o) {
-            running_profile_.reset();
-            progress_card_->hide();
+        [&context = context_, project_id = project_id_](const Outcome<discovery::ScanResult>& o) {
             if (o.ok()) {
-                result_ = *o.value;
-                context_.toasts().success(qs(discovery::scan_summary(*result_)));
-                show_result();
-                context_.announce_project_changed(project_id_);
+                context.toasts().success(qs(discovery::scan_summary(*o.value)));
+                context.announce_project_changed(project_id);
+            } else if (o.stopped) {
+                context.toasts().info(o.error);
             } else {
-                context_.toasts().error(discovery_failure_text(o.error));
+                context.toasts().error(discovery_failure_text(o.error));
             }
-            show_profiles();
-            emit discovery_running(false);
         });
+    if (job == 0) { // a scan of this project is running already
+        running_profile_.reset();
+        progress_card_->hide();
+        show_profiles();
+        emit discovery_running(false);
+        return;
+    }
+    follow(job);
+}
+
+void AzureConnectionTab::resume() {
+    const auto running = context_.jobs().find(project_id_, kDiscoveryJob);
+    if (!running || job_ == running->id) return;
+    running_profile_ = QString(); // started by an earlier view of this project
+    stop_->setEnabled(!running->stopping);
+    stop_->setText(running->stopping ? "Stopping..." : "Stop");
+    progress_card_->show();
+    show_profiles();
+    emit discovery_running(true);
+    follow(running->id);
+}
+
+void AzureConnectionTab::follow(quint64 job) {
+    job_ = job;
+    progress_connection_ =
+        connect(&context_.jobs(), &JobRunner::progressed, this, [this](quint64 id) {
+            const auto state = context_.jobs().state(id);
+            if (id != job_ || !state) return;
+            if (const auto* p =
+                    std::any_cast<discovery::DiscoveryProgress>(&state->progress.detail))
+                show_progress(*p);
+        });
+    context_.jobs().watch<discovery::ScanResult>(job, this,
+                                                 [this](const Outcome<discovery::ScanResult>& o) {
+                                                     disconnect(progress_connection_);
+                                                     job_ = 0;
+                                                     running_profile_.reset();
+                                                     progress_card_->hide();
+                                                     if (o.ok()) {
+                                                         result_ = *o.value;
+                                                         show_result();
+                                                     }
+                                                     show_profiles();
+                                                     emit discovery_running(false);
+                                                 });
 }
 
 void AzureConnectionTab::stop() {
-    if (!stop_source_ || !discovering()) return;
-    stop_source_->request_stop();
+    if (!job_ || !discovering()) return;
+    context_.jobs().stop(job_);
     stop_->setEnabled(false);
     stop_->setText("Stopping...");
 }

@@ -36,6 +36,9 @@ public:
     void test_profile(const QString& profile_id);
     void discover(const QString& profile_id);
     void stop();
+    // Shows the project's scan when one runs that an earlier view started; called once the
+    // screen listens to discovery_running.
+    void resume();
 
     bool discovering() const { return running_profile_.has_value(); }
     QLineEdit* name_field() const { return name_; }
@@ -57,6 +60,7 @@ private:
     void show_profiles();
     void show_progress(const discovery::DiscoveryProgress& p);
     void show_result();
+    void follow(quint64 job);
     void ask_delete(const settings::ConnectionProfile& profile);
     void set_test_box(bool success, const QString& message);
 
@@ -65,7 +69,8 @@ private:
     std::vector<settings::ConnectionProfile> profiles_;
     settings::TestMemo memo_;
     std::optional<QString> running_profile_;
-    std::shared_ptr<std::stop_source> stop_source_;
+    quint64 job_ = 0; // the scan this tab follows
+    QMetaObject::Connection progress_connection_;
     std::optional<discovery::ScanResult> result_;
     bool saving_ = false;
 

@@ -71,6 +71,7 @@ UploadScreen::UploadScreen(AppContext& context, QString project_id, QWidget* par
         rediscover_->setEnabled(!running);
         if (!running) loader_->reload();
     });
+    azure->resume();
     tabs_->addTab(azure, "Azure Connection");
     tabs_->addTab(make_manual_tab(), "Manual Entry");
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { refill_type_choices(); });

@@ -72,8 +72,15 @@ struct ScanFixture {
         o.profile_id = profile_id;
         o.mode = mode;
         o.concurrency = concurrency;
-        o.on_progress = std::move(progress);
-        return discovery::run_scan(db.store(), native, o, control);
+        TaskControl with_progress = control;
+        if (progress) {
+            with_progress.progress = [progress, outer = control.progress](const TaskProgress& p) {
+                if (outer) outer(p);
+                if (const auto* d = std::any_cast<discovery::DiscoveryProgress>(&p.detail))
+                    progress(*d);
+            };
+        }
+        return discovery::run_scan(db.store(), native, o, with_progress);
     }
 
     // Every text column of every table, to look for leaked secrets.

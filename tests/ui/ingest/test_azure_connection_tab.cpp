@@ -135,4 +135,37 @@ TEST(AzureConnectionTab, ShowsProgressAndStopsAScan) {
     save_screenshot(&t.ui.window(), "azure_connection_tab_dark_stopped");
 }
 
+// The scan belongs to the application: leave the screen while it runs and come back, and
+// the tab shows it running with its Stop; its result and its news land either way.
+TEST(AzureConnectionTab, AScanGoesOnWhileTheUserIsElsewhere) {
+    Tab t;
+    t.estate.details_latency = std::chrono::milliseconds(600);
+    t.fill(t.estate.secret);
+    EXPECT_TRUE(t.ui.click("Save Profile", t.tab));
+    t.tab->deep_choice()->setChecked(true);
+    SQLite::Statement id(t.ui.db().db(), "SELECT id FROM connection_profiles");
+    ASSERT_TRUE(id.executeStep());
+    const std::string profile = id.getColumn(0).getString();
+    id.reset(); // an unfinished statement would keep this connection on its old snapshot
+    t.tab->discover(QString::fromStdString(profile));
+    const QString upload = QString::fromStdString("/projects/" + t.project + "/upload");
+    t.ui.window().navigate(QString::fromStdString("/projects/" + t.project + "/resources"));
+    QApplication::processEvents();
+    t.ui.window().navigate(upload);
+    auto* screen = dynamic_cast<ui::UploadScreen*>(t.ui.screen());
+    ASSERT_TRUE(screen);
+    auto* tab = dynamic_cast<ui::AzureConnectionTab*>(screen->tabs()->widget(1));
+    ASSERT_TRUE(tab);
+    EXPECT_TRUE(tab->discovering());
+    EXPECT_FALSE(tab->progress_card()->isHidden());
+    EXPECT_TRUE(tab->stop_button()->isEnabled());
+    EXPECT_FALSE(screen->rediscover_button()->isEnabled());
+    EXPECT_TRUE(wait_until([&] { return !tab->discovering(); }, 30000));
+    t.ui.settle();
+    EXPECT_FALSE(tab->result_card()->isHidden());
+    EXPECT_TRUE(t.ui.toast_titles().back().startsWith("Discovered 2 resources, inspected 1 in "))
+        << t.ui.toast_titles().join(" | ").toStdString();
+    EXPECT_EQ(t.ui.store().list_resources(t.project).size(), 2u);
+}
+
 } // namespace
