@@ -28,6 +28,8 @@ namespace vantrel::ui {
 
 namespace {
 
+const QString kSummaryJob = QStringLiteral("summary");
+
 enum Page { kLoading, kError, kEmpty, kBusy, kContent };
 
 QString generated_text(const std::string& stored_utc) {
@@ -122,13 +124,9 @@ SummaryScreen::SummaryScreen(AppContext& context, QString project_id, QWidget* p
         return SummaryPageData{s.get_project(project), s.get_summary(project)};
     });
     connect(loader_, &LoaderBase::changed, this, &SummaryScreen::on_loaded);
+    if (const auto running = context_.jobs().find(project_id_, kSummaryJob)) follow(running->id);
     loader_->reload();
     refresh();
-}
-
-SummaryScreen::~SummaryScreen() {
-    // Leaving the page abandons a generation in flight; nothing of it is kept.
-    if (stop_) stop_->request_stop();
 }
 
 void SummaryScreen::on_loaded() {
@@ -148,7 +146,8 @@ void SummaryScreen::on_loaded() {
 void SummaryScreen::refresh() {
     spinner_->setVisible(busy_);
     stop_button_->setVisible(busy_);
-    stop_button_->setEnabled(busy_ && stop_ && !stop_->stop_requested());
+    const auto running = job_ ? context_.jobs().state(job_) : std::nullopt;
+    stop_button_->setEnabled(busy_ && running && !running->stopping);
     action_->setEnabled(!busy_);
     action_->setText(busy_ ? "Generating…" : summary_ ? "Regenerate" : "Generate Summary");
     style::set_variant(action_, summary_ && !busy_ ? "outline" : "primary");
@@ -171,44 +170,49 @@ void SummaryScreen::generate() {
         return;
     }
     host::Host* host = &context_.host();
-    busy_ = true;
-    stop_ = std::make_shared<std::stop_source>();
-    refresh();
-    TaskControl control{stop_->get_token(), {}};
     const std::string project = project_id_.toStdString();
-    context_.run<std::optional<ai::SummaryRun>>(
-        this,
-        [host, project, control](store::Store& s) -> std::optional<ai::SummaryRun> {
-            try {
-                return ai::generate_summary(s, *host, project, control);
-            } catch (const Stopped&) {
-                return std::nullopt;
-            }
+    // The application's job: the generation goes on, and its toasts land, when the user
+    // leaves this page.
+    const quint64 job = context_.jobs().start<ai::SummaryRun>(
+        project_id_, kSummaryJob, "Environment summary",
+        [host, project](store::Store& s, const TaskControl& control) {
+            return ai::generate_summary(s, *host, project, control);
         },
-        [this](Outcome<std::optional<ai::SummaryRun>> outcome) {
-            busy_ = false;
-            stop_.reset();
-            if (!outcome.ok()) {
+        [&context = context_, project_id = project_id_](const Outcome<ai::SummaryRun>& outcome) {
+            if (outcome.stopped) {
+                context.toasts().info(ai::kSummaryStopped);
+            } else if (!outcome.ok()) {
                 const QString text = outcome.error;
-                context_.toasts().error(text == ai::kNoApiKeyError
-                                            ? text
-                                            : classify_error(text, ErrorContext::AiGeneration));
-            } else if (!*outcome.value) {
-                context_.toasts().info(ai::kSummaryStopped);
+                context.toasts().error(text == ai::kNoApiKeyError
+                                           ? text
+                                           : classify_error(text, ErrorContext::AiGeneration));
             } else {
-                const ai::SummaryRun& run = **outcome.value;
-                if (run.truncated) context_.toasts().warning(ai::kSummaryTruncated);
-                summary_ = run.summary;
-                show_summary(run.summary);
-                context_.toasts().success("Summary generated");
+                if (outcome.value->truncated) context.toasts().warning(ai::kSummaryTruncated);
+                context.toasts().success("Summary generated");
+                context.announce_project_changed(project_id);
             }
-            refresh();
         });
+    if (job) follow(job);
+}
+
+void SummaryScreen::follow(quint64 job) {
+    job_ = job;
+    busy_ = true;
+    refresh();
+    context_.jobs().watch<ai::SummaryRun>(job, this, [this](const Outcome<ai::SummaryRun>& o) {
+        busy_ = false;
+        job_ = 0;
+        if (o.ok()) {
+            summary_ = o.value->summary;
+            show_summary(o.value->summary);
+        }
+        refresh();
+    });
 }
 
 void SummaryScreen::stop() {
-    if (!busy_ || !stop_) return;
-    stop_->request_stop();
+    if (!busy_ || !job_) return;
+    context_.jobs().stop(job_);
     refresh();
 }
 

@@ -33,7 +33,6 @@ class SummaryScreen : public QWidget {
     Q_OBJECT
 public:
     SummaryScreen(AppContext& context, QString project_id, QWidget* parent = nullptr);
-    ~SummaryScreen() override;
 
     void generate();
     void stop();
@@ -45,6 +44,7 @@ protected:
 private:
     void on_loaded();
     void refresh();
+    void follow(quint64 job);
     void show_summary(const store::Summary& summary);
 
     AppContext& context_;
@@ -53,7 +53,7 @@ private:
     std::optional<store::ProjectDetail> project_;
     std::optional<store::Summary> summary_;
     bool busy_ = false;
-    std::shared_ptr<std::stop_source> stop_;
+    quint64 job_ = 0; // the running generation this page follows
 
     PageHeader* header_;
     QPushButton* action_;
