@@ -438,24 +438,28 @@ void TopologyScreen::export_diagram(render::ExportFormat format) {
 }
 
 void TopologyScreen::export_to(render::ExportFormat format, const QString& path) {
-    exporting_ = true;
     const auto target = render::export_target(format);
     render::ExportInput input{project_name_, dark()};
-    context_.run<int>(
-        this,
-        [format, path, input, doc = scene_->document(), &host = context_.host()](store::Store&) {
+    // A large diagram takes seconds to draw: the application's job, so its toast lands
+    // when the user has moved on.
+    const quint64 job = context_.jobs().start<int>(
+        project_id_, "topology-export", "Diagram export",
+        [format, path, input, doc = scene_->document(),
+         &host = context_.host()](store::Store&, const TaskControl&) {
             save_file(host, path, render::export_bytes(format, doc, input));
             return 0;
         },
-        [this, target](Outcome<int> outcome) {
-            exporting_ = false;
+        [&context = context_, target](const Outcome<int>& outcome) {
             if (outcome.ok()) {
-                context_.toasts().success(target.done_toast);
+                context.toasts().success(target.done_toast);
             } else {
                 qWarning("Topology export failed: %s", qPrintable(outcome.error));
-                context_.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+                context.toasts().error(classify_error(outcome.error, ErrorContext::Export));
             }
         });
+    if (!job) return; // an export of this project's diagram is still being written
+    exporting_ = true;
+    context_.jobs().watch<int>(job, this, [this](const Outcome<int>&) { exporting_ = false; });
 }
 
 void TopologyScreen::fill_palette() {
