@@ -434,42 +434,61 @@ void SettingsScreen::refresh_key_display() {
 void SettingsScreen::save_settings() {
     save_->setEnabled(false);
     save_->setText(tr("Saving..."));
+    const bool compatible = selected_provider() == settings::kCompatibleProvider;
+    std::vector<std::pair<std::string, std::string>> values{
+        {settings::kAiProviderKey, selected_provider().toStdString()},
+        {settings::kAiModelKey,
+         (model_->isEditable() ? model_->currentText().trimmed() : model_->currentData().toString())
+             .toStdString()}};
     try {
-        const bool compatible = selected_provider() == settings::kCompatibleProvider;
-        const auto endpoint =
-            compatible ? compatible_->setting() : std::pair<std::string, std::string>{};
-        context_.store().set_setting(settings::kAiProviderKey, selected_provider().toStdString());
-        context_.store().set_setting(settings::kAiModelKey,
-                                     (model_->isEditable() ? model_->currentText().trimmed()
-                                                           : model_->currentData().toString())
-                                         .toStdString());
-        if (compatible) context_.store().set_setting(endpoint.first, endpoint.second);
-        context_.store().set_setting(settings::kAiConcurrencyKey,
-                                     std::to_string(ai_concurrency_->value()));
-        const QString key = key_field_->text().trimmed();
-        if (!key.isEmpty()) {
-            context_.vault().set_api_key(key.toStdString());
-            has_key_ = true;
-            key_last4_ = key.right(4);
-            const auto detected = settings::detect_key_provider(key.toStdString());
-            key_provider_ = detected ? qs(*detected) : selected_provider();
-            key_field_->clear();
-            context_.toasts().success(tr("Settings saved"));
-        } else if (has_key_) {
-            context_.toasts().success(
-                tr("Settings saved. Your existing API key (%1%2) was kept. Use \"Remove key\" to "
-                   "delete it.")
-                    .arg(kDots, key_last4_));
-        } else {
-            context_.toasts().success(tr("Settings saved"));
-        }
+        if (compatible) values.push_back(compatible_->setting());
     } catch (const std::exception& e) {
-        // Steps already done stay done: a failed key write keeps the new provider and model.
+        // Refused before anything is stored.
         context_.toasts().error(tr("Failed to save settings: %1").arg(QString::fromUtf8(e.what())));
+        save_->setText(tr("Save Settings"));
+        save_->setEnabled(true);
+        return;
     }
-    refresh_key_display();
-    save_->setText(tr("Save Settings"));
-    save_->setEnabled(true);
+    values.emplace_back(settings::kAiConcurrencyKey, std::to_string(ai_concurrency_->value()));
+    const QString key = key_field_->text().trimmed();
+    // The database may wait for another process's write and the keychain for the user's
+    // permission: neither on the UI thread.
+    context_.run<bool>(
+        this,
+        [values, key = key.toStdString(), vault = &context_.vault()](store::Store& s) {
+            for (const auto& [k, v] : values)
+                s.set_setting(k, v);
+            if (!key.empty()) vault->set_api_key(key);
+            return true;
+        },
+        [this, stored = !key.isEmpty(), last4 = key.right(4),
+         detected = settings::detect_key_provider(key.toStdString()),
+         provider = selected_provider()](Outcome<bool> outcome) {
+            save_->setText(tr("Save Settings"));
+            save_->setEnabled(true);
+            if (!outcome.ok()) {
+                // Steps already done stay done: a failed key write keeps the new provider
+                // and model.
+                context_.toasts().error(tr("Failed to save settings: %1").arg(outcome.error));
+                refresh_key_display();
+                return;
+            }
+            if (stored) {
+                key_field_->clear();
+                has_key_ = true;
+                key_last4_ = last4;
+                key_provider_ = detected ? qs(*detected) : provider;
+                context_.toasts().success(tr("Settings saved"));
+            } else if (has_key_) {
+                context_.toasts().success(
+                    tr("Settings saved. Your existing API key (%1%2) was kept. Use \"Remove "
+                       "key\" to delete it.")
+                        .arg(kDots, key_last4_));
+            } else {
+                context_.toasts().success(tr("Settings saved"));
+            }
+            refresh_key_display();
+        });
 }
 
 void SettingsScreen::ask_remove_key() {
@@ -504,20 +523,46 @@ void SettingsScreen::ask_remove_key() {
 }
 
 void SettingsScreen::remove_key() {
-    try {
-        context_.vault().remove_api_key();
-        has_key_ = false;
-        key_last4_.clear();
-        key_provider_.clear();
-        key_field_->clear();
-        if (remove_dialog_) remove_dialog_->accept();
-        context_.toasts().success(tr("API key removed from secure storage"));
-    } catch (const std::exception& e) {
-        if (remove_dialog_) remove_dialog_->reject();
-        context_.toasts().error(tr("Couldn't remove the API key from secure storage: %1")
-                                    .arg(QString::fromUtf8(e.what())));
-    }
-    refresh_key_display();
+    context_.run<bool>(
+        this,
+        [vault = &context_.vault()](store::Store&) {
+            vault->remove_api_key();
+            return true;
+        },
+        [this](Outcome<bool> outcome) {
+            if (outcome.ok()) {
+                has_key_ = false;
+                key_last4_.clear();
+                key_provider_.clear();
+                key_field_->clear();
+                if (remove_dialog_) remove_dialog_->accept();
+                context_.toasts().success(tr("API key removed from secure storage"));
+            } else {
+                if (remove_dialog_) remove_dialog_->reject();
+                context_.toasts().error(
+                    tr("Couldn't remove the API key from secure storage: %1").arg(outcome.error));
+            }
+            refresh_key_display();
+        });
+}
+
+// Single settings written on a worker: the database may be held by another process's
+// import for seconds.
+void SettingsScreen::store_settings(std::map<std::string, std::string> values,
+                                    const QString& saved) {
+    context_.run<bool>(
+        this,
+        [values = std::move(values)](store::Store& s) {
+            for (const auto& [k, v] : values)
+                s.set_setting(k, v);
+            return true;
+        },
+        [this, saved](Outcome<bool> outcome) {
+            if (outcome.ok())
+                context_.toasts().success(saved);
+            else
+                context_.toasts().error(tr("Failed to save settings: %1").arg(outcome.error));
+        });
 }
 
 void SettingsScreen::refresh_cloud_fields() {
@@ -533,12 +578,11 @@ void SettingsScreen::save_cloud() {
     }
     try {
         settings::cloud_endpoints(values); // refuses unusable addresses before storing any
-        for (const auto& [k, v] : values)
-            context_.store().set_setting(k, v);
-        context_.toasts().success(tr("Cloud settings saved"));
     } catch (const std::exception& e) {
         context_.toasts().error(tr("Failed to save settings: %1").arg(QString::fromUtf8(e.what())));
+        return;
     }
+    store_settings(std::move(values), tr("Cloud settings saved"));
 }
 
 void SettingsScreen::show_usage() {
@@ -564,11 +608,11 @@ void SettingsScreen::save_import_limit() {
     const std::string value = std::to_string(import_max_mb_->value());
     try {
         settings::parse_import_max_mb(value);
-        context_.store().set_setting(settings::kImportMaxMbKey, value);
-        context_.toasts().success(tr("Import settings saved"));
     } catch (const std::exception& e) {
         context_.toasts().error(tr("Failed to save settings: %1").arg(QString::fromUtf8(e.what())));
+        return;
     }
+    store_settings({{settings::kImportMaxMbKey, value}}, tr("Import settings saved"));
 }
 
 void SettingsScreen::save_docs_url() {
@@ -576,11 +620,11 @@ void SettingsScreen::save_docs_url() {
     try {
         settings::check_setting(settings::kMoveSupportDocsUrlKey, value,
                                 context_.store().get_settings());
-        context_.store().set_setting(settings::kMoveSupportDocsUrlKey, value);
-        context_.toasts().success(tr("Move rules settings saved"));
     } catch (const std::exception& e) {
         context_.toasts().error(tr("Failed to save settings: %1").arg(QString::fromUtf8(e.what())));
+        return;
     }
+    store_settings({{settings::kMoveSupportDocsUrlKey, value}}, tr("Move rules settings saved"));
 }
 
 } // namespace vantrel::ui

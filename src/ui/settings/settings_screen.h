@@ -48,6 +48,7 @@ private:
     void ask_remove_key();
     void remove_key();
     void save_cloud();
+    void store_settings(std::map<std::string, std::string> values, const QString& saved);
     void save_import_limit();
     void save_docs_url();
     void refresh_cloud_fields();

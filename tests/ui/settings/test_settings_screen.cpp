@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QWheelEvent>
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -72,6 +74,7 @@ TEST_F(SettingsPage, AFreshInstallationShowsOpenAiWithItsDefaultModelAndNoKey) {
                               "AI Analyst, and the topology architect will appear here."));
     save_screenshot(&ui.window(), "settings_fresh");
     button("Save Settings")->click();
+    ui.settle(); // the writes run off the UI thread
     EXPECT_EQ(ui.store().get_settings().at("ai_model"), "gpt-5.6-terra");
 }
 
@@ -119,6 +122,7 @@ TEST_F(SettingsPage, SavesProviderModelAndKeyWithTheToasts) {
     combo("Model")->setCurrentIndex(combo("Model")->findData("claude-opus-4-8"));
     key_field()->setText("  sk-ant-fake-key-WXYZ  ");
     button("Save Settings")->click();
+    ui.settle(); // the writes run off the UI thread
     EXPECT_EQ(last_toast(), "Settings saved");
     EXPECT_EQ(secrets.items().at("ai_api_key"), "sk-ant-fake-key-WXYZ");
     EXPECT_EQ(ui.store().get_settings().at("ai_model"), "claude-opus-4-8");
@@ -133,6 +137,8 @@ TEST_F(SettingsPage, SavesProviderModelAndKeyWithTheToasts) {
     EXPECT_EQ(key_field()->placeholderText(), "Enter a new key to replace the stored one");
 
     button("Save Settings")->click(); // empty field: the stored key is kept
+
+    ui.settle(); // the writes run off the UI thread
     EXPECT_EQ(last_toast(), "Settings saved. Your existing API key (••••WXYZ) was kept. Use "
                             "\"Remove key\" to delete it.");
     EXPECT_EQ(secrets.items().at("ai_api_key"), "sk-ant-fake-key-WXYZ");
@@ -141,6 +147,7 @@ TEST_F(SettingsPage, SavesProviderModelAndKeyWithTheToasts) {
     combo("AI Provider")->setCurrentIndex(0);
     key_field()->setText("sk-new");
     button("Save Settings")->click();
+    ui.settle(); // the writes run off the UI thread
     EXPECT_EQ(last_toast(),
               "Failed to save settings: Failed to store secret securely: The user declined");
     EXPECT_EQ(ui.store().get_settings().at("ai_provider"), "openai"); // done before the key failed
@@ -167,12 +174,14 @@ TEST_F(SettingsPage, SavesAPrivateEndpointWithAFreeModelName) {
     combo("Model")->setEditText(" llama-3.1-8b ");
     base->setText("http://10.0.0.5:8080"); // plain HTTP off this machine
     button("Save Settings")->click();
+    ui.settle(); // the writes run off the UI thread
     EXPECT_EQ(last_toast(),
               "Failed to save settings: The endpoint must use https unless it is on this machine");
     EXPECT_EQ(ui.store().get_settings().count("ai_compatible_base"), 0u);
 
     base->setText("http://127.0.0.1:11434/v1");
     button("Save Settings")->click();
+    ui.settle(); // the writes run off the UI thread
     const auto stored = ui.store().get_settings();
     EXPECT_EQ(stored.at("ai_provider"), "openai-compatible");
     EXPECT_EQ(stored.at("ai_model"), "llama-3.1-8b");
@@ -216,6 +225,8 @@ TEST_F(SettingsPage, RemovingTheKeyAsksFirstAndReportsTheOutcome) {
     ASSERT_NE(screen, nullptr);
 
     button("Remove key")->click();
+
+    ui.settle(); // the writes run off the UI thread
     ASSERT_NE(screen->remove_dialog(), nullptr);
     EXPECT_TRUE(label_texts(screen->remove_dialog())
                     .contains("This deletes the stored key (••••abcd) from your operating system's "
@@ -223,19 +234,24 @@ TEST_F(SettingsPage, RemovingTheKeyAsksFirstAndReportsTheOutcome) {
                               "vault. AI features won't work until you save a new key."));
     save_screenshot(screen->remove_dialog(), "settings_remove_key_dialog");
     find_by_text<QPushButton>(screen->remove_dialog(), "Cancel")->click();
+    ui.settle(); // the writes run off the UI thread
     EXPECT_TRUE(wait_until([&] { return screen->remove_dialog() == nullptr; }));
     EXPECT_TRUE(secrets.items().count("ai_api_key"));
 
     secrets.fail_deletes = "Keychain locked";
     button("Remove key")->click();
+    ui.settle(); // the writes run off the UI thread
     find_by_text<QPushButton>(screen->remove_dialog(), "Remove key")->click();
+    ui.settle(); // the writes run off the UI thread
     EXPECT_EQ(last_toast(), "Couldn't remove the API key from secure storage: Failed to delete "
                             "secret securely: Keychain locked");
 
     secrets.fail_deletes.clear();
     ASSERT_TRUE(wait_until([&] { return screen->remove_dialog() == nullptr; }));
     button("Remove key")->click();
+    ui.settle(); // the writes run off the UI thread
     find_by_text<QPushButton>(screen->remove_dialog(), "Remove key")->click();
+    ui.settle(); // the writes run off the UI thread
     EXPECT_EQ(last_toast(), "API key removed from secure storage");
     EXPECT_FALSE(secrets.items().count("ai_api_key"));
     EXPECT_EQ(button("Remove key"), nullptr);
@@ -246,6 +262,7 @@ TEST_F(SettingsPage, TheCloudCardStoresOnlyUsableEndpoints) {
     open();
     combo("Azure Cloud")->setCurrentIndex(combo("Azure Cloud")->findData("custom"));
     button("Save Cloud Settings")->click();
+    ui.settle(); // the writes run off the UI thread
     EXPECT_TRUE(last_toast().startsWith("Failed to save settings: "));
     EXPECT_EQ(ui.store().get_settings().count("azure_cloud"), 0u);
 
@@ -257,10 +274,26 @@ TEST_F(SettingsPage, TheCloudCardStoresOnlyUsableEndpoints) {
             f->setText("http://127.0.0.1:8444");
     }
     button("Save Cloud Settings")->click();
+    ui.settle(); // the writes run off the UI thread
     EXPECT_EQ(last_toast(), "Cloud settings saved");
     const auto stored = ui.store().get_settings();
     EXPECT_EQ(stored.at("azure_cloud"), "custom");
     EXPECT_EQ(stored.at("azure_arm_base"), "http://127.0.0.1:8444");
+}
+
+// An import in another process holds the write lock for seconds; saving a setting then
+// must not freeze the window, and the setting is stored once the lock is free.
+TEST_F(SettingsPage, ASaveWhileTheDatabaseIsBusyDoesNotHoldTheWindow) {
+    open();
+    SQLite::Database blocker(ui.db().path(), SQLite::OPEN_READWRITE, 5000);
+    blocker.exec("BEGIN IMMEDIATE");
+    const auto began = std::chrono::steady_clock::now();
+    button("Save Import Settings")->click();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+    blocker.exec("COMMIT");
+    ui.settle();
+    EXPECT_EQ(last_toast(), "Import settings saved");
+    EXPECT_EQ(ui.store().get_settings().at("import_max_mb"), "10");
 }
 
 TEST_F(SettingsPage, TheImportCardStoresTheFileSizeLimit) {
@@ -275,6 +308,7 @@ TEST_F(SettingsPage, TheImportCardStoresTheFileSizeLimit) {
     EXPECT_EQ(limit->minimum(), 1);
     limit->setValue(64);
     button("Save Import Settings")->click();
+    ui.settle(); // the writes run off the UI thread
     EXPECT_EQ(last_toast(), "Import settings saved");
     EXPECT_EQ(ui.store().get_settings().at("import_max_mb"), "64");
     save_screenshot(&ui.window(), "settings_import_card");
@@ -296,6 +330,7 @@ TEST_F(SettingsPage, SectionsAtOnceAndTheDocsAddressAreStoredAndShownAgain) {
     EXPECT_EQ(at_once->maximum(), 6);
     at_once->setValue(1);
     button("Save Settings")->click();
+    ui.settle(); // the writes run off the UI thread
     EXPECT_EQ(ui.store().get_settings().at("ai_concurrency"), "1");
 
     QLineEdit* docs = named<QLineEdit>("Move-support documentation address");
@@ -304,11 +339,13 @@ TEST_F(SettingsPage, SectionsAtOnceAndTheDocsAddressAreStoredAndShownAgain) {
     for (const char* refused : {"javascript:alert(1)", "file:///etc/passwd", "docs.example.com"}) {
         docs->setText(refused);
         button("Save Move Rules Settings")->click();
+        ui.settle(); // the writes run off the UI thread
         EXPECT_TRUE(last_toast().startsWith("Failed to save settings: ")) << refused;
         EXPECT_EQ(ui.store().get_settings().count("move_support_docs_url"), 0u) << refused;
     }
     docs->setText("https://docs.example.com/move");
     button("Save Move Rules Settings")->click();
+    ui.settle(); // the writes run off the UI thread
     EXPECT_EQ(last_toast(), "Move rules settings saved");
     save_screenshot(ui.screen(), "settings_whole_page");
 
@@ -328,8 +365,11 @@ TEST_F(SettingsPage, UsageTeaserAndDemoData) {
                                   .arg(month, QLocale().toString(12345))));
 
     button("Load Demo Data")->click();
+
+    ui.settle(); // the writes run off the UI thread
     ASSERT_TRUE(wait_until([&] { return last_toast() == "Loaded 27 demo resources"; }));
     button("Load Demo Data")->click();
+    ui.settle(); // the writes run off the UI thread
     ASSERT_TRUE(wait_until([&] { return last_toast() == "Demo data already loaded"; }));
     save_screenshot(&ui.window(), "settings_usage_demo");
 }
