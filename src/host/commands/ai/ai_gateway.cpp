@@ -40,9 +40,7 @@ AiGateway::AiGateway(settings::AiEndpoints endpoints, http::Timeouts timeouts, R
 AiGateway::Target AiGateway::target(const std::string& provider_id,
                                     const std::string& api_key) const {
     const Provider p = provider_of(provider_id);
-    const std::string& base = p == Provider::Anthropic    ? endpoints_.anthropic_base
-                              : p == Provider::Compatible ? endpoints_.compatible_base
-                                                          : endpoints_.openai_base;
+    const std::string base = settings::checked_ai_base(endpoints_, provider_id);
     if (base.empty())
         throw Error(std::string("The ") + provider_name(p) +
                     " endpoint has no base address; set it in Settings");
