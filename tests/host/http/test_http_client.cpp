@@ -14,6 +14,8 @@ using vantrel::testing::FakeHttpServer;
 
 namespace {
 
+const Peer kTestPeer{"The test peer", 1024 * 1024};
+
 // Sets an environment variable for one scope.
 struct EnvVar {
     std::string name;
@@ -26,7 +28,8 @@ struct EnvVar {
 TEST(HttpClient, PlainHttpGoesOnlyToLoopbackPeers) {
     ConnectionTrap proxy;
     EnvVar http_proxy("http_proxy", "http://127.0.0.1:" + std::to_string(proxy.port()));
-    const Client client({std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
+    const Client client(kTestPeer,
+                        {std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
     try {
         client.get(Url::parse("http://management.azure.com/subscriptions"), {});
         FAIL() << "plain HTTP to a remote host was sent";
@@ -54,7 +57,8 @@ TEST(HttpClient, PlainHttpGoesOnlyToLoopbackPeers) {
 TEST(HttpClient, HttpsToOtherHostsUsesTheSystemProxy) {
     ConnectionTrap proxy; // accepts the connection and never answers
     EnvVar https_proxy("https_proxy", "http://127.0.0.1:" + std::to_string(proxy.port()));
-    const Client client({std::chrono::milliseconds(2000), std::chrono::milliseconds(400)});
+    const Client client(kTestPeer,
+                        {std::chrono::milliseconds(2000), std::chrono::milliseconds(400)});
     try {
         client.get(Url::parse("https://management.azure.com/subscriptions"), {});
         FAIL() << "the silent proxy answered";

@@ -29,6 +29,7 @@ void real_retry_sleep(std::chrono::milliseconds wait, std::stop_token stop) {
 
 std::string request_error(const http::TransportError& e) {
     if (e.timed_out()) return "The AI request timed out — try again";
+    if (e.over_limit()) return e.what();
     return std::string("Request failed: ") + e.what();
 }
 
@@ -75,7 +76,7 @@ AiGenerateResult AiGateway::generate(const AiGenerateInput& input, std::stop_tok
     const Target t = target(provider_id, input.api_key);
     const std::string body =
         dump_body(generate_body(p, model, input.system_prompt, input.user_prompt));
-    const http::Client client(timeouts_, stop);
+    const http::Client client(kAiProvider, timeouts_, stop);
     http::Response reply;
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         if (attempt > 1) sleeper_(kRetryStep * (attempt - 1), stop);
@@ -102,7 +103,7 @@ AiGenerateResult AiGateway::generate(const AiGenerateInput& input, std::stop_tok
 
 Json AiGateway::relay(const ProviderRequest& request, std::stop_token stop) const {
     const Target t = target(request.provider, request.api_key);
-    const http::Client client(timeouts_, stop);
+    const http::Client client(kAiProvider, timeouts_, stop);
     http::Response reply;
     try {
         reply = client.post(t.url, t.headers, dump_body(request.body));
@@ -114,7 +115,7 @@ Json AiGateway::relay(const ProviderRequest& request, std::stop_token stop) cons
     try {
         return Json::parse(reply.body);
     } catch (const std::exception& e) {
-        throw Error(e.what());
+        throw Error(http::excerpt(e.what())); // a parse error quotes what it read
     }
 }
 

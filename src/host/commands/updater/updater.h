@@ -18,6 +18,11 @@
 
 namespace vantrel::host::updater {
 
+// What the update host may send: a manifest is a few kilobytes; a package is the program's
+// bundle, well below the ceiling.
+inline const http::Peer kUpdateManifestPeer{"The update host", 1024 * 1024};
+inline constexpr std::uint64_t kMaxPackageBytes = 512ull * 1024 * 1024;
+
 struct UpdaterOptions {
     std::string endpoint;   // the manifest's URL; empty in a build without updates
     std::string public_key; // minisign public key; empty in a build without updates
@@ -29,6 +34,9 @@ struct UpdaterOptions {
     // Plain http to 127.0.0.1 for tests and local trials; never set in a release.
     bool allow_loopback_http = false;
     http::Timeouts timeouts{std::chrono::milliseconds(20'000), std::chrono::minutes(30)};
+    // The most a package download may bring, whatever it announces; the HTTP client also
+    // refuses a package whose declared length (Content-Length) is above it.
+    std::uint64_t max_package_bytes = kMaxPackageBytes;
 };
 
 inline constexpr const char* kPackageManaged =
