@@ -3,6 +3,8 @@
 #include "core/settings/endpoints.h"
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -172,6 +174,36 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow
     t->window_start = now;
     t->window_bytes = moved;
     return 0;
+}
+
+// A host name may resolve to what a base address may not be written as: the cloud
+// metadata services (169.254.169.254, fd00:ec2::254) and the rest of link-local space
+// hand out the machine's own credentials, so no request of ours goes there.
+bool forbidden_address(const sockaddr* address) {
+    if (address->sa_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(address);
+        const auto* b = reinterpret_cast<const unsigned char*>(&in->sin_addr);
+        return b[0] == 169 && b[1] == 254;
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto* in = reinterpret_cast<const sockaddr_in6*>(address);
+        const auto* b = in->sin6_addr.s6_addr;
+        static constexpr unsigned char kMetadata[16] = {0xfd, 0x00, 0x0e, 0xc2, 0, 0, 0,    0,
+                                                        0,    0,    0,    0,    0, 0, 0x02, 0x54};
+        const bool mapped_v4 = std::all_of(b, b + 10, [](unsigned char c) { return c == 0; }) &&
+                               b[10] == 0xff && b[11] == 0xff;
+        return (b[0] == 0xfe && (b[1] & 0xc0) == 0x80) || std::equal(b, b + 16, kMetadata) ||
+               (mapped_v4 && b[12] == 169 && b[13] == 254);
+    }
+    return false;
+}
+
+curl_socket_t open_socket(void* user, curlsocktype, curl_sockaddr* address) {
+    if (forbidden_address(&address->addr)) {
+        *static_cast<bool*>(user) = true;
+        return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 std::string megabytes(std::uint64_t bytes) {
@@ -358,6 +390,9 @@ Response Client::send(const Url& url, const Headers& headers, const std::string*
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    bool forbidden = false;
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, open_socket);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, &forbidden);
     // Proxies come from the system (the usual proxy environment variables); a loopback
     // peer is always reached directly.
     if (loopback) curl_easy_setopt(h, CURLOPT_PROXY, "");
@@ -392,6 +427,11 @@ Response Client::send(const Url& url, const Headers& headers, const std::string*
         const std::string text = error[0] ? error : curl_easy_strerror(rc);
         if (rc == CURLE_ABORTED_BY_CALLBACK)
             throw TransportError("the request was stopped", Kind::Stopped);
+        // Only when no other address of the host could be reached instead.
+        if (forbidden && rc == CURLE_COULDNT_CONNECT)
+            throw TransportError("refusing to connect to " + url.host() +
+                                     ": a link-local or cloud metadata address",
+                                 Kind::Failed);
         throw TransportError(text, rc == CURLE_OPERATION_TIMEDOUT ? Kind::TimedOut : Kind::Failed);
     }
     response.status = transfer.status();

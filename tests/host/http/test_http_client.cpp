@@ -68,6 +68,24 @@ TEST(HttpClient, HttpsToOtherHostsUsesTheSystemProxy) {
     EXPECT_EQ(proxy.connections(), 1);
 }
 
+// Whatever a name resolves to, nothing is sent to link-local space or a metadata service.
+TEST(HttpClient, LinkLocalAndMetadataAddressesAreNeverConnectedTo) {
+    EnvVar no_proxy("no_proxy", "*");
+    const Client client(kTestPeer,
+                        {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)});
+    for (const char* url :
+         {"https://169.254.169.254/latest/meta-data/", "https://169.254.0.1:8443/",
+          "https://[fe80::1]/", "https://[fd00:ec2::254]/", "https://[::ffff:169.254.169.254]/"}) {
+        try {
+            client.get(Url::parse(url), {{"Authorization", "Bearer never-sent"}});
+            ADD_FAILURE() << url << " answered";
+        } catch (const TransportError& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("a link-local or cloud metadata address"))
+                << url;
+        }
+    }
+}
+
 TEST(HttpClient, StatusTextsCarryTheReasonPhrase) {
     const std::pair<int, const char*> cases[] = {
         {200, "200 OK"},
