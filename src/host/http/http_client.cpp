@@ -58,7 +58,7 @@ struct Transfer {
     curl_off_t sent = 0;
     std::optional<Clock::time_point> window_start; // from the reply's first byte
     std::uint64_t window_bytes = 0;
-    enum class Ended { No, TooLarge, Stalled, ErrorBodyCut } ended = Ended::No;
+    enum class Ended { No, TooLarge, HeadTooLarge, Stalled, ErrorBodyCut } ended = Ended::No;
     std::exception_ptr failure;
 
     int status() const {
@@ -82,7 +82,7 @@ struct Transfer {
     }
 };
 
-// A successful reply's own headers may be as unusual as they like, within this.
+// The head of any reply, however many headers it has, stays within this.
 constexpr std::uint64_t kMaxHeaderBytes = 1024 * 1024;
 
 size_t on_header(char* data, size_t size, size_t n, void* user) {
@@ -90,7 +90,7 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
     t->arrived(size * n);
     t->header_bytes += size * n;
     if (t->header_bytes > kMaxHeaderBytes) {
-        t->ended = Transfer::Ended::TooLarge;
+        t->ended = Transfer::Ended::HeadTooLarge;
         return 0;
     }
     auto& headers = t->response->headers;
@@ -414,6 +414,10 @@ Response Client::send(const Url& url, const Headers& headers, const std::string*
     case Transfer::Ended::TooLarge:
         throw TransportError(peer_.name + "'s reply exceeded " + megabytes(peer_.max_reply_bytes) +
                                  " MB",
+                             Kind::TooLarge);
+    case Transfer::Ended::HeadTooLarge:
+        throw TransportError(peer_.name + "'s reply headers exceeded " +
+                                 megabytes(kMaxHeaderBytes) + " MB",
                              Kind::TooLarge);
     case Transfer::Ended::Stalled:
         throw TransportError(peer_.name + " stopped sending data", Kind::Stalled);
