@@ -194,6 +194,30 @@ std::string valid_utf8(std::string_view s) {
     return decode_utf8(s, false);
 }
 
+std::string xml_text(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = valid_sequence(s, i);
+        if (n == 0) {
+            append_utf8(out, kReplacement);
+            i += invalid_run(s, i);
+        } else if (c < 0x20) {
+            if (c == '\t' || c == '\n' || c == '\r') out += static_cast<char>(c);
+            ++i;
+        } else if (c == 0xEF && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
+                   (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xBE) {
+            append_utf8(out, kReplacement); // U+FFFE, U+FFFF
+            i += 3;
+        } else {
+            out.append(s.data() + i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
 std::string_view trim(std::string_view s) {
     std::size_t begin = 0, end = s.size();
     while (begin < end) {

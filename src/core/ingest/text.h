@@ -17,6 +17,12 @@ std::string decode_text(std::string_view bytes);
 // The text with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string valid_utf8(std::string_view s);
 
+// The text as XML 1.0 may hold it, the rule every XML file we write follows (the same
+// one the diagram writers get from Qt): invalid UTF-8 (an encoded surrogate included),
+// U+FFFE and U+FFFF become U+FFFD; C0 control characters other than tab, line feed and
+// carriage return are dropped.
+std::string xml_text(std::string_view s);
+
 // Trims ASCII and Unicode white space (including no-break space and U+FEFF) from UTF-8.
 std::string_view trim(std::string_view s);
 

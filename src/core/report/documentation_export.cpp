@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/ingest/text.h"
+#include "core/report/markdown_safe.h"
 #include "core/store/store.h"
 
 #include <cctype>
@@ -93,7 +94,9 @@ std::string documentation_markdown(const DocumentationExport& doc) {
         if (i) out += '\n';
         out += lines[i];
     }
-    return out;
+    // Sections are model answers, and names come from scanned estates: the file may be
+    // opened in any viewer, so it carries no markup and no address but the plain ones.
+    return safe_markdown(out);
 }
 
 } // namespace vantrel::report

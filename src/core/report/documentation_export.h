@@ -41,6 +41,7 @@ DocumentationExport load_documentation_export(store::Store& store, const std::st
 // The table of contents' link target for a section title.
 std::string markdown_anchor(std::string_view title);
 
+// The Markdown file, cleaned by safe_markdown.
 std::string documentation_markdown(const DocumentationExport& doc);
 
 } // namespace vantrel::report

@@ -30,6 +30,17 @@ AiEndpoints ai_endpoints(const std::map<std::string, std::string>& settings) {
             setting_or(settings, t[2].key, t[2].default_base)};
 }
 
+std::string checked_ai_base(const AiEndpoints& endpoints, const std::string& provider) {
+    const auto& t = kAiEndpointSettings;
+    const bool anthropic = provider == t[1].provider, compatible = provider == t[2].provider;
+    const std::string& base = anthropic    ? endpoints.anthropic_base
+                              : compatible ? endpoints.compatible_base
+                                           : endpoints.openai_base;
+    const char* key = anthropic ? t[1].key : compatible ? t[2].key : t[0].key;
+    check_endpoint_setting(*find_endpoint_setting(key), base);
+    return base;
+}
+
 std::string ai_endpoint_url(const std::string& base, const std::string& v1_path) {
     std::string b = base;
     while (!b.empty() && b.back() == '/')

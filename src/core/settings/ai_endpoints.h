@@ -35,6 +35,12 @@ struct AiEndpoints {
 // The configured bases, defaults filled in for the public providers.
 AiEndpoints ai_endpoints(const std::map<std::string, std::string>& settings);
 
+// The base that `provider`'s calls go to ("openai" for any provider id not named above),
+// checked again as when it was set: a value stored before a check existed, or written
+// into the database around the settings, is not trusted with the key. Throws
+// vantrel::Error naming the setting; empty when the provider has no base configured.
+std::string checked_ai_base(const AiEndpoints& endpoints, const std::string& provider);
+
 // The full address of an interface ("/v1/chat/completions") under a base; a base that
 // already ends in "/v1" (as many OpenAI-compatible servers are described) is not doubled.
 std::string ai_endpoint_url(const std::string& base, const std::string& v1_path);

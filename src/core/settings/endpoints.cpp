@@ -54,6 +54,14 @@ bool is_dotted_quad(std::string_view host) {
     return parts.size() == 4 && std::all_of(parts.begin(), parts.end(), is_octet);
 }
 
+// 169.254.0.0/16 holds the cloud metadata services (169.254.169.254), which hand out the
+// machine's own credentials to whoever asks; no service base of ours lives there. The IPv6
+// link-local and metadata addresses (fe80::/10, fd00:ec2::254) are already refused as
+// IPv6 addresses other than [::1].
+bool is_link_local(std::string_view host) {
+    return is_dotted_quad(host) && host.substr(0, 8) == "169.254.";
+}
+
 void check_host(std::string_view host, std::string_view key) {
     if (host.empty()) invalid(key, "the host is missing");
     // An IPv6 address has many spellings that URL parsers rewrite each their own way; none
@@ -78,6 +86,7 @@ void check_host(std::string_view host, std::string_view key) {
                          });
     if (numeric && !is_dotted_quad(host))
         invalid(key, "a numeric host must be written as four numbers from 0 to 255");
+    if (is_link_local(host)) refuse(key, "must not be a link-local or cloud metadata address.");
 }
 
 int parse_port(std::string_view digits, std::string_view key) {

@@ -3,11 +3,15 @@
 #include "core/settings/endpoints.h"
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <exception>
 #include <mutex>
+#include <optional>
 
 namespace vantrel::host::http {
 
@@ -35,64 +39,179 @@ std::string get_part(CURLU* h, CURLUPart part, unsigned flags = 0) {
     return t.p;
 }
 
-size_t on_body(char* data, size_t size, size_t n, void* user) {
-    static_cast<std::string*>(user)->append(data, size * n);
-    return size * n;
-}
+// Everything the callbacks of one transfer share: the reply as it builds up, the limits it
+// is held to and why it was abandoned, if it was.
+struct Transfer {
+    using Clock = std::chrono::steady_clock;
+
+    CURL* h = nullptr;
+    const Peer* peer = nullptr;
+    const Timeouts* timeouts = nullptr;
+    const std::stop_token* stop = nullptr;
+    Response* response = nullptr;
+    const StreamSink* sink = nullptr; // null: the body goes into the Response
+
+    bool head_seen = false, streaming = false;
+    std::uint64_t body_bytes = 0, header_bytes = 0;
+    // Bytes of the reply (head and body) and of the request body, for the stall watch.
+    std::uint64_t received = 0;
+    curl_off_t sent = 0;
+    std::optional<Clock::time_point> window_start; // from the reply's first byte
+    std::uint64_t window_bytes = 0;
+    enum class Ended { No, TooLarge, HeadTooLarge, Stalled, ErrorBodyCut } ended = Ended::No;
+    std::exception_ptr failure;
+
+    int status() const {
+        long code = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+        return static_cast<int>(code);
+    }
+    void arrived(std::size_t n) {
+        received += n;
+        if (!window_start) {
+            window_start = Clock::now();
+            window_bytes = received + static_cast<std::uint64_t>(sent);
+        }
+    }
+    // Headers are complete once the first body byte arrives (or the transfer ends).
+    void head() {
+        if (head_seen) return;
+        head_seen = true;
+        response->status = status();
+        streaming = sink && sink->on_head(*response);
+    }
+};
+
+// The head of any reply, however many headers it has, stays within this.
+constexpr std::uint64_t kMaxHeaderBytes = 1024 * 1024;
 
 size_t on_header(char* data, size_t size, size_t n, void* user) {
-    auto* headers = static_cast<std::map<std::string, std::string>*>(user);
+    auto* t = static_cast<Transfer*>(user);
+    t->arrived(size * n);
+    t->header_bytes += size * n;
+    if (t->header_bytes > kMaxHeaderBytes) {
+        t->ended = Transfer::Ended::HeadTooLarge;
+        return 0;
+    }
+    auto& headers = t->response->headers;
     std::string line(data, size * n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
     if (line.rfind("HTTP/", 0) == 0) {
-        headers->clear(); // a new response begins (for example after "100 Continue")
+        headers.clear(); // a new response begins (for example after "100 Continue")
+        t->header_bytes = size * n;
+    } else if (line.empty()) {
+        // The head is complete: a body announced beyond the limit is not waited for.
+        curl_off_t length = -1;
+        curl_easy_getinfo(t->h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        const int status = t->status();
+        if (status >= 200 && status <= 299 && length > 0 &&
+            static_cast<std::uint64_t>(length) > t->peer->max_reply_bytes) {
+            t->ended = Transfer::Ended::TooLarge;
+            return 0;
+        }
     } else if (auto colon = line.find(':'); colon != std::string::npos) {
         std::string value = line.substr(colon + 1);
         const auto first = value.find_first_not_of(" \t");
         value = first == std::string::npos ? "" : value.substr(first);
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
             value.pop_back();
-        (*headers)[lower(line.substr(0, colon))] = value;
+        headers[lower(line.substr(0, colon))] = value;
     }
     return size * n;
 }
 
-struct StreamState {
-    CURL* h = nullptr;
-    Response* response = nullptr;
-    const StreamSink* sink = nullptr;
-    bool head_seen = false, streaming = false;
-    std::exception_ptr failure;
-
-    // Headers are complete once the first body byte arrives (or the transfer ends).
-    void head() {
-        if (head_seen) return;
-        head_seen = true;
-        long status = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-        response->status = static_cast<int>(status);
-        streaming = sink->on_head(*response);
-    }
-};
-
-size_t on_stream_body(char* data, size_t size, size_t n, void* user) {
-    auto* state = static_cast<StreamState*>(user);
+size_t on_body(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t len = size * n;
+    t->arrived(len);
     try {
-        state->head();
-        if (state->streaming)
-            state->sink->on_chunk(std::string_view(data, size * n));
+        t->head();
+        const int status = t->response->status;
+        if (status < 200 || status > 299) {
+            // An error reply is read only as far as a message can use it.
+            std::string& body = t->response->body;
+            const std::size_t room = kMaxErrorBodyBytes - std::min(body.size(), kMaxErrorBodyBytes);
+            body.append(data, std::min(room, len));
+            if (len > room) {
+                t->ended = Transfer::Ended::ErrorBodyCut;
+                return 0;
+            }
+            return len;
+        }
+        t->body_bytes += len;
+        if (t->body_bytes > t->peer->max_reply_bytes) {
+            t->ended = Transfer::Ended::TooLarge;
+            return 0;
+        }
+        if (t->streaming)
+            t->sink->on_chunk(std::string_view(data, len));
         else
-            state->response->body.append(data, size * n);
+            t->response->body.append(data, len);
     } catch (...) {
-        state->failure = std::current_exception();
+        t->failure = std::current_exception();
         return 0; // a short count makes curl abandon the transfer
     }
-    return size * n;
+    return len;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::stop_token*>(user)->stop_requested() ? 1 : 0;
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->stop->stop_requested()) return 1;
+    t->sent = ulnow;
+    if (!t->window_start) return 0;
+    // Windows of `stall_window` one after the other: each must bring its share of bytes.
+    const auto now = Transfer::Clock::now();
+    const auto window = t->timeouts->stall_window;
+    if (window.count() <= 0 || now - *t->window_start < window) return 0;
+    const std::uint64_t moved = t->received + static_cast<std::uint64_t>(t->sent);
+    const auto seconds = std::chrono::duration<double>(now - *t->window_start).count();
+    if (static_cast<double>(moved - t->window_bytes) <
+        seconds * static_cast<double>(t->timeouts->min_bytes_per_second)) {
+        t->ended = Transfer::Ended::Stalled;
+        return 1;
+    }
+    t->window_start = now;
+    t->window_bytes = moved;
+    return 0;
+}
+
+// A host name may resolve to what a base address may not be written as: the cloud
+// metadata services (169.254.169.254, fd00:ec2::254) and the rest of link-local space
+// hand out the machine's own credentials, so no request of ours goes there.
+bool forbidden_address(const sockaddr* address) {
+    if (address->sa_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(address);
+        const auto* b = reinterpret_cast<const unsigned char*>(&in->sin_addr);
+        return b[0] == 169 && b[1] == 254;
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto* in = reinterpret_cast<const sockaddr_in6*>(address);
+        const auto* b = in->sin6_addr.s6_addr;
+        static constexpr unsigned char kMetadata[16] = {0xfd, 0x00, 0x0e, 0xc2, 0, 0, 0,    0,
+                                                        0,    0,    0,    0,    0, 0, 0x02, 0x54};
+        const bool mapped_v4 = std::all_of(b, b + 10, [](unsigned char c) { return c == 0; }) &&
+                               b[10] == 0xff && b[11] == 0xff;
+        return (b[0] == 0xfe && (b[1] & 0xc0) == 0x80) || std::equal(b, b + 16, kMetadata) ||
+               (mapped_v4 && b[12] == 169 && b[13] == 254);
+    }
+    return false;
+}
+
+curl_socket_t open_socket(void* user, curlsocktype, curl_sockaddr* address) {
+    if (forbidden_address(&address->addr)) {
+        *static_cast<bool*>(user) = true;
+        return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+std::string megabytes(std::uint64_t bytes) {
+    constexpr std::uint64_t kMiB = 1024 * 1024;
+    if (bytes % kMiB == 0) return std::to_string(bytes / kMiB);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2g", static_cast<double>(bytes) / kMiB);
+    return text;
 }
 
 struct Easy {
@@ -213,8 +332,16 @@ std::string status_text(int status) {
     return out;
 }
 
-Client::Client(Timeouts timeouts, std::stop_token stop)
-    : timeouts_(timeouts), stop_(std::move(stop)) {
+std::string excerpt(std::string_view body, std::size_t max_bytes) {
+    if (body.size() <= max_bytes) return std::string(body);
+    std::size_t end = max_bytes;
+    while (end > 0 && (static_cast<unsigned char>(body[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(body.substr(0, end)) + "\u2026";
+}
+
+Client::Client(Peer peer, Timeouts timeouts, std::stop_token stop)
+    : peer_(std::move(peer)), timeouts_(timeouts), stop_(std::move(stop)) {
     global_init();
 }
 
@@ -233,15 +360,16 @@ Response Client::get_streamed(const Url& url, const Headers& headers,
 
 Response Client::send(const Url& url, const Headers& headers, const std::string* body,
                       const StreamSink* sink) const {
+    using Kind = TransportError::Kind;
     const bool loopback = is_loopback_host(url.host());
     if (url.scheme() != "https" && !(url.scheme() == "http" && loopback))
         throw TransportError("refusing to send a request to " + url.scheme() + "://" + url.host() +
                                  " (only HTTPS is allowed)",
-                             false);
-    if (stop_.stop_requested()) throw TransportError("the request was stopped", false, true);
+                             Kind::Failed);
+    if (stop_.stop_requested()) throw TransportError("the request was stopped", Kind::Stopped);
     Easy easy;
     // No fallback to a client with default settings: without a handle there is no request.
-    if (!easy.h) throw TransportError("could not create an HTTP client", false);
+    if (!easy.h) throw TransportError("could not create an HTTP client", Kind::Failed);
     CURL* h = easy.h;
     Response response;
     char error[CURL_ERROR_SIZE] = {0};
@@ -252,21 +380,19 @@ Response Client::send(const Url& url, const Headers& headers, const std::string*
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts_.connect.count()));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts_.overall.count()));
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-    StreamState stream{h, &response, sink};
-    if (sink) {
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_stream_body);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &stream);
-    } else {
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
-    }
+    Transfer transfer{h, &peer_, &timeouts_, &stop_, &response, sink};
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
-    if (stop_.stop_possible()) {
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &stop_);
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    }
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    // Called about once a second even while nothing arrives: the stop token and the stall
+    // watch are looked at there.
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    bool forbidden = false;
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, open_socket);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, &forbidden);
     // Proxies come from the system (the usual proxy environment variables); a loopback
     // peer is always reached directly.
     if (loopback) curl_easy_setopt(h, CURLOPT_PROXY, "");
@@ -283,17 +409,37 @@ Response Client::send(const Url& url, const Headers& headers, const std::string*
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
     const CURLcode rc = curl_easy_perform(h);
-    if (stream.failure) std::rethrow_exception(stream.failure);
+    if (transfer.failure) std::rethrow_exception(transfer.failure);
+    switch (transfer.ended) {
+    case Transfer::Ended::TooLarge:
+        throw TransportError(peer_.name + "'s reply exceeded " + megabytes(peer_.max_reply_bytes) +
+                                 " MB",
+                             Kind::TooLarge);
+    case Transfer::Ended::HeadTooLarge:
+        throw TransportError(peer_.name + "'s reply headers exceeded " +
+                                 megabytes(kMaxHeaderBytes) + " MB",
+                             Kind::TooLarge);
+    case Transfer::Ended::Stalled:
+        throw TransportError(peer_.name + " stopped sending data", Kind::Stalled);
+    case Transfer::Ended::ErrorBodyCut:
+        response.status = transfer.status();
+        return response; // the status and the start of its body are all a message uses
+    case Transfer::Ended::No:
+        break;
+    }
     if (rc != CURLE_OK) {
         const std::string text = error[0] ? error : curl_easy_strerror(rc);
         if (rc == CURLE_ABORTED_BY_CALLBACK)
-            throw TransportError("the request was stopped", false, true);
-        throw TransportError(text, rc == CURLE_OPERATION_TIMEDOUT);
+            throw TransportError("the request was stopped", Kind::Stopped);
+        // Only when no other address of the host could be reached instead.
+        if (forbidden && rc == CURLE_COULDNT_CONNECT)
+            throw TransportError("refusing to connect to " + url.host() +
+                                     ": a link-local or cloud metadata address",
+                                 Kind::Failed);
+        throw TransportError(text, rc == CURLE_OPERATION_TIMEDOUT ? Kind::TimedOut : Kind::Failed);
     }
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    response.status = static_cast<int>(status);
-    if (sink) stream.head(); // an empty body still shows its head
+    response.status = transfer.status();
+    if (sink) transfer.head(); // an empty body still shows its head
     return response;
 }
 

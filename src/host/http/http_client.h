@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,7 +18,26 @@ namespace vantrel::host::http {
 struct Timeouts {
     std::chrono::milliseconds connect{20'000};
     std::chrono::milliseconds overall{240'000};
+    // Once a reply has begun, a peer that sends fewer than `min_bytes_per_second` on
+    // average over `stall_window` is given up on. Waiting for the first byte (a model may
+    // think for minutes) is bounded by `overall` alone.
+    std::chrono::milliseconds stall_window{30'000};
+    std::uint64_t min_bytes_per_second = 1;
 };
+
+// Who answers a request and how much of a successful reply the program will hold from it.
+struct Peer {
+    std::string name; // "The AI provider": the limit messages begin with it
+    std::uint64_t max_reply_bytes;
+};
+
+// The body kept of a reply with a status outside 200-299: enough for any error document a
+// service writes; the rest is not read.
+inline constexpr std::size_t kMaxErrorBodyBytes = 64 * 1024;
+
+// A reply body short enough for a message or a diagnostic line: at most `max_bytes`, cut
+// at a character boundary, with "…" when something was left out.
+std::string excerpt(std::string_view body, std::size_t max_bytes = 300);
 
 struct Response {
     int status = 0;
@@ -32,15 +52,22 @@ struct Response {
 // A request that could not be sent or whose reply could not be read.
 class TransportError : public std::runtime_error {
 public:
-    TransportError(const std::string& what, bool timed_out, bool stopped = false)
-        : std::runtime_error(what), timed_out_(timed_out), stopped_(stopped) {}
-    bool timed_out() const { return timed_out_; }
-    // The transfer was abandoned because the caller's stop token fired.
-    bool stopped() const { return stopped_; }
+    enum class Kind {
+        Failed,
+        TimedOut,
+        Stopped,  // the caller's stop token fired
+        TooLarge, // "<peer>'s reply exceeded N MB"
+        Stalled,  // "<peer> stopped sending data"
+    };
+    TransportError(const std::string& what, Kind kind) : std::runtime_error(what), kind_(kind) {}
+    Kind kind() const { return kind_; }
+    bool timed_out() const { return kind_ == Kind::TimedOut; }
+    bool stopped() const { return kind_ == Kind::Stopped; }
+    // A limit of the reply was passed; the message names the peer and stands on its own.
+    bool over_limit() const { return kind_ == Kind::TooLarge || kind_ == Kind::Stalled; }
 
 private:
-    bool timed_out_;
-    bool stopped_;
+    Kind kind_;
 };
 
 // An absolute URL parsed once; the request goes to exactly the parsed form, so the host a
@@ -90,8 +117,10 @@ struct StreamSink {
 class Client {
 public:
     // A stop request on `stop` abandons a transfer in flight (within about a second) and
-    // refuses to start a new one.
-    explicit Client(Timeouts timeouts = {}, std::stop_token stop = {});
+    // refuses to start a new one. A successful reply (streamed or not) larger than the
+    // peer's limit, announced or as it arrives, ends the transfer with TooLarge; an error
+    // reply's body is kept to kMaxErrorBodyBytes and returned with its status.
+    explicit Client(Peer peer, Timeouts timeouts = {}, std::stop_token stop = {});
 
     // Both throw TransportError when nothing usable came back, and refuse (as a
     // TransportError) any scheme but https, or http to a loopback host.
@@ -104,6 +133,7 @@ public:
 private:
     Response send(const Url& url, const Headers& headers, const std::string* body,
                   const StreamSink* sink = nullptr) const;
+    Peer peer_;
     Timeouts timeouts_;
     std::stop_token stop_;
 };

@@ -13,6 +13,7 @@ struct EndpointCase {
 
 inline constexpr const char* kUserInfo =
     "must not contain user info (a name or password before \"@\").";
+inline constexpr const char* kLinkLocal = "must not be a link-local or cloud metadata address.";
 inline constexpr const char* kNotHttps =
     "must be an https:// address (plain http:// only for this computer).";
 
@@ -85,6 +86,16 @@ inline constexpr EndpointCase kEndpointCases[] = {
      "is not a valid address: an IPv6 address is accepted only "
      "as [::1].",
      false},
+    // Link-local and cloud metadata addresses hand out the machine's own credentials.
+    {"https://169.254.169.254", kLinkLocal, false},
+    {"http://169.254.1.1:8080/v1", kLinkLocal, false},
+    {"https://169.254.0.0", kLinkLocal, false},
+    {"https://169.253.255.255", "https 169.253.255.255 443 ", true},
+    {"https://169.255.0.1", "https 169.255.0.1 443 ", true},
+    {"https://[fe80::1]", "is not a valid address: an IPv6 address is accepted only as [::1].",
+     false},
+    {"https://[fd00:ec2::254]",
+     "is not a valid address: an IPv6 address is accepted only as [::1].", false},
     {"https://a/%zz", "is not a valid address: the path has a broken percent escape.", false},
     {"https://a/<x>", "is not a valid address: the path has characters an address cannot have.",
      false},

@@ -14,6 +14,8 @@ using vantrel::testing::FakeHttpServer;
 
 namespace {
 
+const Peer kTestPeer{"The test peer", 1024 * 1024};
+
 // Sets an environment variable for one scope.
 struct EnvVar {
     std::string name;
@@ -26,7 +28,8 @@ struct EnvVar {
 TEST(HttpClient, PlainHttpGoesOnlyToLoopbackPeers) {
     ConnectionTrap proxy;
     EnvVar http_proxy("http_proxy", "http://127.0.0.1:" + std::to_string(proxy.port()));
-    const Client client({std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
+    const Client client(kTestPeer,
+                        {std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
     try {
         client.get(Url::parse("http://management.azure.com/subscriptions"), {});
         FAIL() << "plain HTTP to a remote host was sent";
@@ -54,7 +57,8 @@ TEST(HttpClient, PlainHttpGoesOnlyToLoopbackPeers) {
 TEST(HttpClient, HttpsToOtherHostsUsesTheSystemProxy) {
     ConnectionTrap proxy; // accepts the connection and never answers
     EnvVar https_proxy("https_proxy", "http://127.0.0.1:" + std::to_string(proxy.port()));
-    const Client client({std::chrono::milliseconds(2000), std::chrono::milliseconds(400)});
+    const Client client(kTestPeer,
+                        {std::chrono::milliseconds(2000), std::chrono::milliseconds(400)});
     try {
         client.get(Url::parse("https://management.azure.com/subscriptions"), {});
         FAIL() << "the silent proxy answered";
@@ -62,6 +66,24 @@ TEST(HttpClient, HttpsToOtherHostsUsesTheSystemProxy) {
         EXPECT_TRUE(e.timed_out()) << e.what();
     }
     EXPECT_EQ(proxy.connections(), 1);
+}
+
+// Whatever a name resolves to, nothing is sent to link-local space or a metadata service.
+TEST(HttpClient, LinkLocalAndMetadataAddressesAreNeverConnectedTo) {
+    EnvVar no_proxy("no_proxy", "*");
+    const Client client(kTestPeer,
+                        {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)});
+    for (const char* url :
+         {"https://169.254.169.254/latest/meta-data/", "https://169.254.0.1:8443/",
+          "https://[fe80::1]/", "https://[fd00:ec2::254]/", "https://[::ffff:169.254.169.254]/"}) {
+        try {
+            client.get(Url::parse(url), {{"Authorization", "Bearer never-sent"}});
+            ADD_FAILURE() << url << " answered";
+        } catch (const TransportError& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("a link-local or cloud metadata address"))
+                << url;
+        }
+    }
 }
 
 TEST(HttpClient, StatusTextsCarryTheReasonPhrase) {

@@ -29,6 +29,7 @@ void real_retry_sleep(std::chrono::milliseconds wait, std::stop_token stop) {
 
 std::string request_error(const http::TransportError& e) {
     if (e.timed_out()) return "The AI request timed out — try again";
+    if (e.over_limit()) return e.what();
     return std::string("Request failed: ") + e.what();
 }
 
@@ -40,9 +41,7 @@ AiGateway::AiGateway(settings::AiEndpoints endpoints, http::Timeouts timeouts, R
 AiGateway::Target AiGateway::target(const std::string& provider_id,
                                     const std::string& api_key) const {
     const Provider p = provider_of(provider_id);
-    const std::string& base = p == Provider::Anthropic    ? endpoints_.anthropic_base
-                              : p == Provider::Compatible ? endpoints_.compatible_base
-                                                          : endpoints_.openai_base;
+    const std::string base = settings::checked_ai_base(endpoints_, provider_id);
     if (base.empty())
         throw Error(std::string("The ") + provider_name(p) +
                     " endpoint has no base address; set it in Settings");
@@ -77,7 +76,7 @@ AiGenerateResult AiGateway::generate(const AiGenerateInput& input, std::stop_tok
     const Target t = target(provider_id, input.api_key);
     const std::string body =
         dump_body(generate_body(p, model, input.system_prompt, input.user_prompt));
-    const http::Client client(timeouts_, stop);
+    const http::Client client(kAiProvider, timeouts_, stop);
     http::Response reply;
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         if (attempt > 1) sleeper_(kRetryStep * (attempt - 1), stop);
@@ -104,7 +103,7 @@ AiGenerateResult AiGateway::generate(const AiGenerateInput& input, std::stop_tok
 
 Json AiGateway::relay(const ProviderRequest& request, std::stop_token stop) const {
     const Target t = target(request.provider, request.api_key);
-    const http::Client client(timeouts_, stop);
+    const http::Client client(kAiProvider, timeouts_, stop);
     http::Response reply;
     try {
         reply = client.post(t.url, t.headers, dump_body(request.body));
@@ -116,7 +115,7 @@ Json AiGateway::relay(const ProviderRequest& request, std::stop_token stop) cons
     try {
         return Json::parse(reply.body);
     } catch (const std::exception& e) {
-        throw Error(e.what());
+        throw Error(http::excerpt(e.what())); // a parse error quotes what it read
     }
 }
 

@@ -19,7 +19,12 @@ namespace vantrel::host::ai {
 using RetrySleeper = std::function<void(std::chrono::milliseconds, std::stop_token)>;
 void real_retry_sleep(std::chrono::milliseconds wait, std::stop_token stop);
 
-// "The AI request timed out — try again" or "Request failed: {description}".
+// An answer of the longest output a request asks for is a few hundred kilobytes.
+inline const http::Peer kAiProvider{"The AI provider", 16 * 1024 * 1024};
+
+// "The AI request timed out — try again", the limit's own message ("The AI provider's
+// reply exceeded 16 MB", "The AI provider stopped sending data"), or "Request failed:
+// {description}".
 std::string request_error(const http::TransportError& e);
 
 class AiGateway {

@@ -127,7 +127,7 @@ std::string provider_api_error(const std::string& provider, int status, const st
     if (!code) code = text_member(error, "type");
     std::string out = provider + " API error " + http::status_text(status);
     if (code) out += " (" + *code + ")";
-    return out + ": " + (message ? *message : body);
+    return out + ": " + http::excerpt(message ? *message : body);
 }
 
 std::string empty_response_error(const std::string& label, const std::string& reason) {
@@ -141,7 +141,7 @@ AiGenerateResult read_generate_reply(Provider p, const std::string& body,
     try {
         doc = Json::parse(body);
     } catch (const std::exception& e) {
-        throw Error(e.what());
+        throw Error(http::excerpt(e.what())); // a parse error quotes what it read
     }
     AiGenerateResult result;
     result.model = requested_model;

@@ -43,6 +43,7 @@ void real_sleep(std::chrono::seconds wait) {
 
 std::string transport_error(const std::string& context, const http::TransportError& e) {
     if (e.timed_out()) return context + ": the request timed out — try again";
+    if (e.over_limit()) return e.what();
     return context + ": " + e.what();
 }
 
@@ -78,17 +79,18 @@ TokenResponse AzureClient::authenticate(const std::string& tenant_id, const std:
                              "&scope=" + form_encode(cloud_.arm_base + "/.default");
     http::Response r;
     try {
-        r = http::Client(timeouts_).post(
-            url, {{"Content-Type", "application/x-www-form-urlencoded"}}, body);
+        r = http::Client(kIdentityPlatform, timeouts_)
+                .post(url, {{"Content-Type", "application/x-www-form-urlencoded"}}, body);
     } catch (const http::TransportError& e) {
         throw Error(transport_error(context, e));
     }
     if (!r.ok())
-        throw Error("Authentication failed (" + http::status_text(r.status) + "): " + r.body);
+        throw Error("Authentication failed (" + http::status_text(r.status) +
+                    "): " + http::excerpt(r.body));
     try {
         return parse_token_response(r.body);
     } catch (const std::exception& e) {
-        throw Error(std::string("Failed to parse token response: ") + e.what());
+        throw Error("Failed to parse token response: " + http::excerpt(e.what()));
     }
 }
 
@@ -117,7 +119,7 @@ std::vector<T> AzureClient::list_pages(const std::string& access_token,
                                        const char* context, const char* parse_what,
                                        Parse parse) const {
     const ArmTarget target = ArmTarget::from_base(cloud_.arm_base);
-    const http::Client client(timeouts_);
+    const http::Client client(kResourceManager, timeouts_);
     std::vector<T> out;
     http::Url url = parse_own_url(cloud_.arm_base + first_path, context);
     for (int n = 1;; ++n) {
@@ -130,12 +132,13 @@ std::vector<T> AzureClient::list_pages(const std::string& access_token,
         }
         if (!r.ok())
             throw Error(std::string(what) + " failed (" + http::status_text(r.status) +
-                        "): " + r.body);
+                        "): " + http::excerpt(r.body));
         ListPage<T> page;
         try {
             page = parse(r.body);
         } catch (const std::exception& e) {
-            throw Error(std::string("Failed to parse ") + parse_what + ": " + e.what());
+            throw Error(std::string("Failed to parse ") + parse_what + ": " +
+                        http::excerpt(e.what()));
         }
         out.insert(out.end(), std::make_move_iterator(page.value.begin()),
                    std::make_move_iterator(page.value.end()));
@@ -173,7 +176,7 @@ Json AzureClient::get_resource_details(const std::string& token, const std::stri
     const http::Url url =
         validated_arm_url(cloud_.arm_base + resource_id + "?api-version=" + api_version,
                           ArmTarget::from_base(cloud_.arm_base));
-    const http::Client client(timeouts_);
+    const http::Client client(kResourceManager, timeouts_);
     for (int retries = 0;; ++retries) {
         http::Response r;
         try {
@@ -185,14 +188,15 @@ Json AzureClient::get_resource_details(const std::string& token, const std::stri
             try {
                 return Json::parse(r.body);
             } catch (const std::exception& e) {
-                throw Error(std::string("Failed to parse resource details: ") + e.what());
+                throw Error("Failed to parse resource details: " + http::excerpt(e.what()));
             }
         }
         if (r.status == 429 && retries < kMaxThrottleRetries) {
             sleeper_(throttle_wait(r.header("retry-after"), retries));
             continue;
         }
-        throw Error("Get resource details failed (" + http::status_text(r.status) + "): " + r.body);
+        throw Error("Get resource details failed (" + http::status_text(r.status) +
+                    "): " + http::excerpt(r.body));
     }
 }
 

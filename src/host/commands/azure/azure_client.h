@@ -23,7 +23,14 @@ inline constexpr int kMaxPages = 500;
 inline constexpr int kMaxThrottleRetries = 3;
 inline constexpr std::chrono::seconds kMaxThrottleWait{60};
 
-// "<context>: the request timed out — try again" or "<context>: <client error>".
+// A page holds up to a thousand resources of a few kilobytes each; a single resource's
+// document is smaller still. A token reply is a few kilobytes.
+inline const http::Peer kResourceManager{"The Resource Manager", 32 * 1024 * 1024};
+inline const http::Peer kIdentityPlatform{"The identity platform", 1024 * 1024};
+
+// "<context>: the request timed out — try again", the limit's own message ("The Resource
+// Manager's reply exceeded 32 MB", "The Resource Manager stopped sending data"), or
+// "<context>: <client error>".
 std::string transport_error(const std::string& context, const http::TransportError& e);
 
 // The wait a "retry-after" value asks for: digits with an optional leading "+", else the

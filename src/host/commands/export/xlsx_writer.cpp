@@ -1,7 +1,11 @@
 #include "host/commands/export/xlsx_writer.h"
 
 #include "core/error.h"
+<<<<<<< HEAD
 #include "host/commands/export/leftovers.h"
+=======
+#include "core/ingest/text.h"
+>>>>>>> replies33
 
 #include <xlsxwriter.h>
 
@@ -76,7 +80,9 @@ void write_sheet(lxw_workbook* book, lxw_format* bold, const XlsxSheet& sheet) {
     std::string cell;
     const auto put = [&](lxw_row_t row, lxw_col_t col, std::string_view text, lxw_format* f) {
         if (text.empty()) return;
-        cell.assign(cell_text(text));
+        // The library writes text as given; a character XML cannot hold would leave the
+        // whole part unreadable.
+        cell.assign(cell_text(ingest::xml_text(text)));
         // write_string stores a shared text, never a formula, whatever the text starts with.
         check(worksheet_write_string(ws, row, col, cell.c_str(), f));
     };

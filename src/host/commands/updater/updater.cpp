@@ -59,7 +59,10 @@ std::optional<UpdateInfo> Updater::check(std::chrono::milliseconds timeout) cons
     if (!current) throw Error("The running version could not be read.");
     http::Response response;
     try {
-        http::Client client({std::min(timeout, options_.timeouts.connect), timeout});
+        http::Timeouts timeouts = options_.timeouts;
+        timeouts.connect = std::min(timeout, options_.timeouts.connect);
+        timeouts.overall = timeout;
+        http::Client client(kUpdateManifestPeer, timeouts);
         response = client.get(url, {{"Accept", "application/json"}});
     } catch (const http::TransportError& e) {
         throw Error("The update check failed: " + transport_text(e));
@@ -143,7 +146,8 @@ fs::path Updater::download(const UpdateInfo& update,
     };
     http::Response response;
     try {
-        http::Client client(options_.timeouts, stop);
+        http::Client client({kUpdateManifestPeer.name, options_.max_package_bytes},
+                            options_.timeouts, stop);
         response = client.get_streamed(url, {}, sink);
     } catch (const http::TransportError& e) {
         std::error_code ec;

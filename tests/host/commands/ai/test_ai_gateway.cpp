@@ -239,7 +239,7 @@ TEST_F(AiGatewayTest, TheKeyGoesOnlyToTheConfiguredHost) {
     // Plain HTTP to a host that is not loopback is refused before any connection.
     endpoints.openai_base = "http://ai-gateway.example.invalid";
     const std::string refused = error_of([&] { host().generate_ai_text(input("openai"), {}); });
-    EXPECT_THAT(refused, HasSubstr("only HTTPS"));
+    EXPECT_THAT(refused, HasSubstr("must be an https:// address"));
 
     // Failures of every kind carry no key, neither in the error nor on the diagnostics.
     openai.push({401, "bad key " + kKey.substr(0, 6)});

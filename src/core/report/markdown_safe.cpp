@@ -1,0 +1,116 @@
+#include "core/report/markdown_safe.h"
+
+#include "core/ingest/text.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace vantrel::report {
+
+namespace {
+
+struct ParserFree {
+    void operator()(cmark_parser* p) const { cmark_parser_free(p); }
+};
+struct NodeFree {
+    void operator()(cmark_node* n) const { cmark_node_free(n); }
+};
+struct IterFree {
+    void operator()(cmark_iter* i) const { cmark_iter_free(i); }
+};
+
+bool allowed_address(const char* url) {
+    const std::string_view u = url ? url : "";
+    if (!u.empty() && u.front() == '#') return true;
+    const auto colon = u.find(':');
+    if (colon == std::string_view::npos) return false;
+    const std::string scheme = ingest::ascii_lower(u.substr(0, colon));
+    return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+bool web_address(const char* url) {
+    const std::string_view u = url ? url : "";
+    const std::string scheme = ingest::ascii_lower(u.substr(0, u.find(':')));
+    return u.find(':') != std::string_view::npos && (scheme == "http" || scheme == "https");
+}
+
+// Puts the children of `node` where it stood, then removes it.
+void unwrap(cmark_node* node) {
+    while (cmark_node* child = cmark_node_first_child(node))
+        cmark_node_insert_before(node, child);
+    cmark_node_free(node);
+}
+
+void image_to_link(cmark_node* image) {
+    cmark_node* link = cmark_node_new(CMARK_NODE_LINK);
+    cmark_node_set_url(link, cmark_node_get_url(image));
+    cmark_node_set_title(link, cmark_node_get_title(image));
+    while (cmark_node* child = cmark_node_first_child(image))
+        cmark_node_append_child(link, child);
+    if (!cmark_node_first_child(link)) {
+        cmark_node* text = cmark_node_new(CMARK_NODE_TEXT);
+        cmark_node_set_literal(text, cmark_node_get_url(image));
+        cmark_node_append_child(link, text);
+    }
+    cmark_node_insert_before(image, link);
+    cmark_node_free(image);
+}
+
+} // namespace
+
+std::string safe_markdown(std::string_view markdown) {
+    static std::once_flag once;
+    std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
+    // The extensions the screen renders with, so both read the text the same way.
+    const int options = CMARK_OPT_DEFAULT;
+    std::unique_ptr<cmark_parser, ParserFree> parser(cmark_parser_new(options));
+    for (const char* name : {"table", "strikethrough", "autolink", "tasklist"})
+        if (cmark_syntax_extension* ext = cmark_find_syntax_extension(name))
+            cmark_parser_attach_syntax_extension(parser.get(), ext);
+    cmark_parser_feed(parser.get(), markdown.data(), markdown.size());
+    std::unique_ptr<cmark_node, NodeFree> doc(cmark_parser_finish(parser.get()));
+
+    // Collected first and changed after: the tree is not edited under its iterator.
+    std::vector<cmark_node*> found;
+    {
+        std::unique_ptr<cmark_iter, IterFree> it(cmark_iter_new(doc.get()));
+        for (cmark_event_type ev; (ev = cmark_iter_next(it.get())) != CMARK_EVENT_DONE;) {
+            if (ev != CMARK_EVENT_ENTER) continue;
+            cmark_node* node = cmark_iter_get_node(it.get());
+            const auto type = cmark_node_get_type(node);
+            if (type == CMARK_NODE_HTML_BLOCK || type == CMARK_NODE_HTML_INLINE ||
+                type == CMARK_NODE_IMAGE ||
+                (type == CMARK_NODE_LINK && !allowed_address(cmark_node_get_url(node))))
+                found.push_back(node);
+        }
+    }
+    if (found.empty()) return std::string(markdown);
+    // Document order: a link is unwrapped before what it held is looked at, and the html
+    // and image nodes met later are still in the tree.
+    for (cmark_node* node : found) {
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_HTML_BLOCK:
+        case CMARK_NODE_HTML_INLINE:
+            cmark_node_free(node);
+            break;
+        case CMARK_NODE_IMAGE:
+            if (web_address(cmark_node_get_url(node)))
+                image_to_link(node);
+            else
+                unwrap(node);
+            break;
+        default:
+            unwrap(node);
+        }
+    }
+    char* text = cmark_render_commonmark(doc.get(), options, 0);
+    std::string out = text;
+    cmark_get_default_mem_allocator()->free(text);
+    return out;
+}
+
+} // namespace vantrel::report
