@@ -1,11 +1,8 @@
 #include "host/commands/export/xlsx_writer.h"
 
 #include "core/error.h"
-<<<<<<< HEAD
-#include "host/commands/export/leftovers.h"
-=======
 #include "core/ingest/text.h"
->>>>>>> replies33
+#include "host/commands/export/leftovers.h"
 
 #include <xlsxwriter.h>
 

@@ -109,7 +109,6 @@ fs::path Updater::download(const UpdateInfo& update,
     } closer{fd};
     const Error too_large("The update package is larger than " +
                           std::to_string(options_.max_package_bytes >> 20) + " MB.");
-    std::uint64_t received = 0;
     http::StreamSink sink;
     sink.on_head = [&](const http::Response& head) {
         if (!head.ok()) return false;
@@ -120,16 +119,10 @@ fs::path Updater::download(const UpdateInfo& update,
             } catch (const std::exception&) {
             }
         }
-        // Refused before a byte is written; a length that cannot be read is held to the same
-        // ceiling as the bytes arrive.
-        if (started.content_length && *started.content_length > options_.max_package_bytes)
-            throw too_large;
         if (on_event) on_event(started);
         return true;
     };
     sink.on_chunk = [&](std::string_view chunk) {
-        received += chunk.size();
-        if (received > options_.max_package_bytes) throw too_large;
         const char* data = chunk.data();
         size_t left = chunk.size();
         while (left > 0) {
@@ -153,6 +146,9 @@ fs::path Updater::download(const UpdateInfo& update,
         std::error_code ec;
         fs::remove(path, ec);
         if (e.stopped()) throw Stopped();
+        // The client holds the package to the ceiling: a declared length past it is refused
+        // before a byte is written, and a body is cut off where it passes it.
+        if (e.kind() == http::TransportError::Kind::TooLarge) throw too_large;
         throw Error("The update could not be downloaded: " + transport_text(e));
     } catch (...) {
         std::error_code ec;

@@ -21,15 +21,10 @@
 
 namespace vantrel::host::updater {
 
-<<<<<<< HEAD
-// Far above a bundle's size; a package announced or sent past it is refused.
-inline constexpr std::uint64_t kMaxPackageBytes = std::uint64_t{512} << 20;
-=======
 // What the update host may send: a manifest is a few kilobytes; a package is the program's
-// bundle, well below the ceiling.
+// bundle, far below the ceiling, past which a package announced or sent is refused.
 inline const http::Peer kUpdateManifestPeer{"The update host", 1024 * 1024};
 inline constexpr std::uint64_t kMaxPackageBytes = 512ull * 1024 * 1024;
->>>>>>> replies33
 
 struct UpdaterOptions {
     std::string endpoint;   // the manifest's URL; empty in a build without updates
@@ -42,11 +37,8 @@ struct UpdaterOptions {
     // Plain http to 127.0.0.1 for tests and local trials; never set in a release.
     bool allow_loopback_http = false;
     http::Timeouts timeouts{std::chrono::milliseconds(20'000), std::chrono::minutes(30)};
-<<<<<<< HEAD
-=======
     // The most a package download may bring, whatever it announces; the HTTP client also
     // refuses a package whose declared length (Content-Length) is above it.
->>>>>>> replies33
     std::uint64_t max_package_bytes = kMaxPackageBytes;
 };
 
