@@ -54,7 +54,7 @@ namespace {
 const std::set<std::string> kValueOptions = {
     "db",     "name",     "client",   "type",    "notes",          "mode",
     "month",  "provider", "scenario", "scope",   "classification", "source",
-    "format", "out",      "tenant",   "profile", "template"};
+    "format", "out",      "tenant",   "profile", "template",       "accent"};
 
 // help, completion, --help and --version: answered from the table alone, without opening
 // the database. Returns the exit code, or nullopt when the line is a command to run.

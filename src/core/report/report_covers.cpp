@@ -333,7 +333,8 @@ struct Cover {
 
     void sidebar_rail() {
         pdf.fill_rect(0, 0, 58, H, s.primary_);
-        pdf.text(8, 20, upper_ascii(s.brand()), s.spaced(s.black(s.heading_), 0.6), 11, kWhite);
+        const FontSpec brand = s.spaced(s.black(s.heading_), 0.6);
+        pdf.text(8, 20, pdf.fit(upper_ascii(s.brand()), brand, 11, 58 - 14), brand, 11, kWhite);
         const std::size_t n = std::min<std::size_t>(18, s.m_.sections.size());
         for (std::size_t i = 0; i < n; ++i) {
             const double y = 40 + static_cast<double>(i) * 7;
@@ -452,7 +453,7 @@ struct Cover {
                  8.5, s.primary_);
         boxed_right(upper_ascii(classification()), right, 20, s.bold(s.label_), 7.5, s.primary_,
                     s.primary_);
-        pdf.line(50, 0, 50, H, hex("#cfcdb8"), 0.3);
+        pdf.line(50, 28, 50, H, hex("#cfcdb8"), 0.3); // below the lettering it would cross
         logo(16, 30, 30, 12);
         const double x = 58;
         const Rgb grey = hex("#8a8968");
