@@ -76,7 +76,9 @@ struct Cover {
             pdf.text(x + 8, y, pdf.fit(sec.title, title_font, title_size, col_w - 8 - 10),
                      title_font, title_size, title_colour);
             if (decorate) decorate(x, y, x + col_w);
-            s.slots_.push_back({1, x + col_w, y, i, page_font, page_size, page_colour});
+            Slot slot{1, x + col_w, y, i, page_font, page_size, page_colour};
+            slot.link_width = col_w;
+            s.slots_.push_back(slot);
         }
     }
     void dotted(double from, double to, double y, const Rgb& c) {

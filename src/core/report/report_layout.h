@@ -32,6 +32,8 @@ struct Slot {
     Rgb colour;
     Align align = Align::Right;
     bool link = true;
+    // The clickable width left of x; 0: the whole content width.
+    double link_width = 0;
     std::string format = "{}"; // "{}" replaced by the page number
 };
 

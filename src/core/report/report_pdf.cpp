@@ -450,7 +450,10 @@ private:
             std::string number = s.format;
             number.replace(number.find("{}"), 2, std::to_string(page));
             pdf_.text(s.x, s.y, number, s.font, s.size, s.colour, s.align);
-            if (s.link) pdf_.link(left_, s.y - 5, content_w_, 7, page, target_y);
+            if (s.link && s.link_width > 0)
+                pdf_.link(s.x - s.link_width, s.y - 4, s.link_width, 5.5, page, target_y);
+            else if (s.link)
+                pdf_.link(left_, s.y - 5, content_w_, 7, page, target_y);
         }
     }
 

@@ -211,7 +211,7 @@ bool draw_table_variant(LayoutState& s, const std::vector<std::string>& headers,
     const FontSpec label_base = ts.label_font ? s.label_ : s.body_;
     const FontSpec header_font =
         underline && ts.role == "muted" ? label_base : LayoutState::bold(label_base);
-    const double header_size = ts.label_font && s.t_.label_font ? 7.5 : 8;
+    const double header_size = ts.label_font ? 7.5 : 8;
     const Rgb label_colour =
         band ? (ts.header_text.empty() ? Rgb{1, 1, 1} : parse_hex_colour(ts.header_text))
              : role(ts.role);

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 using namespace vantrel;
 using namespace vantrel::report;
@@ -115,11 +117,35 @@ int page_of(const PdfFile& pdf, const std::string& what, int from = 1) {
     return 0;
 }
 
+// The link areas of a PDF as cairo writes them: "/Rect [ x1 y1 x2 y2 ]".
+std::vector<std::array<double, 4>> link_rects(const std::string& raw) {
+    std::vector<std::array<double, 4>> out;
+    for (auto at = raw.find("/Rect ["); at != std::string::npos; at = raw.find("/Rect [", at + 1)) {
+        std::istringstream in(raw.substr(at + 7, 80));
+        std::array<double, 4> r{};
+        if (in >> r[0] >> r[1] >> r[2] >> r[3]) out.push_back(r);
+    }
+    return out;
+}
+
 TEST(DesignTemplates, CoverContentsListFourteenSectionsWithTheirStartPages) {
     const ReportModel m = model(15);
     for (const char* id : {"technical-mono", "kpi-dashboard"}) {
         SCOPED_TRACE(id);
-        const PdfFile pdf = render(m, id);
+        ExportOptions o;
+        o.template_id = id;
+        const std::string raw = render_report_pdf(m, o).bytes;
+        const auto rects = link_rects(raw);
+        ASSERT_EQ(rects.size(), 14u) << "one link per listed section";
+        for (std::size_t a = 0; a < rects.size(); ++a)
+            for (std::size_t b = a + 1; b < rects.size(); ++b) {
+                // cairo writes whole points: a shared edge may round one point over.
+                const auto& [p, q] = std::pair{rects[a], rects[b]};
+                const bool apart =
+                    p[2] <= q[0] + 1 || q[2] <= p[0] + 1 || p[3] <= q[1] + 1 || q[3] <= p[1] + 1;
+                EXPECT_TRUE(apart) << "links " << a << " and " << b << " overlap";
+            }
+        const PdfFile pdf(raw);
         const std::string cover = pdf.text(1);
         EXPECT_EQ(page_of(pdf, "Table of Contents"), 0) << "the cover holds the contents";
         for (int i = 1; i <= 14; ++i) {
