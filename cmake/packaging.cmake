@@ -9,6 +9,10 @@ include(GNUInstallDirs)
 install(TARGETS vantrel vantrel-cli vantrel-xls-reader RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/vantrel.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The report fonts (with their licences), found by the report engine beside the program.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/fonts/liberation
+                  ${PROJECT_SOURCE_DIR}/assets/fonts/templates
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/vantrel/fonts)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vantrel)
 
 set(CPACK_PACKAGE_NAME "Vantrel")

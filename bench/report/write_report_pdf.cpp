@@ -1,5 +1,5 @@
 // Writes the benchmark's large report as a PDF file, so that another PDF writer can be fed
-// the very lines it draws: write_report_pdf FILE.pdf
+// the very lines it draws, or looked at in another look: write_report_pdf FILE.pdf [TEMPLATE]
 #include "core/report/report_pdf.h"
 #include "report/report_generator.h"
 
@@ -8,11 +8,12 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: write_report_pdf FILE.pdf\n";
+        std::cerr << "usage: write_report_pdf FILE.pdf [TEMPLATE]\n";
         return 1;
     }
-    const auto out = vantrel::report::render_report_pdf(vantrel::bench::large_report(),
-                                                        vantrel::bench::large_report_options());
+    auto options = vantrel::bench::large_report_options();
+    if (argc > 2) options.template_id = argv[2];
+    const auto out = vantrel::report::render_report_pdf(vantrel::bench::large_report(), options);
     std::ofstream file(argv[1], std::ios::binary);
     file.write(out.bytes.data(), static_cast<std::streamsize>(out.bytes.size()));
     file.close();

@@ -2,12 +2,14 @@
 // by the same use cases as the screens, through the host's registered write.
 #include "cli/command.h"
 #include "core/error.h"
+#include "core/report/design_template.h"
 #include "core/report/export_files.h"
 #include "core/report/inventory_workbook.h"
 #include "core/store/store.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <filesystem>
 #include <ostream>
 
@@ -16,6 +18,54 @@ namespace vantrel::cli {
 namespace {
 
 constexpr const char* kFormats = "pdf, simple-pdf, markdown, csv or xlsx";
+
+std::string template_ids() {
+    std::string ids;
+    for (const auto& t : report::design_templates())
+        ids += (ids.empty() ? "" : ", ") + t.id;
+    return ids;
+}
+
+bool hex_colour(const std::string& s) {
+    if (s.size() != 7 || s[0] != '#') return false;
+    for (std::size_t i = 1; i < 7; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+    return true;
+}
+
+// The look of a professional PDF as the command line names it.
+void apply_look(const Args& args, report::ExportOptions& options) {
+    if (const auto id = args.option("template")) {
+        if (!report::find_template(*id))
+            throw Error("Unknown template: " + *id + " (valid: " + template_ids() + ")");
+        options.template_id = *id;
+    }
+    if (const auto accent = args.option("accent")) {
+        if (!hex_colour(*accent))
+            throw Error("Invalid accent colour: " + *accent + " (expected #RRGGBB)");
+        options.accent_color = *accent;
+    }
+}
+
+int list_templates(Context& c) {
+    const auto& templates = report::design_templates();
+    if (c.json) {
+        auto out = nlohmann::ordered_json::array();
+        for (const auto& t : templates)
+            out.push_back({{"id", t.id},
+                           {"name", t.name},
+                           {"group", t.group},
+                           {"description", t.description},
+                           {"swatches", t.swatch}});
+        c.out << out.dump(2) << '\n';
+        return 0;
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& t : templates)
+        rows.push_back({t.id, t.name, t.group, t.description});
+    print_table(c.out, {"ID", "NAME", "GROUP", "DESCRIPTION"}, rows);
+    return 0;
+}
 
 int export_file(Context& c) {
     const std::string& project_id = c.args.word(1, "project id");
@@ -29,6 +79,7 @@ int export_file(Context& c) {
     options.include_findings = !c.args.flag("no-findings");
     options.include_appendix = c.args.flag("appendix");
     options.compact_mode = c.args.flag("compact");
+    apply_look(c.args, options);
 
     report::ExportOutcome outcome;
     if (*format == "csv") {
@@ -82,8 +133,9 @@ void add_export_commands(std::vector<Command>& table) {
     table.push_back(
         {"export", "",
          "export PROJECT --format pdf|simple-pdf|markdown|csv|xlsx --out FILE [--no-cover] "
-         "[--no-findings] [--appendix] [--compact]",
+         "[--no-findings] [--appendix] [--compact] [--template ID] [--accent #RRGGBB]",
          export_file});
+    table.push_back({"templates", "list", "templates list [--json]", list_templates});
 }
 
 } // namespace vantrel::cli

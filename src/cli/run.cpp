@@ -64,9 +64,9 @@ void print_table(std::ostream& out, const std::vector<std::string>& header,
 namespace {
 
 const std::set<std::string> kValueOptions = {
-    "db",     "name",     "client",   "type",    "notes",          "mode",
-    "month",  "provider", "scenario", "scope",   "classification", "source",
-    "format", "out",      "tenant",   "profile", "template",       "resource"};
+    "db",       "name",     "client",   "type",           "notes",  "mode",   "month",
+    "provider", "scenario", "scope",    "classification", "source", "format", "out",
+    "tenant",   "profile",  "template", "resource",       "accent"};
 
 // help, completion, --help and --version: answered from the table alone, without opening
 // the database. Returns the exit code, or nullopt when the line is a command to run.

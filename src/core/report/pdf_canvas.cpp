@@ -54,28 +54,93 @@ fs::path report_font_dir() {
     return VANTREL_SOURCE_REPORT_FONTS;
 }
 
-// One font map for the process, with the bundled fonts added to the system's, so the three
-// report families never depend on what is installed while other scripts still find a font.
+// The families a report names, as the bundled faces call themselves.
+const std::map<std::string, std::string, std::less<>>& bundled_families() {
+    static const std::map<std::string, std::string, std::less<>> kFamilies = {
+        {"helvetica", "Liberation Sans"},
+        {"times", "Liberation Serif"},
+        {"courier", "Liberation Mono"},
+        {"SourceSerif4", "Source Serif 4"},
+        {"SourceSans3", "Source Sans 3"},
+        {"IBMPlexSans", "IBM Plex Sans"},
+        {"IBMPlexMono", "IBM Plex Mono"},
+        {"Newsreader", "Newsreader"},
+        {"Archivo", "Archivo"},
+        {"Lora", "Lora"},
+        {"LibreFranklin", "Libre Franklin"},
+        {"SpaceGrotesk", "Space Grotesk"},
+    };
+    return kFamilies;
+}
+
+std::string xml_escaped(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A fontconfig configuration of our own: the system's configuration for the fallback of
+// scripts our faces lack, plus the bundled folders. A system copy of any bundled family is
+// rejected (fontconfig protects only the files named as accepted), so an installed "Lora" of
+// another version never moves a line of a report.
+FcConfig* report_font_config() {
+    const fs::path dir = fs::absolute(report_font_dir()).lexically_normal();
+    std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">"
+                      "<fontconfig>";
+    if (FcChar8* system = FcConfigFilename(nullptr)) {
+        xml += "<include ignore_missing=\"yes\">" +
+               xml_escaped(reinterpret_cast<const char*>(system)) + "</include>";
+        FcStrFree(system);
+    }
+    std::string accepted;
+    for (const char* sub : {"liberation", "templates"}) {
+        xml += "<dir>" + xml_escaped(dir / sub) + "</dir>";
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(dir / sub, ec))
+            if (entry.path().extension() == ".ttf")
+                accepted += "<pattern><patelt name=\"file\"><string>" + xml_escaped(entry.path()) +
+                            "</string></patelt></pattern>";
+    }
+    xml += "<selectfont><acceptfont>" + accepted + "</acceptfont><rejectfont>";
+    for (const auto& [key, family] : bundled_families())
+        xml +=
+            "<pattern><patelt name=\"family\"><string>" + family + "</string></patelt></pattern>";
+    xml += "</rejectfont></selectfont></fontconfig>";
+    FcConfig* config = FcConfigCreate();
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()),
+                                        FcTrue) ||
+        !FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
+}
+
+// One font map for the process over our own font configuration.
 // Pango's font maps are not safe to share between threads: one report draws at a time.
 struct FontSystem {
     PangoFontMap* map = nullptr;
+    FcConfig* config = nullptr;
     std::mutex mutex;
 
-    FontSystem() {
-        FcConfig* config = FcInitLoadConfigAndFonts();
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(report_font_dir(), ec))
-            if (entry.path().extension() == ".ttf")
-                FcConfigAppFontAddFile(config,
-                                       reinterpret_cast<const FcChar8*>(entry.path().c_str()));
+    FontSystem() : config(report_font_config()) {
         map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-        if (map && PANGO_IS_FC_FONT_MAP(map))
+        if (map && PANGO_IS_FC_FONT_MAP(map) && config)
             pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
-        FcConfigDestroy(config);
     }
     // Hands fontconfig's caches back at exit, so leak checkers see nothing left behind.
     ~FontSystem() {
         if (map) g_object_unref(map);
+        if (config) FcConfigDestroy(config);
     }
 };
 
@@ -85,10 +150,13 @@ FontSystem& font_system() {
 }
 
 const char* family_name(const std::string& family) {
-    if (family == "times") return "Liberation Serif";
-    if (family == "courier") return "Liberation Mono";
-    if (family == "helvetica") return "Liberation Sans";
-    return family.c_str();
+    const auto& families = bundled_families();
+    const auto it = families.find(family);
+    return it == families.end() ? family.c_str() : it->second.c_str();
+}
+
+int weight_of(const FontSpec& font) {
+    return font.black ? PANGO_WEIGHT_HEAVY : font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL;
 }
 
 cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -148,6 +216,31 @@ std::size_t utf8_prefix_end(std::string_view s, std::size_t n) {
 
 } // namespace
 
+std::string report_font_file(const FontSpec& font) {
+    std::unique_lock lock(font_system().mutex);
+    FcConfig* config = font_system().config;
+    if (!config) return {};
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(family_name(font.family)));
+    FcPatternAddInteger(pattern, FC_WEIGHT,
+                        font.black  ? FC_WEIGHT_BLACK
+                        : font.bold ? FC_WEIGHT_BOLD
+                                    : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, font.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    std::string file;
+    FcChar8* path = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+        file = reinterpret_cast<const char*>(path);
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return file;
+}
+
 Rgb parse_hex_colour(std::string_view hex) {
     if (hex.size() != 7 || hex[0] != '#') return {};
     int v[6];
@@ -183,7 +276,7 @@ struct PdfCanvas::Impl {
         Kind kind;
         bool fill = false, stroke = false;
         Rgb colour, stroke_colour;
-        // Text: x, y the baseline's start. Line: (x, y) to (w, h). Image: the top-left
+        // Text: x, y the baseline's start, r the angle. Line: (x, y) to (w, h). Image: the top-left
         // corner and the scale in r. Circle: the centre and radius r.
         double x = 0, y = 0, w = 0, h = 0, r = 0, line_width = 0;
         const Shaped* text = nullptr;     // an entry of `shaped`, whose nodes never move
@@ -228,13 +321,15 @@ struct PdfCanvas::Impl {
 
     PangoAttrList* attributes(const FontSpec& font, double size) {
         std::string key = font.family;
-        key += font.bold ? "|b" : "|n";
+        key += '|';
+        key += static_cast<char>('0' + weight_of(font) / 100);
+        key += font.italic ? 'i' : 'n';
         auto [it, inserted] = fonts.try_emplace({key, size}, nullptr);
         if (inserted) {
             PangoFontDescription* desc = pango_font_description_new();
             pango_font_description_set_family(desc, family_name(font.family));
-            pango_font_description_set_weight(desc,
-                                              font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+            pango_font_description_set_weight(desc, static_cast<PangoWeight>(weight_of(font)));
+            if (font.italic) pango_font_description_set_style(desc, PANGO_STYLE_ITALIC);
             pango_font_description_set_size(desc, static_cast<gint>(size * PANGO_SCALE));
             it->second = pango_attr_list_new();
             pango_attr_list_insert(it->second, pango_attr_font_desc_new(desc));
@@ -247,10 +342,12 @@ struct PdfCanvas::Impl {
     // font and size. A line needs no line breaking, which is most of what a layout would add.
     const Shaped& shape(std::string_view s, const FontSpec& font, double size) {
         std::string key;
-        key.reserve(s.size() + font.family.size() + sizeof size + 2);
+        key.reserve(s.size() + font.family.size() + 2 * sizeof size + 4);
         key += font.family;
-        key += font.bold ? '\1' : '\2';
+        key += static_cast<char>(1 + weight_of(font) / 100);
+        key += font.italic ? '\1' : '\2';
         key.append(reinterpret_cast<const char*>(&size), sizeof size);
+        key.append(reinterpret_cast<const char*>(&font.spacing), sizeof font.spacing);
         key += s;
         auto [it, inserted] = shaped.try_emplace(std::move(key));
         if (inserted) shape_into(it->second, s, font, size);
@@ -273,6 +370,12 @@ struct PdfCanvas::Impl {
             run->start_x_offset = run->end_x_offset = 0;
             pango_shape_with_flags(text + run->item->offset, run->item->length, text, text_length,
                                    &run->item->analysis, run->glyphs, PANGO_SHAPE_NONE);
+            if (font.spacing != 0) {
+                const int extra = static_cast<int>(std::lround(pt(font.spacing) * PANGO_SCALE));
+                for (int g = 0; g < run->glyphs->num_glyphs; ++g)
+                    if (run->glyphs->glyphs[g].attr.is_cluster_start)
+                        run->glyphs->glyphs[g].geometry.width += extra;
+            }
             entry.runs.push_back(run);
             entry.offsets.push_back(x);
             x += static_cast<double>(pango_glyph_string_get_width(run->glyphs)) / PANGO_SCALE;
@@ -308,11 +411,18 @@ struct PdfCanvas::Impl {
         switch (op.kind) {
         case Op::Kind::Text:
             cairo_set_source_rgb(cr, op.colour.r, op.colour.g, op.colour.b);
+            if (op.r != 0) {
+                cairo_save(cr);
+                cairo_translate(cr, op.x, op.y);
+                cairo_rotate(cr, op.r);
+            }
             for (std::size_t i = 0; i < op.text->runs.size(); ++i) {
-                cairo_move_to(cr, op.x + op.text->offsets[i], op.y);
+                const double x = op.r != 0 ? 0 : op.x, y = op.r != 0 ? 0 : op.y;
+                cairo_move_to(cr, x + op.text->offsets[i], y);
                 // With the text, so the PDF maps the glyphs back to it for search and copying.
                 pango_cairo_show_glyph_item(cr, op.text->text.c_str(), op.text->runs[i]);
             }
+            if (op.r != 0) cairo_restore(cr);
             break;
         case Op::Kind::Line:
             cairo_set_source_rgb(cr, op.colour.r, op.colour.g, op.colour.b);
@@ -394,6 +504,18 @@ void PdfCanvas::text(double x, double baseline, std::string_view s, const FontSp
     op.x = left;
     op.y = pt(baseline);
     op.text = &shaped;
+    impl_->add(current_, op);
+}
+
+void PdfCanvas::text_rotated(double x, double y, std::string_view s, const FontSpec& font,
+                             double size_pt, const Rgb& colour) {
+    if (s.empty() || current_ == 0) return;
+    Impl::Op op{Impl::Op::Kind::Text};
+    op.colour = colour;
+    op.x = pt(x);
+    op.y = pt(y);
+    op.r = M_PI / 2; // the angle
+    op.text = &impl_->shape(s, font, size_pt);
     impl_->add(current_, op);
 }
 

@@ -19,11 +19,19 @@ struct Rgb {
 // "#2563eb"; black for anything that is not six hex digits after "#".
 Rgb parse_hex_colour(std::string_view hex);
 
-// "helvetica", "times" and "courier" are served by Liberation Sans, Serif and Mono.
+// "helvetica", "times" and "courier" are served by Liberation Sans, Serif and Mono; the
+// design templates' families by their bundled faces ("IBMPlexMono" is IBM Plex Mono).
 struct FontSpec {
     std::string family = "helvetica";
     bool bold = false;
+    bool black = false; // the heaviest face; where a family has none, its bold
+    bool italic = false;
+    double spacing = 0; // added after every character, in millimetres
 };
+
+// The font file the report engine uses for a family and face: always a bundled one for the
+// bundled families, whatever the system has installed. Empty when nothing matches.
+std::string report_font_file(const FontSpec& font);
 
 enum class Align { Left, Center, Right };
 
@@ -48,6 +56,9 @@ public:
     // Text at a baseline; one line, never wrapped.
     void text(double x, double baseline, std::string_view s, const FontSpec& font, double size_pt,
               const Rgb& colour, Align align = Align::Left);
+    // Text turned a quarter clockwise, so it runs down the page from (x, y).
+    void text_rotated(double x, double y, std::string_view s, const FontSpec& font, double size_pt,
+                      const Rgb& colour);
     double text_width(std::string_view s, const FontSpec& font, double size_pt);
     // Greedy word wrap to the width; a word longer than the width is split between
     // characters. Line breaks in the text start new lines. Never empty.

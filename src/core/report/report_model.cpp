@@ -1,5 +1,6 @@
 #include "core/report/report_model.h"
 
+#include "core/ai/report_templates.h"
 #include "core/error.h"
 #include "core/ingest/type_vocabulary.h"
 #include "core/report/documentation_export.h"
@@ -38,7 +39,13 @@ ReportModel build_report_model(store::Store& store, const std::string& project_i
         m.client_name = project->client_name.value_or("");
     }
     m.generated_at = generated_at;
-    m.report_type = report_type_label(options.report_type);
+    // The cover names what the documentation is: its template's audience when its sections
+    // are one template's, else the export's own report type.
+    std::vector<std::string> keys;
+    for (const auto& s : docs->sections)
+        keys.push_back(s.section_key);
+    const ai::ReportTemplate* kind = ai::template_of_sections(keys);
+    m.report_type = report_type_label(kind ? kind->audience : options.report_type);
     m.organization_name = options.organization_name;
     m.logo_png = options.logo_png;
     int order = 0;

@@ -3,6 +3,7 @@
 #include "core/report/design_template.h"
 #include "core/report/markdown_blocks.h"
 #include "core/report/pdf_canvas.h"
+#include "core/report/report_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,20 +13,7 @@ namespace vantrel::report {
 
 namespace {
 
-constexpr double kPageWidth = 215.9;
-constexpr double kPageHeight = 279.4;
-
-std::string upper_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::string lower_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
+using namespace detail;
 
 struct Severity {
     const char* key;
@@ -57,61 +45,15 @@ int severity_rank(const std::string& severity) {
     return 5;
 }
 
-// The state every drawing step shares.
-class Layout {
+// The default look, with each element handing over to the template's variant when it has one.
+class Layout : LayoutState {
 public:
-    Layout(const ReportModel& model, const ExportOptions& options)
-        : m_(model), options_(options), t_(resolve_template(options.template_id)),
-          pdf_(kPageWidth, kPageHeight) {
-        TemplateColours c = t_.colours;
-        if (!options.accent_color.empty() && lower_ascii(options.accent_color) != "#2563eb")
-            c.primary = c.accent = options.accent_color;
-        if (!options.font_color.empty() && lower_ascii(options.font_color) != "#000000")
-            c.body_text = c.heading_text = c.secondary = options.font_color;
-        primary_ = parse_hex_colour(c.primary);
-        heading_text_ = parse_hex_colour(c.heading_text);
-        body_text_ = parse_hex_colour(c.body_text);
-        muted_ = parse_hex_colour(c.muted_text);
-        border_ = parse_hex_colour(c.border);
-        table_alt_ = parse_hex_colour(c.table_alt_bg);
-        cover_bg_ = parse_hex_colour(c.cover_bg);
-        cover_text_ = parse_hex_colour(c.cover_text);
-        if (c.page_bg && lower_ascii(*c.page_bg) != "#ffffff")
-            page_bg_ = parse_hex_colour(*c.page_bg);
-
-        const std::string& family = options.font_family;
-        heading_.family = family.empty() ? t_.heading_font : family;
-        body_.family = family.empty() ? t_.body_font : family;
-        label_.family = family.empty() ? t_.label_font.value_or(body_.family) : family;
-        code_.family = label_.family == "IBMPlexMono" ? label_.family : "courier";
-
-        const auto& s = t_.spacing;
-        left_ = s.page_margin_left.value_or(s.page_margin);
-        right_ = s.page_margin_right.value_or(s.page_margin);
-        const double header_height = t_.running_header.empty()            ? 0
-                                     : t_.running_header == "band"        ? 10
-                                     : t_.running_header == "double-rule" ? 9
-                                                                          : 8;
-        top_ = s.page_margin + 2 + header_height;
-        bottom_ = std::max(16.0, s.page_margin - 2) + (t_.footer.empty() ? 0 : 2);
-        content_w_ = kPageWidth - left_ - right_;
-        body_size_ = s.body_font_size - (options.compact_mode ? 1 : 0);
-        line_factor_ = s.line_height_factor;
-        section_gap_ = s.section_gap;
-        paragraph_gap_ = s.paragraph_gap;
-        accent_ = primary_;
-        cover_ = options.include_cover_page;
-        footer_text_ =
-            options.footer_text.empty()
-                ? "Confidential \u2014 " +
-                      (m_.organization_name.empty() ? m_.project_name : m_.organization_name)
-                : options.footer_text;
-    }
+    using LayoutState::LayoutState;
 
     RenderedReport run() {
         RenderedReport out;
         if (cover_) {
-            draw_cover(out.warnings);
+            if (!draw_cover_variant(*this, out.warnings)) draw_cover(out.warnings);
         } else {
             new_page();
         }
@@ -119,10 +61,14 @@ public:
         section_start_.assign(m_.sections.size(), {0, 0.0});
         for (std::size_t i = 0; i < m_.sections.size(); ++i)
             draw_section(i);
+        section_number_ = static_cast<int>(m_.sections.size()) + 1;
         if (options_.include_findings && !m_.findings.empty()) draw_findings();
         if (options_.include_appendix && !m_.appendix_resources.empty()) draw_appendix();
         fill_slots();
-        draw_footers();
+        if (t_.id == "modern-technical")
+            draw_footers();
+        else
+            draw_page_furniture(*this);
         out.pages = pdf_.page_count();
         out.bytes = pdf_.finish(m_.title);
         for (const auto& w : m_.warnings)
@@ -131,36 +77,9 @@ public:
     }
 
 private:
-    struct Slot {
-        int page;
-        double x, y;
-        std::size_t section;
-    };
-
-    double printable_bottom() const { return kPageHeight - bottom_; }
-
-    void new_page() {
-        pdf_.add_page();
-        y_ = top_;
-        if (page_bg_) pdf_.fill_rect(0, 0, kPageWidth, kPageHeight, *page_bg_);
-    }
-
-    void ensure(double h) {
-        if (y_ + h > printable_bottom()) new_page();
-    }
-
     void rule(const Rgb& colour, double width = 0.5) {
         pdf_.line(left_, y_, left_ + content_w_, y_, colour, width);
         y_ += 2;
-    }
-
-    void wrapped(const std::string& text, double size, double indent, double line_height,
-                 double width, const Rgb& colour, const FontSpec& font) {
-        for (const auto& line : pdf_.split_to_width(text, font, size, width)) {
-            ensure(line_height + 1);
-            pdf_.text(left_ + indent, y_, line, font, size, colour);
-            y_ += line_height;
-        }
     }
 
     void body_text(const std::string& text, double indent = 0, std::optional<double> width = {},
@@ -169,13 +88,8 @@ private:
                 width.value_or(content_w_ - indent), colour.value_or(body_text_), body_);
     }
 
-    FontSpec bold(FontSpec f) const {
-        f.bold = true;
-        return f;
-    }
-
     void draw_cover(std::vector<std::string>& warnings) {
-        pdf_.add_page();
+        new_page();
         pdf_.fill_rect(0, 0, kPageWidth, kPageHeight, cover_bg_);
         pdf_.fill_rect(0, 0, kPageWidth, 6, accent_);
         double y = 80;
@@ -223,7 +137,8 @@ private:
         for (std::size_t i = 0; i < m_.sections.size(); ++i) {
             ensure(8);
             const auto& s = m_.sections[i];
-            slots_.push_back({pdf_.current_page(), left_ + content_w_, y_, i});
+            slots_.push_back(
+                {pdf_.current_page(), left_ + content_w_, y_, i, body_, 10, heading_text_});
             pdf_.text(left_, y_, std::to_string(s.sort_order) + ".", bold(body_), 10,
                       heading_text_);
             const std::string title = pdf_.fit(s.title, body_, 10, content_w_ - 10 - 12 - 3);
@@ -238,6 +153,7 @@ private:
     }
 
     void section_header(int number, const std::string& eyebrow, const std::string& title) {
+        if (draw_section_header_variant(*this, number, title)) return;
         pdf_.text(left_, y_, eyebrow + " " + std::to_string(number), bold(heading_), 9,
                   heading_text_);
         y_ += 6;
@@ -265,10 +181,14 @@ private:
 
     void draw_section(std::size_t index) {
         const auto& s = m_.sections[index];
+        section_number_ = s.sort_order;
+        section_title_ = s.title;
+        subheading_count_ = table_count_ = 0;
         new_page();
         section_start_[index] = {pdf_.current_page(), top_ - 8};
         pdf_.bookmark(s.title, pdf_.current_page(), top_ - 8);
         section_header(s.sort_order, "SECTION", s.title);
+        if (t_.stat_tiles && index == 0) draw_stat_tiles(*this);
         std::string content = s.content;
         if (const std::string first = first_heading_text(content);
             !first.empty() && lower_ascii(first) == lower_ascii(s.title)) {
@@ -284,6 +204,7 @@ private:
         const double lh = body_size_ * line_factor_;
         switch (b.kind) {
         case BlockKind::Heading: {
+            if (b.level <= 2 && draw_subheading_variant(*this, b.text)) break;
             static const std::map<int, std::pair<double, double>> kLevels = {
                 {1, {14, 10}}, {2, {13, 9}}, {3, {11, 7}}, {4, {10, 6}}, {5, {10, 5}}, {6, {9, 5}}};
             const auto it = kLevels.find(b.level);
@@ -327,7 +248,8 @@ private:
             break;
         }
         case BlockKind::Table:
-            draw_table(b.headers, b.rows);
+            ++table_count_;
+            if (!draw_table_variant(*this, b.headers, b.rows)) draw_table(b.headers, b.rows);
             y_ += 4;
             break;
         case BlockKind::Code:
@@ -346,6 +268,7 @@ private:
     }
 
     void draw_callout(const std::string& text) {
+        if (draw_callout_variant(*this, text)) return;
         const double lh = body_size_ * line_factor_;
         const auto lines = pdf_.split_to_width(text, body_, body_size_, content_w_ - 12);
         const double h = static_cast<double>(lines.size()) * lh + 4;
@@ -426,6 +349,7 @@ private:
     }
 
     void draw_findings() {
+        section_title_ = "Observations & Findings";
         new_page();
         pdf_.bookmark("Findings", pdf_.current_page(), top_ - 8);
         pdf_.text(left_, y_, "FINDINGS", bold(heading_), 9, heading_text_);
@@ -499,6 +423,7 @@ private:
     }
 
     void draw_appendix() {
+        section_title_ = "Resource Inventory";
         new_page();
         pdf_.bookmark("Appendix", pdf_.current_page(), top_ - 8);
         pdf_.text(left_, y_, "APPENDIX", bold(heading_), 9, heading_text_);
@@ -522,8 +447,13 @@ private:
                 continue;
             const auto [page, target_y] = section_start_[s.section];
             pdf_.set_page(s.page);
-            pdf_.text(s.x, s.y, std::to_string(page), body_, 10, heading_text_, Align::Right);
-            pdf_.link(left_, s.y - 5, content_w_, 7, page, target_y);
+            std::string number = s.format;
+            number.replace(number.find("{}"), 2, std::to_string(page));
+            pdf_.text(s.x, s.y, number, s.font, s.size, s.colour, s.align);
+            if (s.link && s.link_width > 0)
+                pdf_.link(s.x - s.link_width, s.y - 4, s.link_width, 5.5, page, target_y);
+            else if (s.link)
+                pdf_.link(left_, s.y - 5, content_w_, 7, page, target_y);
         }
     }
 
@@ -542,22 +472,6 @@ private:
                 pdf_.text(kPageWidth / 2, base, footer_text_, body_, 7, muted_, Align::Center);
         }
     }
-
-    const ReportModel& m_;
-    const ExportOptions& options_;
-    const DesignTemplate& t_;
-    PdfCanvas pdf_;
-    Rgb primary_, heading_text_, body_text_, muted_, border_, table_alt_, cover_bg_, cover_text_,
-        accent_;
-    std::optional<Rgb> page_bg_;
-    FontSpec heading_, body_, label_, code_;
-    double left_ = 20, right_ = 20, top_ = 22, bottom_ = 18, content_w_ = 175.9;
-    double body_size_ = 10, line_factor_ = 0.45, section_gap_ = 6, paragraph_gap_ = 3;
-    double y_ = 0;
-    bool cover_ = true;
-    std::string footer_text_;
-    std::vector<Slot> slots_;
-    std::vector<std::pair<int, double>> section_start_;
 };
 
 } // namespace

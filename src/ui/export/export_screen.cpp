@@ -236,6 +236,8 @@ ExportScreen::ExportScreen(AppContext& context, QString project_id, QWidget* par
     col->addLayout(plain_row);
     col->addStretch(1);
 
+    if (const QString kept = context_.report_style(project_id_); !kept.isEmpty())
+        options_.template_id = kept.toStdString();
     show_style();
 
     const std::string id = project_id_.toStdString();
@@ -286,26 +288,34 @@ report::ExportOptions ExportScreen::options() const {
 void ExportScreen::choose_style() {
     QDialog dialog(this);
     dialog.setWindowTitle("Choose a visual style");
-    dialog.setMinimumWidth(420);
+    dialog.setMinimumWidth(940);
     const std::string current = report::resolve_template(options_.template_id).id;
     auto* col = new QVBoxLayout(&dialog);
-    for (const char* group : {"Modern", "Classic", "Technical", "Expressive"}) {
+    for (const std::string& group : report::template_groups()) {
         std::vector<const report::DesignTemplate*> in_group;
         for (const auto& t : report::design_templates())
             if (t.group == group) in_group.push_back(&t);
         if (in_group.empty()) continue;
-        col->addWidget(style::make_label(group, "label", &dialog));
-        for (const auto* t : in_group) {
+        col->addWidget(style::make_label(qs(group), "label", &dialog));
+        // Two tiles a row keep fourteen looks on one screen.
+        auto* grid = new QGridLayout;
+        grid->setSpacing(8);
+        for (std::size_t i = 0; i < in_group.size(); ++i) {
+            const auto* t = in_group[i];
             auto* tile = style_tile(*t, t->id == current, &dialog);
             connect(tile, &QPushButton::clicked, &dialog, [this, t, &dialog] {
                 options_.template_id = t->id;
+                context_.set_report_style(project_id_, qs(t->id));
                 show_style();
                 dialog.accept();
             });
-            col->addWidget(tile);
+            grid->addWidget(tile, static_cast<int>(i / 2), static_cast<int>(i % 2));
         }
+        col->addLayout(grid);
     }
     dialog.exec();
+    // Once the user has looked at a preview, a new look shows at once.
+    if (previewed_ && report::resolve_template(options_.template_id).id != current) preview();
 }
 
 void ExportScreen::show_style() {
@@ -428,6 +438,7 @@ void ExportScreen::preview() {
 }
 
 void ExportScreen::show_preview(const QByteArray& bytes) {
+    previewed_ = true;
     // A new preview replaces the previous one and releases it.
     delete preview_;
     preview_ = make_pdf_preview(this, "Report Preview", bytes);

@@ -83,6 +83,7 @@ private:
     QPushButton* simple_button_ = nullptr;
     QPushButton* markdown_button_ = nullptr;
     QDialog* preview_ = nullptr;
+    bool previewed_ = false;
     bool busy_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "ui/async/job_runner.h"
 #include "ui/async/worker.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -73,10 +74,20 @@ public:
     // discovery, ...) announces it here once it has finished, so open screens reload.
     void announce_project_changed(const QString& project_id) { emit project_changed(project_id); }
 
+    // The report look last picked for a project in this run (empty: none yet), so the
+    // export view opens with it again.
+    QString report_style(const QString& project_id) const {
+        return report_styles_.value(project_id);
+    }
+    void set_report_style(const QString& project_id, const QString& template_id) {
+        report_styles_.insert(project_id, template_id);
+    }
+
 signals:
     void project_changed(const QString& project_id);
 
 private:
+    QHash<QString, QString> report_styles_;
     store::Store& store_;
     Worker& worker_;
     JobRunner jobs_;

@@ -1,10 +1,12 @@
 // The plain exports (Markdown, simple PDF, migration CSV) and the export use cases: the
 // file goes through the host's registered write, then the history row and the status.
+#include "core/ai/report_templates.h"
 #include "core/error.h"
 #include "core/migration/assessment_json.h"
 #include "core/migration/migration_csv.h"
 #include "core/report/documentation_export.h"
 #include "core/report/export_files.h"
+#include "core/report/report_model.h"
 #include "core/report/simple_pdf.h"
 #include "fixtures/pdf_text.h"
 #include "fixtures/test_db.h"
@@ -210,6 +212,21 @@ TEST_F(ExportFilesTest, SavesEachFormatAndRecordsIt) {
               "Export file extension is not allowed");
     EXPECT_EQ(error_of(DocumentFormat::Markdown, "relative.md"), "Export path must be absolute");
     EXPECT_EQ(db_.count("SELECT COUNT(*) FROM export_history"), 4);
+}
+
+TEST_F(ExportFilesTest, TheReportTypeFollowsTheDocumentationsTemplate) {
+    document();
+    ExportOptions options;
+    EXPECT_EQ(build_report_model(db_.store(), project_, options, "now").report_type,
+              "Technical Operations")
+        << "custom sections keep the export's own type";
+    std::vector<store::SectionInput> executive;
+    int order = 0;
+    for (const auto& d : ai::find_template("template-executive")->sections)
+        executive.push_back({d.key, d.title, "Text.", ++order});
+    db_.store().save_documentation(project_, "Board Summary", std::nullopt, executive);
+    EXPECT_EQ(build_report_model(db_.store(), project_, options, "now").report_type,
+              "Executive Summary");
 }
 
 TEST_F(ExportFilesTest, MigrationCsvNeedsAnAssessment) {

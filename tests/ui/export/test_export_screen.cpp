@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -106,6 +107,75 @@ TEST(ExportScreen, StylePickerTilesSelectAndClose) {
         EXPECT_EQ(screen->options().template_id, "modern-technical");
         EXPECT_TRUE(label_texts(screen).contains("Modern  ·  Modern"));
     }
+}
+
+// What the style dialog shows in order: its group headings and its tiles' look names.
+struct Picker {
+    QStringList groups, looks;
+    // The look after which each group heading comes, by index into `looks`.
+    std::vector<int> group_at;
+};
+
+// Clicks the tile of a look in the style dialog once it is open.
+Picker pick_in_dialog(UiHarness& ui, const QString& name) {
+    Picker shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        QPushButton* chosen = nullptr;
+        for (auto* w : dialog->findChildren<QWidget*>()) {
+            if (auto* tile = qobject_cast<QPushButton*>(w)) {
+                shown.looks << tile->accessibleName();
+                if (tile->accessibleName() == name) chosen = tile;
+            } else if (auto* label = qobject_cast<QLabel*>(w);
+                       label && label->parentWidget() == dialog) {
+                shown.groups << label->text();
+                shown.group_at.push_back(static_cast<int>(shown.looks.size()));
+            }
+        }
+        if (chosen)
+            chosen->click();
+        else
+            dialog->close();
+    });
+    EXPECT_TRUE(ui.click("Change style"));
+    return shown;
+}
+
+TEST(ExportScreen, PickedLookIsKeptPerProjectAndRerendersThePreview) {
+    UiHarness ui;
+    const auto first = ui.store().create_project({.name = "Contoso"}).id;
+    const auto second = ui.store().create_project({.name = "Fabrikam"}).id;
+    for (const auto& p : {first, second})
+        ui.store().save_documentation(p, "Handover", std::nullopt,
+                                      {{"overview", "Overview", "Text.", 1}});
+    auto* screen = open(ui, first);
+    ASSERT_TRUE(screen);
+    const Picker shown = pick_in_dialog(ui, "Ledger Green");
+    EXPECT_EQ(shown.groups, QStringList({"Modern", "Classic", "Technical", "Expressive"}));
+    EXPECT_EQ(shown.group_at, (std::vector<int>{0, 4, 8, 11}));
+    ASSERT_EQ(shown.looks.size(), 14);
+    EXPECT_EQ(shown.looks.mid(4, 4),
+              QStringList({"Executive Classic", "Editorial Warm", "Ledger Green", "Formal Audit"}));
+    EXPECT_EQ(screen->options().template_id, "ledger-green");
+
+    screen = open(ui, second);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->options().template_id, "modern-technical") << "another project's own";
+    screen = open(ui, first);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->options().template_id, "ledger-green") << "kept for its project";
+    EXPECT_TRUE(label_texts(screen).contains("Ledger Green  ·  Classic"));
+
+    screen->preview();
+    ASSERT_TRUE(wait_until([&] { return screen->preview_dialog() != nullptr; }, 30000));
+    screen->preview_dialog()->reject();
+    ASSERT_TRUE(wait_until([&] { return screen->preview_dialog() == nullptr; }));
+    pick_in_dialog(ui, "Formal Audit");
+    EXPECT_EQ(screen->options().template_id, "formal-audit");
+    EXPECT_TRUE(wait_until([&] { return screen->preview_dialog() != nullptr; }, 30000))
+        << "a new look after a preview renders the preview again";
+    if (screen->preview_dialog()) screen->preview_dialog()->reject();
 }
 
 TEST(ExportScreen, ExportsRecordsAndPreviews) {
