@@ -147,61 +147,60 @@ TEST(CliExport, StartSweepsAbandonedWorkbookScratchFolders) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_FALSE(std::filesystem::exists(temp / "vantrel-xlsx-old001"));
     EXPECT_TRUE(std::filesystem::exists(temp / "vantrel-xlsx-new001"));
+}
 
-    TEST(CliTemplates, ListsTheLooksInPickerOrderAndExportsInOne) {
-        Cli cli;
-        const auto listed = cli.run({"--json", "templates", "list"});
-        ASSERT_EQ(listed.exit_code, 0) << listed.err;
-        const auto j = nlohmann::ordered_json::parse(listed.out);
-        ASSERT_EQ(j.size(), 14u);
-        std::vector<std::string> groups;
-        for (const auto& t : j) {
-            std::vector<std::string> keys;
-            for (const auto& [k, v] : t.items())
-                keys.push_back(k);
-            EXPECT_EQ(keys,
-                      (std::vector<std::string>{"id", "name", "group", "description", "swatches"}));
-            ASSERT_EQ(t["swatches"].size(), 3u);
-            for (const auto& sw : t["swatches"]) {
-                const auto colour = sw.get<std::string>();
-                EXPECT_TRUE(colour.size() == 7 && colour[0] == '#' &&
-                            colour.find_first_not_of("0123456789abcdef", 1) == std::string::npos)
-                    << colour;
-            }
-            if (groups.empty() || groups.back() != t["group"]) groups.push_back(t["group"]);
+TEST(CliTemplates, ListsTheLooksInPickerOrderAndExportsInOne) {
+    Cli cli;
+    const auto listed = cli.run({"--json", "templates", "list"});
+    ASSERT_EQ(listed.exit_code, 0) << listed.err;
+    const auto j = nlohmann::ordered_json::parse(listed.out);
+    ASSERT_EQ(j.size(), 14u);
+    std::vector<std::string> groups;
+    for (const auto& t : j) {
+        std::vector<std::string> keys;
+        for (const auto& [k, v] : t.items())
+            keys.push_back(k);
+        EXPECT_EQ(keys,
+                  (std::vector<std::string>{"id", "name", "group", "description", "swatches"}));
+        ASSERT_EQ(t["swatches"].size(), 3u);
+        for (const auto& sw : t["swatches"]) {
+            const auto colour = sw.get<std::string>();
+            EXPECT_TRUE(colour.size() == 7 && colour[0] == '#' &&
+                        colour.find_first_not_of("0123456789abcdef", 1) == std::string::npos)
+                << colour;
         }
-        EXPECT_EQ(groups,
-                  (std::vector<std::string>{"Modern", "Classic", "Technical", "Expressive"}))
-            << "each group once, in the picker's order";
-        EXPECT_EQ(j[0]["id"], "modern-technical");
-        EXPECT_NE(cli.run({"templates", "list"}).out.find("Formal Audit"), std::string::npos);
-
-        ASSERT_EQ(cli.run({"demo", "load"}).exit_code, 0);
-        {
-            auto db = host::db::open_database(cli.db);
-            store::Store(*db).save_documentation(kProject, "Contoso Handover", std::nullopt,
-                                                 {{"overview", "Overview", "Hello there.", 1}});
-        }
-        const std::string path = (cli.dir / "r.pdf").string();
-        const auto unknown =
-            cli.run({"export", kProject, "--format", "pdf", "--template", "neon", "--out", path});
-        EXPECT_EQ(unknown.exit_code, 1);
-        EXPECT_EQ(unknown.err.rfind("Unknown template: neon (valid: modern-technical, ", 0), 0)
-            << unknown.err;
-        EXPECT_NE(unknown.err.find("kpi-dashboard"), std::string::npos);
-        const auto bad_accent = cli.run({"export", kProject, "--format", "pdf", "--template",
-                                         "ledger-green", "--accent", "green", "--out", path});
-        EXPECT_EQ(bad_accent.err, "Invalid accent colour: green (expected #RRGGBB)\n");
-        EXPECT_FALSE(std::filesystem::exists(path));
-
-        const auto ok =
-            cli.run({"export", kProject, "--format", "pdf", "--template", "formal-audit",
-                     "--accent", "#aa3300", "--no-cover", "--out", path});
-        ASSERT_EQ(ok.exit_code, 0) << ok.err;
-        const PdfFile pdf(read(path));
-        EXPECT_NE(pdf.fonts().find("SourceSerif4"), std::string::npos) << pdf.fonts();
-        EXPECT_EQ(pdf.text(1).find("DOCUMENT CONTROL"), std::string::npos) << "--no-cover holds";
+        if (groups.empty() || groups.back() != t["group"]) groups.push_back(t["group"]);
     }
+    EXPECT_EQ(groups, (std::vector<std::string>{"Modern", "Classic", "Technical", "Expressive"}))
+        << "each group once, in the picker's order";
+    EXPECT_EQ(j[0]["id"], "modern-technical");
+    EXPECT_NE(cli.run({"templates", "list"}).out.find("Formal Audit"), std::string::npos);
+
+    ASSERT_EQ(cli.run({"demo", "load"}).exit_code, 0);
+    {
+        auto db = host::db::open_database(cli.db);
+        store::Store(*db).save_documentation(kProject, "Contoso Handover", std::nullopt,
+                                             {{"overview", "Overview", "Hello there.", 1}});
+    }
+    const std::string path = (cli.dir / "r.pdf").string();
+    const auto unknown =
+        cli.run({"export", kProject, "--format", "pdf", "--template", "neon", "--out", path});
+    EXPECT_EQ(unknown.exit_code, 1);
+    EXPECT_EQ(unknown.err.rfind("Unknown template: neon (valid: modern-technical, ", 0), 0)
+        << unknown.err;
+    EXPECT_NE(unknown.err.find("kpi-dashboard"), std::string::npos);
+    const auto bad_accent = cli.run({"export", kProject, "--format", "pdf", "--template",
+                                     "ledger-green", "--accent", "green", "--out", path});
+    EXPECT_EQ(bad_accent.err, "Invalid accent colour: green (expected #RRGGBB)\n");
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    const auto ok = cli.run({"export", kProject, "--format", "pdf", "--template", "formal-audit",
+                             "--accent", "#aa3300", "--no-cover", "--out", path});
+    ASSERT_EQ(ok.exit_code, 0) << ok.err;
+    const PdfFile pdf(read(path));
+    EXPECT_NE(pdf.fonts().find("SourceSerif4"), std::string::npos) << pdf.fonts();
+    EXPECT_EQ(pdf.text(1).find("DOCUMENT CONTROL"), std::string::npos) << "--no-cover holds";
+}
 
 } // namespace
 } // namespace vantrel::testing
