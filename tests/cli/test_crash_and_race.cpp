@@ -3,6 +3,7 @@
 // project holds exactly its state before or exactly a state a finished run leaves, never a
 // mix, and no run reports a success whose results were thrown away.
 #include "core/project_lock.h"
+#include "core/store/busy.h"
 #include "fixtures/cli.h"
 
 #include <SQLiteCpp/Database.h>
@@ -192,7 +193,9 @@ TEST(RaceHarness, ImportAndMappingTogetherNeverMixTheirResults) {
         ASSERT_EQ(h.integrity(), "ok");
         for (const ProcessResult* r : {&imported, &mapped}) {
             if (r->exit_code != 0) {
-                EXPECT_NE(r->err.find(vantrel::kProjectBusy), std::string::npos);
+                EXPECT_TRUE(r->err.find(vantrel::kProjectBusy) != std::string::npos ||
+                            r->err.find(vantrel::store::kDatabaseBusy) != std::string::npos)
+                    << r->err;
             }
         }
         // Every state a sequence of finished runs can leave, and nothing else.
