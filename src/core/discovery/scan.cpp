@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include <SQLiteCpp/Database.h>
+
 namespace vantrel::discovery {
 
 namespace {
@@ -371,7 +373,7 @@ ScanResult run_scan(store::Store& store, host::Host& host, const ScanOptions& op
     if (options.mode != "quick" && options.mode != "deep")
         throw Error("Scan mode must be quick or deep");
     if (!store.find_project(options.project_id)) throw Error("Project not found");
-    ProjectLock lock(options.project_id);
+    ProjectLock lock(options.project_id, store.database().getFilename());
     const int concurrency = options.concurrency
                                 ? std::clamp(*options.concurrency, 1, kMaxConcurrency)
                                 : concurrency_setting(store.get_settings());
