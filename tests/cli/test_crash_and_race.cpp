@@ -105,29 +105,6 @@ struct Harness : Cli {
         SQLite::Database conn(db, SQLite::OPEN_READWRITE);
         return conn.execAndGet("PRAGMA integrity_check").getString();
     }
-
-    // Starts the CLI and kills it with SIGKILL after `delay`.
-    void run_and_kill(const std::vector<std::string>& args, std::chrono::microseconds delay) {
-        std::vector<std::string> all = {VANTREL_CLI_PATH, "--db", db};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        std::this_thread::sleep_for(delay);
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
 };
 
 // How long a full run of the command takes here, to spread the kills over all of it.
