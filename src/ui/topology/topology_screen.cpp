@@ -360,7 +360,9 @@ void TopologyScreen::save() {
                 unsaved_ = false;
                 context_.toasts().success("Topology draft saved");
             } else {
-                context_.toasts().error("Failed to save topology draft");
+                // A refusal (the inventory was replaced, the database busy) says why.
+                context_.toasts().error(outcome.refusal ? outcome.error
+                                                        : "Failed to save topology draft");
             }
             update_save_button();
         });

@@ -112,6 +112,7 @@ TEST(Badges, StatusMapping) {
         {"validated", BadgeLook::Success, "Validated"},
         {"in_progress", BadgeLook::Warning, "In Progress"},
         {"ingesting", BadgeLook::Warning, "Ingesting"},
+        {"interrupted", BadgeLook::Warning, "Interrupted"},
         {"failed", BadgeLook::Destructive, "Failed"},
         {"Error", BadgeLook::Destructive, "Error"},
         {"created", BadgeLook::Neutral, "Created"},
