@@ -139,6 +139,7 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
         auto db = host::db::open_database(path);
         store::Store store(*db);
         store.purge_plaintext_api_key();
+        store.close_interrupted_sessions();
         std::unique_ptr<host::secrets::KeychainSecretStore> keychain;
         std::unique_ptr<host::NativeHost> native;
         const auto native_host = [&]() -> host::Host& {

@@ -107,6 +107,26 @@ std::optional<IngestionSession> Store::get_ingestion_session(const std::string& 
     return read_live_session(st, db_.getFilename());
 }
 
+void Store::close_interrupted_sessions() noexcept {
+    try {
+        std::vector<std::string> cut_off;
+        {
+            SQLite::Statement open(
+                db_, "SELECT id, project_id FROM ingestion_sessions WHERE is_open = 1");
+            while (open.executeStep())
+                if (!ProjectLock::is_held_anywhere(text(open, 1), db_.getFilename()))
+                    cut_off.push_back(text(open, 0));
+        }
+        for (const std::string& id : cut_off)
+            exec(db_,
+                 "UPDATE ingestion_sessions SET status = $1, is_open = 0, "
+                 "completed_at = COALESCE(completed_at, $2) WHERE id = $3 AND is_open = 1",
+                 {v(kInterrupted), v(now_timestamp()), v(id)});
+    } catch (...) {
+        // Another writer holds the database; the next start or any read still tells.
+    }
+}
+
 std::vector<IngestionSession> Store::list_ingestion_sessions(const std::string& project_id) {
     SQLite::Statement st(db_, std::string("SELECT ") + kSessionColumns +
                                   " FROM ingestion_sessions WHERE project_id = $1 "

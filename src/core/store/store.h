@@ -87,6 +87,9 @@ public:
     // holds its project.
     void record_session_scan(const std::string& session_id, const SessionScanTotals& totals);
     std::optional<IngestionSession> get_ingestion_session(const std::string& session_id);
+    // At start: writes "interrupted" into every session left open by a scan no process runs
+    // any more, so the row itself says so. Failures are ignored; readers map it anyway.
+    void close_interrupted_sessions() noexcept;
     std::vector<IngestionSession> list_ingestion_sessions(const std::string& project_id);
 
     // AI and document records
