@@ -4,6 +4,7 @@
 #include "cli/help.h"
 #include "core/build_config.h"
 #include "core/error.h"
+#include "core/store/busy.h"
 #include "core/store/store.h"
 #include "host/db/database.h"
 #include "host/native_host.h"
@@ -155,7 +156,8 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
                         host_override ? host_override : std::function<host::Host&()>(native_host)};
         return found->run(context);
     } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
+        // Any write still caught by another writer past the busy timeout reads in words.
+        std::cerr << (store::is_busy(e) ? store::kDatabaseBusy : e.what()) << '\n';
         return 1;
     }
 }
