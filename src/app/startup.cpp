@@ -52,6 +52,7 @@ int run(int argc, char** argv, const WindowHook& on_window, const UpdaterHook& a
     }
     store::Store store(*db);
     store.purge_plaintext_api_key();
+    store.close_interrupted_sessions();
     ui::Worker worker(host::db::connection_factory(db->getFilename()));
 
     // Secrets live in the keychain; Azure calls follow the cloud chosen in the settings.

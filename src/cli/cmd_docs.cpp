@@ -50,6 +50,8 @@ int show(Context& c) {
         c.out << "No documentation generated yet\n";
         return 0;
     }
+    if (const std::string stale = ai::earlier_run_message(*doc); !stale.empty())
+        std::cerr << stale << ". Run docs generate again to bring them up to date.\n";
     c.out << "# " << doc->documentation.title << "\n\n" << ai::documentation_markdown(*doc) << '\n';
     return 0;
 }

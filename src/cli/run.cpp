@@ -4,6 +4,7 @@
 #include "cli/help.h"
 #include "core/build_config.h"
 #include "core/error.h"
+#include "core/store/busy.h"
 #include "core/store/store.h"
 #include "host/commands/export/leftovers.h"
 #include "host/db/database.h"
@@ -152,6 +153,7 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
         auto db = host::db::open_database(path);
         store::Store store(*db);
         store.purge_plaintext_api_key();
+        store.close_interrupted_sessions();
         std::unique_ptr<host::secrets::KeychainSecretStore> keychain;
         std::unique_ptr<host::NativeHost> native;
         const auto native_host = [&]() -> host::Host& {
@@ -167,7 +169,8 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
                         host_override ? host_override : std::function<host::Host&()>(native_host)};
         return found->run(context);
     } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
+        // Any write still caught by another writer past the busy timeout reads in words.
+        std::cerr << (store::is_busy(e) ? store::kDatabaseBusy : e.what()) << '\n';
         return 1;
     }
 }

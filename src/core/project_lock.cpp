@@ -55,6 +55,18 @@ int lock_across_processes(const std::string& project_id, const std::string& data
     }
     return fd;
 }
+
+// Probes with a shared lock, so only a held exclusive lock (a live run) makes it fail.
+bool locked_by_another_process(const std::string& project_id, const std::string& database_file) {
+    if (database_file.empty() || database_file == ":memory:") return false;
+    const std::filesystem::path path =
+        std::filesystem::path(database_file + "-locks") / lock_file_name(project_id);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false; // never locked here
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
 #endif
 
 } // namespace
@@ -89,6 +101,17 @@ ProjectLock::~ProjectLock() {
 bool ProjectLock::is_held(const std::string& project_id) {
     std::lock_guard lock(g_mutex);
     return held().count(project_id) > 0;
+}
+
+bool ProjectLock::is_held_anywhere(const std::string& project_id,
+                                   const std::string& database_file) {
+    if (is_held(project_id)) return true;
+#ifdef VANTREL_LOCK_FILES
+    return locked_by_another_process(project_id, database_file);
+#else
+    (void)database_file;
+    return false;
+#endif
 }
 
 } // namespace vantrel

@@ -25,6 +25,8 @@ public:
 
     // Within this process.
     static bool is_held(const std::string& project_id);
+    // By this process or, through the lock file, by any other on `database_file`.
+    static bool is_held_anywhere(const std::string& project_id, const std::string& database_file);
 
 private:
     std::string project_id_;

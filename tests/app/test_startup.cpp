@@ -32,7 +32,7 @@ TEST(Startup, FirstStartCreatesDirectoryAndDatabaseAndKeepsRunning) {
     SQLite::Database db(db_file(config), SQLite::OPEN_READONLY);
     SQLite::Statement st(db, "SELECT COUNT(*) FROM schema_migrations");
     st.executeStep();
-    EXPECT_EQ(st.getColumn(0).getInt(), 6);
+    EXPECT_EQ(st.getColumn(0).getInt(), 7);
 }
 
 TEST(Startup, RefusedDatabaseOrDirectoryEndsBeforeAnyWindow) {
@@ -46,9 +46,9 @@ TEST(Startup, RefusedDatabaseOrDirectoryEndsBeforeAnyWindow) {
          [](const std::filesystem::path& config) {
              auto db = vantrel::host::db::open_database(db_file(config));
              db->exec(
-                 "INSERT INTO schema_migrations VALUES (7, 'future', datetime('now'), 1, 'x', 0)");
+                 "INSERT INTO schema_migrations VALUES (8, 'future', datetime('now'), 1, 'x', 0)");
          },
-         "migration 7 is recorded but unknown"},
+         "migration 8 is recorded but unknown"},
         {"changed migration",
          [](const std::filesystem::path& config) {
              auto db = vantrel::host::db::open_database(db_file(config));

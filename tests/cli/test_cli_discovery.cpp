@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using ::testing::HasSubstr;
 using ::testing::Not;
 using Json = nlohmann::ordered_json;
@@ -147,6 +149,59 @@ TEST(CliDiscovery, AReaderHeldOpenAcrossADeepScanReadsItWhole) {
         EXPECT_EQ(fresh.execAndGet("SELECT count(*) FROM resources").getInt(), 400);
         EXPECT_EQ(fresh.execAndGet("SELECT count(*) FROM resource_inspections").getInt(), 400);
     }
+}
+
+// A deep scan killed with SIGKILL midway: its session is not left "completed" with nothing
+// inspected beside the inspections it stored; the next start writes it down as interrupted.
+TEST(CliDiscovery, ADeepScanKilledMidwayIsInterrupted) {
+    FakeAzureEstate estate;
+    estate.subscriptions = {{"sub-1", "Prod", {}, false}};
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "disk-" + std::to_string(i);
+        const std::string id =
+            "/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/" + name;
+        estate.subscriptions[0].resources.push_back({{"id", id},
+                                                     {"name", name},
+                                                     {"type", "Microsoft.Compute/disks"},
+                                                     {"location", "westeurope"}});
+        estate.documents[id] = {{"id", id}, {"properties", {{"diskSizeGB", 32}}}};
+    }
+    estate.details_latency = std::chrono::milliseconds(25);
+    Cli cli;
+    for (const std::vector<std::string>& set : {std::vector<std::string>{"azure_cloud", "custom"},
+                                                {"azure_login_base", estate.login_base()},
+                                                {"azure_arm_base", estate.arm_base()},
+                                                {"discovery_concurrency", "1"}})
+        ASSERT_EQ(cli.run({"settings", "set", set[0], set[1]}).exit_code, 0);
+    const ProcessResult created = cli.run(
+        {"profiles", "create", "--name", "Prod", "--tenant", "tenant-1", "--client", "client-1"},
+        estate.secret + "\n");
+    ASSERT_EQ(created.exit_code, 0) << created.err;
+    const std::string profile = created.out.substr(0, created.out.size() - 1);
+    const std::string project =
+        Json::parse(cli.run({"projects", "create", "--name", "Estate", "--json"}).out)["id"];
+
+    const auto scalar = [&](const std::string& sql) {
+        SQLite::Database db(cli.db, SQLite::OPEN_READONLY);
+        db.setBusyTimeout(5000);
+        return db.execAndGet(sql).getString();
+    };
+    const auto inspected = [&] {
+        return std::stoi(scalar("SELECT COUNT(*) FROM resource_inspections"));
+    };
+    cli.run_and_kill({"discover", project, "--profile", profile, "--mode", "deep"}, [&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (inspected() < 5 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    const int stored = inspected();
+    ASSERT_GE(stored, 5);
+    ASSERT_LT(stored, 60) << "the scan ended before the kill";
+
+    ASSERT_EQ(cli.run({"projects", "list"}).exit_code, 0); // a next start
+    EXPECT_EQ(scalar("SELECT status FROM ingestion_sessions"), "interrupted");
+    EXPECT_EQ(scalar("SELECT is_open FROM ingestion_sessions"), "0");
+    EXPECT_EQ(scalar("SELECT integrity_check FROM pragma_integrity_check"), "ok");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // project holds exactly its state before or exactly a state a finished run leaves, never a
 // mix, and no run reports a success whose results were thrown away.
 #include "core/project_lock.h"
+#include "core/store/busy.h"
 #include "fixtures/cli.h"
 
 #include <SQLiteCpp/Database.h>
@@ -104,29 +105,6 @@ struct Harness : Cli {
         SQLite::Database conn(db, SQLite::OPEN_READWRITE);
         return conn.execAndGet("PRAGMA integrity_check").getString();
     }
-
-    // Starts the CLI and kills it with SIGKILL after `delay`.
-    void run_and_kill(const std::vector<std::string>& args, std::chrono::microseconds delay) {
-        std::vector<std::string> all = {VANTREL_CLI_PATH, "--db", db};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        std::this_thread::sleep_for(delay);
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
 };
 
 // How long a full run of the command takes here, to spread the kills over all of it.
@@ -192,7 +170,9 @@ TEST(RaceHarness, ImportAndMappingTogetherNeverMixTheirResults) {
         ASSERT_EQ(h.integrity(), "ok");
         for (const ProcessResult* r : {&imported, &mapped}) {
             if (r->exit_code != 0) {
-                EXPECT_NE(r->err.find(vantrel::kProjectBusy), std::string::npos);
+                EXPECT_TRUE(r->err.find(vantrel::kProjectBusy) != std::string::npos ||
+                            r->err.find(vantrel::store::kDatabaseBusy) != std::string::npos)
+                    << r->err;
             }
         }
         // Every state a sequence of finished runs can leave, and nothing else.

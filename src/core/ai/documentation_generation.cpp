@@ -5,6 +5,7 @@
 #include "core/ai/section_prompt.h"
 #include "core/error.h"
 #include "core/settings/ai_concurrency.h"
+#include "core/store/inventory_generation.h"
 #include "core/store/store.h"
 
 #include <algorithm>
@@ -130,6 +131,8 @@ DocumentationRun generate_documentation(store::Store& store, host::Host& host,
                                         const DocumentationRequest& request,
                                         const TaskControl& control) {
     const store::Project project = store.get_project(request.project_id);
+    const std::int64_t generation =
+        store::inventory_generation(store.database(), request.project_id);
     const std::span<const SectionDefinition> list = sections_of(request.template_id);
     const auto settings = store.get_settings();
     const AiCallSettings call = ai_call_settings(settings, host);
@@ -166,7 +169,14 @@ DocumentationRun generate_documentation(store::Store& store, host::Host& host,
                                      std::move(stop));
     };
 
+    // The run is on record from its first stored section on, in the same transaction: a run
+    // that stores nothing leaves the documentation as a finished run wrote it.
     std::unordered_map<std::string, std::string> id_by_key;
+    std::optional<std::string> run_id;
+    const auto write = [&](auto&& step) {
+        store::write_if_unchanged(store.database(), request.project_id, generation,
+                                  "the documentation", step);
+    };
     auto commit = [&](std::size_t i, const host::AiGenerateResult& result) {
         store.record_token_usage({request.project_id, kDocumentationOperation, call.provider,
                                   result.model, result.prompt_tokens, result.completion_tokens});
@@ -185,44 +195,66 @@ DocumentationRun generate_documentation(store::Store& store, host::Host& host,
                 } else if (auto it = old.find(list[k].key); it != old.end()) {
                     row.content = it->second->content;
                     row.is_edited = it->second->is_edited;
+                    row.run_id = it->second->run_id;
                 }
                 rows.push_back(std::move(row));
             }
-            const auto saved = store.save_documentation(request.project_id, title,
-                                                        model_used(result.model, call), rows);
-            for (const store::Section& s : saved.sections)
-                id_by_key.emplace(s.section_key, s.id);
+            write([&] {
+                const std::string id = store.begin_documentation_run(request.project_id);
+                rows[i].run_id = id;
+                const auto saved = store.save_documentation(request.project_id, title,
+                                                            model_used(result.model, call), rows);
+                for (const store::Section& s : saved.sections)
+                    id_by_key.emplace(s.section_key, s.id);
+                run_id = id;
+            });
         } else {
-            store.save_regenerated_section(id_by_key.at(list[i].key), result.text);
+            write([&] {
+                store.save_regenerated_section(id_by_key.at(list[i].key), result.text, run_id);
+            });
         }
         ++run.saved;
+    };
+    const auto end_run = [&](const char* status) {
+        if (!run_id) return;
+        try {
+            store.end_documentation_run(*run_id, status);
+        } catch (...) {
+            // Left "running", the run reads as unfinished, which it is.
+        }
     };
 
     SectionCalls calls(list.size(), static_cast<std::size_t>(width), control.stop, call_section);
     std::size_t next = 0;
-    for (; next < list.size(); ++next) {
-        control.report(list[next].title, next + 1, list.size());
-        const Slot& slot = calls.wait(next);
-        if (slot.state == Slot::State::Stopped) {
-            run.stopped = true;
-            break;
+    try {
+        for (; next < list.size(); ++next) {
+            control.report(list[next].title, next + 1, list.size());
+            const Slot& slot = calls.wait(next);
+            if (slot.state == Slot::State::Stopped) {
+                run.stopped = true;
+                break;
+            }
+            if (slot.state == Slot::State::Failed) {
+                run.failure = SectionFailure{next + 1, list[next].title, slot.failure};
+                break;
+            }
+            commit(next, slot.result);
+            if (control.stop_requested()) {
+                run.stopped = true;
+                ++next;
+                break;
+            }
         }
-        if (slot.state == Slot::State::Failed) {
-            run.failure = SectionFailure{next + 1, list[next].title, slot.failure};
-            break;
-        }
-        commit(next, slot.result);
-        if (control.stop_requested()) {
-            run.stopped = true;
-            ++next;
-            break;
-        }
+        calls.finish(run.stopped);
+        // Sections that came back before the stop are paid for: keep them too.
+        if (run.stopped)
+            for (; next < list.size(); ++next)
+                if (calls.at(next).state == Slot::State::Done) commit(next, calls.at(next).result);
+    } catch (...) {
+        end_run("failed");
+        throw;
     }
-    calls.finish(run.stopped);
-    // Sections that came back before the stop are paid for: keep them too.
-    if (run.stopped)
-        for (; next < list.size(); ++next)
-            if (calls.at(next).state == Slot::State::Done) commit(next, calls.at(next).result);
+    end_run(run.failure ? "failed" : run.saved < run.total ? "stopped" : "finished");
     return run;
 }
 
@@ -251,6 +283,7 @@ SectionRegeneration regenerate_section(store::Store& store, host::Host& host,
                                        const std::optional<std::string>& template_id,
                                        const TaskControl& control) {
     const store::Project project = store.get_project(project_id);
+    const std::int64_t generation = store::inventory_generation(store.database(), project_id);
     AiCallSettings call;
     try {
         call = ai_call_settings(store.get_settings(), host);
@@ -297,11 +330,20 @@ SectionRegeneration regenerate_section(store::Store& store, host::Host& host,
     }
     store.record_token_usage({project_id, kDocumentationOperation, call.provider, result.model,
                               result.prompt_tokens, result.completion_tokens});
-    store.save_regenerated_section(section->id, result.text);
+    store::write_if_unchanged(store.database(), project_id, generation, "the documentation",
+                              [&] { store.save_regenerated_section(section->id, result.text); });
     SectionRegeneration out{*section, result.truncated};
     out.section.content = result.text;
     out.section.is_edited = 0;
     return out;
+}
+
+std::string earlier_run_message(const store::DocumentationWithSections& doc) {
+    const auto stale = std::count_if(doc.sections.begin(), doc.sections.end(),
+                                     [](const store::Section& s) { return s.stale; });
+    if (stale == 0) return {};
+    return std::to_string(stale) + " of " + std::to_string(doc.sections.size()) +
+           " sections are from an earlier run";
 }
 
 std::string documentation_markdown(const store::DocumentationWithSections& doc) {

@@ -75,6 +75,10 @@ SectionRegeneration regenerate_section(store::Store& store, host::Host& host,
                                        const std::optional<std::string>& template_id,
                                        const TaskControl& control);
 
+// "N of M sections are from an earlier run" for the sections an unfinished run did not get
+// to; empty when there are none.
+std::string earlier_run_message(const store::DocumentationWithSections& doc);
+
 // The sections of a documentation as one Markdown text: each "## " title, a blank line
 // and the content, separated by blank lines.
 std::string documentation_markdown(const store::DocumentationWithSections& doc);

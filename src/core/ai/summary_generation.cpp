@@ -2,6 +2,7 @@
 
 #include "core/ai/ai_call.h"
 #include "core/ai/summary_prompt.h"
+#include "core/store/inventory_generation.h"
 #include "core/store/store.h"
 
 namespace vantrel::ai {
@@ -9,6 +10,7 @@ namespace vantrel::ai {
 SummaryRun generate_summary(store::Store& store, host::Host& host, const std::string& project_id,
                             const TaskControl& control) {
     const store::Project project = store.get_project(project_id);
+    const std::int64_t generation = store::inventory_generation(store.database(), project_id);
     const AiCallSettings call = ai_call_settings(store.get_settings(), host);
     control.report("Reading the inventory...");
     const std::vector<store::Resource> resources = store.list_resources(project_id);
@@ -36,7 +38,9 @@ SummaryRun generate_summary(store::Store& store, host::Host& host, const std::st
 
     store::SummaryInput row = summary_from_answer(project_id, result.text, counts);
     row.model_used = model_used(result.model, call);
-    return {store.save_summary(row), result.truncated};
+    return {store::write_if_unchanged(store.database(), project_id, generation, "the summary",
+                                      [&] { return store.save_summary(row); }),
+            result.truncated};
 }
 
 } // namespace vantrel::ai

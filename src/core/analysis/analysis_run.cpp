@@ -36,7 +36,7 @@ struct Inventory {
 
 // Resources and inspections from one snapshot, with the version it was taken at.
 Inventory load(store::Store& store, const std::string& project_id) {
-    store::Savepoint snapshot(store.database());
+    store::Savepoint snapshot(store.database(), store::Savepoint::Kind::Read);
     Inventory inv;
     inv.read_at_version = store::data_version(store.database());
     inv.resources = store.list_resource_outlines(project_id);

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include <SQLiteCpp/Database.h>
+
 namespace vantrel::discovery {
 
 namespace {

@@ -140,9 +140,10 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
     } catch (const std::exception& e) {
         // The whole replacement is rolled back; the attempt is still on record.
         replacement.reset();
-        const std::string message = e.what();
+        const bool busy = store::is_busy(e);
+        const std::string message = busy ? store::kDatabaseBusy : e.what();
         record_failed_source(store, project_id, kind, file_name, size, message);
-        if (store::is_busy(e)) throw Refusal(kProjectBusy);
+        if (busy) throw Refusal(message);
         throw Error(message);
     }
     report.data_source.status = "parsed";

@@ -5,6 +5,7 @@
 #include "core/migration/catalogue.h"
 #include "core/settings/move_support_docs.h"
 #include "core/store/deferred_checkpoint.h"
+#include "core/store/inventory_generation.h"
 #include "core/store/inventory_scan.h"
 #include "core/store/memory_map.h"
 #include "core/store/shared_snapshot.h"
@@ -230,6 +231,7 @@ void add_inventory(Assessor& assessor, ReadInventory& read, store::Store& store,
 AssessmentRun run_assessment(store::Store& store, const std::string& project_id,
                              const AssessmentInput& input, const TaskControl& control) {
     store.get_project(project_id);
+    const std::int64_t generation = store::inventory_generation(store.database(), project_id);
     control.report("Loading resources...");
     const std::string docs_base = settings::move_support_docs_url(store.get_settings());
     Assessor assessor(input, catalogue(), docs_base);
@@ -258,7 +260,8 @@ AssessmentRun run_assessment(store::Store& store, const std::string& project_id,
     // Tens of megabytes for a large project: the copy into the database file follows on
     // a background thread instead of holding up the run.
     store::DeferredCheckpoint checkpoint(store.database());
-    run.row = store.add_assessment(std::move(row));
+    run.row = store::write_if_unchanged(store.database(), project_id, generation, "the assessment",
+                                        [&] { return store.add_assessment(std::move(row)); });
     return run;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/store/clock.h"
+#include "core/store/inventory_generation.h"
 #include "core/store/savepoint.h"
 #include "core/store/sql_util.h"
 #include "core/store/store.h"
@@ -106,6 +107,7 @@ std::int64_t load_demo_data(Store& store) {
                        v(now)});
         ins.exec();
     }
+    bump_inventory_generation(db, kDemoProjectId);
     tx.commit();
     return static_cast<std::int64_t>(kSeed.size());
 }

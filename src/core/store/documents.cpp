@@ -16,6 +16,8 @@ using namespace sql;
 
 namespace {
 
+constexpr const char* kRunFinished = "finished";
+
 constexpr const char* kSummaryColumns =
     "id, project_id, overview, resource_distribution, patterns, risks, missing_docs, "
     "onboarding_notes, model_used, generated_at, updated_at";
@@ -58,8 +60,11 @@ std::optional<Documentation> latest_documentation(SQLite::Database& db,
                          opt_text(st, 4), opt_text(st, 5), text(st, 6), text(st, 7)};
 }
 
-// The newest section of each key, in display order.
-std::vector<Section> current_sections(SQLite::Database& db, const std::string& documentation_id) {
+// The newest section of each key, in display order, marked stale when the project's latest
+// documentation run did not finish and did not write it. A run killed midway never marks
+// itself, so it reads as unfinished from then on.
+std::vector<Section> current_sections(SQLite::Database& db, const std::string& project_id,
+                                      const std::string& documentation_id) {
     SQLite::Statement st(db, std::string("SELECT ") + kSectionColumns +
                                  " FROM document_sections WHERE documentation_id = $1 "
                                  "ORDER BY created_at DESC, rowid DESC");
@@ -73,6 +78,14 @@ std::vector<Section> current_sections(SQLite::Database& db, const std::string& d
     std::stable_sort(kept.begin(), kept.end(), [](const Section& a, const Section& b) {
         return a.sort_order < b.sort_order;
     });
+    SQLite::Statement run(db, "SELECT id, status FROM documentation_runs WHERE project_id = $1 "
+                              "ORDER BY rowid DESC LIMIT 1");
+    bind_all(run, {v(project_id)});
+    if (run.executeStep() && text(run, 1) != kRunFinished) {
+        const std::string latest = text(run, 0);
+        for (Section& s : kept)
+            s.stale = s.run_id != latest;
+    }
     return kept;
 }
 
@@ -133,7 +146,7 @@ Summary Store::save_summary(const SummaryInput& in) {
 std::optional<DocumentationWithSections> Store::get_documentation(const std::string& project_id) {
     auto doc = latest_documentation(db_, project_id);
     if (!doc) return std::nullopt;
-    return DocumentationWithSections{*doc, current_sections(db_, doc->id)};
+    return DocumentationWithSections{*doc, current_sections(db_, project_id, doc->id)};
 }
 
 DocumentationWithSections Store::save_documentation(const std::string& project_id,
@@ -164,15 +177,15 @@ DocumentationWithSections Store::save_documentation(const std::string& project_i
 
     DocumentationWithSections out;
     SQLite::Statement ins(db_, "INSERT INTO document_sections (id, documentation_id, section_key, "
-                               "title, content, sort_order, is_edited, created_at, updated_at) "
-                               "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $8)");
+                               "title, content, sort_order, is_edited, created_at, updated_at, "
+                               "run_id) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $8, $9)");
     for (const SectionInput& s : sections) {
         const std::int64_t edited = s.is_edited ? 1 : 0;
         Section row{new_id(),     doc.id, s.section_key, s.title, s.content,
-                    s.sort_order, edited, now,           now};
+                    s.sort_order, edited, now,           now,     s.run_id};
         ins.reset();
         bind_all(ins, {v(row.id), v(row.documentation_id), v(row.section_key), v(row.title),
-                       v(row.content), v(row.sort_order), v(edited), v(now)});
+                       v(row.content), v(row.sort_order), v(edited), v(now), v(row.run_id)});
         ins.exec();
         out.sections.push_back(std::move(row));
     }
@@ -206,10 +219,30 @@ void Store::save_edited_section(const std::string& section_id, const std::string
          {v(content), v(now_timestamp()), v(section_id)});
 }
 
-void Store::save_regenerated_section(const std::string& section_id, const std::string& content) {
+// Without a run, the section is brought up to the project's latest run: it no longer
+// waits for that run to write it.
+void Store::save_regenerated_section(const std::string& section_id, const std::string& content,
+                                     const OptText& run_id) {
     exec(db_,
-         "UPDATE document_sections SET content = $1, is_edited = 0, updated_at = $2 WHERE id = $3",
-         {v(content), v(now_timestamp()), v(section_id)});
+         "UPDATE document_sections SET content = $1, is_edited = 0, updated_at = $2, "
+         "run_id = COALESCE($3, (SELECT r.id FROM documentation_runs r JOIN documentations d "
+         "ON d.project_id = r.project_id WHERE d.id = document_sections.documentation_id "
+         "ORDER BY r.rowid DESC LIMIT 1), run_id) WHERE id = $4",
+         {v(content), v(now_timestamp()), v(run_id), v(section_id)});
+}
+
+std::string Store::begin_documentation_run(const std::string& project_id) {
+    const std::string id = new_id();
+    exec(db_,
+         "INSERT INTO documentation_runs (id, project_id, status, started_at) "
+         "VALUES ($1, $2, 'running', $3)",
+         {v(id), v(project_id), v(now_timestamp())});
+    return id;
+}
+
+void Store::end_documentation_run(const std::string& run_id, const std::string& status) {
+    exec(db_, "UPDATE documentation_runs SET status = $1, finished_at = $2 WHERE id = $3",
+         {v(status), v(now_timestamp()), v(run_id)});
 }
 
 Assessment Store::add_assessment(const NewAssessment& in) {

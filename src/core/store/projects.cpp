@@ -1,6 +1,7 @@
 // Projects: listing with counts, create, delete, reset and the dashboard figures.
 #include "core/error.h"
 #include "core/store/clock.h"
+#include "core/store/inventory_generation.h"
 #include "core/store/page_cache.h"
 #include "core/store/savepoint.h"
 #include "core/store/sql_util.h"
@@ -132,6 +133,7 @@ void Store::reset_project_data(const std::string& project_id, const std::string&
         "DELETE FROM document_sections WHERE documentation_id IN "
         "(SELECT id FROM documentations WHERE project_id = $1)",
         "DELETE FROM documentations WHERE project_id = $1",
+        "DELETE FROM documentation_runs WHERE project_id = $1",
         "DELETE FROM environment_summaries WHERE project_id = $1",
         "DELETE FROM resources WHERE project_id = $1",
         "DELETE FROM ingestion_sessions WHERE project_id = $1 AND id <> $2",
@@ -147,6 +149,7 @@ void Store::reset_project_data(const std::string& project_id, const std::string&
     }
     exec(db_, "UPDATE projects SET status = 'created', updated_at = $1 WHERE id = $2",
          {v(now_timestamp()), v(project_id)});
+    bump_inventory_generation(db_, project_id);
     tx.commit();
 }
 

@@ -167,6 +167,7 @@ struct SectionInput {
     std::string section_key, title, content;
     std::int64_t sort_order = 0;
     std::int64_t is_edited = 0; // 1 when the content is a hand edit carried over
+    OptText run_id;             // the documentation run that wrote the content, if any
 };
 
 struct Section {
@@ -174,6 +175,10 @@ struct Section {
     std::int64_t sort_order = 0;
     std::int64_t is_edited = 0;
     std::string created_at, updated_at;
+    OptText run_id; // the documentation run that wrote the content, if any
+    // Written before the latest documentation run, which did not finish: that run did not
+    // get to this section.
+    bool stale = false;
 };
 
 struct DocumentationWithSections {

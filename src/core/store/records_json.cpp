@@ -116,7 +116,8 @@ Json to_json(const Section& s) {
                 {"content", s.content},
                 {"sort_order", s.sort_order},
                 {"is_edited", s.is_edited},
-                {"updated_at", s.updated_at}};
+                {"updated_at", s.updated_at},
+                {"stale", s.stale}};
 }
 
 Json to_json(const UsageByMonth& u) {

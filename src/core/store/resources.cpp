@@ -1,5 +1,6 @@
 // Data sources and the inventory: listing, manual additions and the bulk import.
 #include "core/store/clock.h"
+#include "core/store/inventory_generation.h"
 #include "core/store/memory_map.h"
 #include "core/store/page_cache.h"
 #include "core/store/resource_binding.h"
@@ -185,6 +186,7 @@ Resource Store::add_resource(const NewResource& input) {
          "UPDATE projects SET status = 'ingesting', updated_at = $1 "
          "WHERE id = $2 AND status = 'created'",
          {v(now), v(input.project_id)});
+    bump_inventory_generation(db_, input.project_id);
     tx.commit();
     return as_row(id, input.project_id, input.data_source_id, input, now);
 }
@@ -213,6 +215,7 @@ std::int64_t Store::import_resources(const std::string& project_id,
              "UPDATE projects SET status = CASE WHEN status IN ('documented', 'exported') "
              "THEN status ELSE 'ingesting' END, updated_at = $1 WHERE id = $2",
              {v(now), v(project_id)});
+        bump_inventory_generation(db_, project_id);
         tx.commit();
     } catch (const std::exception& failure) {
         // The rows are already rolled back; the leftover delete guards rows this data

@@ -13,7 +13,12 @@ namespace vantrel::store {
 
 class Savepoint {
 public:
-    explicit Savepoint(SQLite::Database& db);
+    // An outermost write takes the database's write lock at once (BEGIN IMMEDIATE): a
+    // transaction that read first and wrote later would fail outright, past any busy
+    // timeout, when another connection wrote in between. A read-only snapshot need not.
+    enum class Kind { Write, Read };
+
+    explicit Savepoint(SQLite::Database& db, Kind kind = Kind::Write);
     ~Savepoint();
     Savepoint(const Savepoint&) = delete;
     Savepoint& operator=(const Savepoint&) = delete;
@@ -23,6 +28,7 @@ public:
 private:
     SQLite::Database& db_;
     std::string name_;
+    bool outermost_ = false;
     bool done_ = false;
 };
 

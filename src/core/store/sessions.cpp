@@ -1,4 +1,5 @@
 // Ingestion sessions: the book a live discovery keeps of its run.
+#include "core/project_lock.h"
 #include "core/store/clock.h"
 #include "core/store/sql_util.h"
 #include "core/store/store.h"
@@ -11,11 +12,13 @@ using namespace sql;
 
 namespace {
 
+constexpr const char* kInterrupted = "interrupted";
+
 constexpr const char* kSessionColumns =
     "id, project_id, source_type, connection_profile_id, data_source_id, status, "
     "total_discovered, total_imported, total_skipped, total_errors, warnings, error_message, "
     "started_at, completed_at, created_at, scan_mode, scope, total_inspected, "
-    "total_inspection_failed, total_inspection_skipped, duration_ms";
+    "total_inspection_failed, total_inspection_skipped, duration_ms, is_open";
 
 IngestionSession read_session(SQLite::Statement& st) {
     IngestionSession s;
@@ -43,6 +46,16 @@ IngestionSession read_session(SQLite::Statement& st) {
     return s;
 }
 
+// A session stays open until its whole scan (the deep inspection too) has ended. An open
+// session whose project no live discovery holds was cut off: killed, or ended by a stop or a
+// failure before it could record its totals.
+IngestionSession read_live_session(SQLite::Statement& st, const std::string& database_file) {
+    IngestionSession s = read_session(st);
+    if (integer(st, 21) != 0 && !ProjectLock::is_held_anywhere(s.project_id, database_file))
+        s.status = kInterrupted;
+    return s;
+}
+
 } // namespace
 
 IngestionSession Store::start_ingestion_session(const std::string& project_id,
@@ -51,8 +64,8 @@ IngestionSession Store::start_ingestion_session(const std::string& project_id,
     const std::string now = now_timestamp();
     exec(db_,
          "INSERT INTO ingestion_sessions (id, project_id, source_type, connection_profile_id, "
-         "status, started_at, created_at) VALUES ($1, $2, 'azure_connection', $3, 'running', $4, "
-         "$4)",
+         "status, started_at, created_at, is_open) VALUES ($1, $2, 'azure_connection', $3, "
+         "'running', $4, $4, 1)",
          {v(id), v(project_id), v(connection_profile_id), v(now)});
     return *get_ingestion_session(id);
 }
@@ -67,8 +80,8 @@ void Store::complete_ingestion_session(const std::string& session_id, const Sess
 
 void Store::fail_ingestion_session(const std::string& session_id, const std::string& message) {
     exec(db_,
-         "UPDATE ingestion_sessions SET status = 'failed', error_message = $1, completed_at = $2 "
-         "WHERE id = $3",
+         "UPDATE ingestion_sessions SET status = 'failed', error_message = $1, completed_at = $2, "
+         "is_open = 0 WHERE id = $3",
          {v(message), v(now_timestamp()), v(session_id)});
 }
 
@@ -80,8 +93,8 @@ void Store::set_session_scan_mode(const std::string& session_id, const std::stri
 void Store::record_session_scan(const std::string& session_id, const SessionScanTotals& t) {
     exec(db_,
          "UPDATE ingestion_sessions SET total_inspected = $1, total_inspection_failed = $2, "
-         "total_inspection_skipped = $3, duration_ms = $4, warnings = COALESCE($5, warnings) "
-         "WHERE id = $6",
+         "total_inspection_skipped = $3, duration_ms = $4, warnings = COALESCE($5, warnings), "
+         "is_open = 0 WHERE id = $6",
          {v(t.total_inspected), v(t.total_inspection_failed), v(t.total_inspection_skipped),
           v(t.duration_ms), v(t.warnings), v(session_id)});
 }
@@ -91,7 +104,27 @@ std::optional<IngestionSession> Store::get_ingestion_session(const std::string& 
                                   " FROM ingestion_sessions WHERE id = $1");
     bind_all(st, {v(session_id)});
     if (!st.executeStep()) return std::nullopt;
-    return read_session(st);
+    return read_live_session(st, db_.getFilename());
+}
+
+void Store::close_interrupted_sessions() noexcept {
+    try {
+        std::vector<std::string> cut_off;
+        {
+            SQLite::Statement open(
+                db_, "SELECT id, project_id FROM ingestion_sessions WHERE is_open = 1");
+            while (open.executeStep())
+                if (!ProjectLock::is_held_anywhere(text(open, 1), db_.getFilename()))
+                    cut_off.push_back(text(open, 0));
+        }
+        for (const std::string& id : cut_off)
+            exec(db_,
+                 "UPDATE ingestion_sessions SET status = $1, is_open = 0, "
+                 "completed_at = COALESCE(completed_at, $2) WHERE id = $3 AND is_open = 1",
+                 {v(kInterrupted), v(now_timestamp()), v(id)});
+    } catch (...) {
+        // Another writer holds the database; the next start or any read still tells.
+    }
 }
 
 std::vector<IngestionSession> Store::list_ingestion_sessions(const std::string& project_id) {
@@ -101,7 +134,7 @@ std::vector<IngestionSession> Store::list_ingestion_sessions(const std::string& 
     bind_all(st, {v(project_id)});
     std::vector<IngestionSession> out;
     while (st.executeStep())
-        out.push_back(read_session(st));
+        out.push_back(read_live_session(st, db_.getFilename()));
     return out;
 }
 

@@ -148,7 +148,7 @@ template <typename Reader> Relationship read_relationship(const Reader& st) {
 
 inline constexpr const char* kSectionColumns =
     "id, documentation_id, section_key, title, content, sort_order, is_edited, created_at, "
-    "updated_at";
+    "updated_at, run_id";
 
 template <typename Reader> Section read_section(Reader& st) {
     Section s;
@@ -161,6 +161,7 @@ template <typename Reader> Section read_section(Reader& st) {
     s.is_edited = integer(st, 6);
     s.created_at = text(st, 7);
     s.updated_at = text(st, 8);
+    s.run_id = opt_text(st, 9);
     return s;
 }
 

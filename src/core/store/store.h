@@ -82,8 +82,14 @@ public:
     void complete_ingestion_session(const std::string& session_id, const SessionOutcome& outcome);
     void fail_ingestion_session(const std::string& session_id, const std::string& message);
     void set_session_scan_mode(const std::string& session_id, const std::string& scan_mode);
+    // The scan's totals, recorded when the whole scan has ended: only this (or a failure)
+    // closes the session. One left open reads as status "interrupted" once no discovery
+    // holds its project.
     void record_session_scan(const std::string& session_id, const SessionScanTotals& totals);
     std::optional<IngestionSession> get_ingestion_session(const std::string& session_id);
+    // At start: writes "interrupted" into every session left open by a scan no process runs
+    // any more, so the row itself says so. Failures are ignored; readers map it anyway.
+    void close_interrupted_sessions() noexcept;
     std::vector<IngestionSession> list_ingestion_sessions(const std::string& project_id);
 
     // AI and document records
@@ -95,7 +101,13 @@ public:
                                                  const OptText& model_used,
                                                  const std::vector<SectionInput>& sections);
     void save_edited_section(const std::string& section_id, const std::string& content);
-    void save_regenerated_section(const std::string& section_id, const std::string& content);
+    // `run_id`: the documentation run writing it; none for a regeneration on its own.
+    void save_regenerated_section(const std::string& section_id, const std::string& content,
+                                  const OptText& run_id = std::nullopt);
+    // A documentation run's record: "running" until it ends as "finished", "failed" or
+    // "stopped". Sections read as stale while the latest run is not "finished".
+    std::string begin_documentation_run(const std::string& project_id);
+    void end_documentation_run(const std::string& run_id, const std::string& status);
     Assessment add_assessment(const NewAssessment& input);
     // The same, taking over the input's texts instead of copying them (tens of MB).
     Assessment add_assessment(NewAssessment&& input);

@@ -1,5 +1,6 @@
 #include "core/topology/draft.h"
 
+#include "core/store/inventory_generation.h"
 #include "core/store/store.h"
 
 namespace vantrel::topology {
@@ -27,6 +28,7 @@ OpenedTopology open_topology(store::Store& store, const std::string& project_id,
                              const TaskControl& control) {
     OpenedTopology out;
     out.project_name = store.get_project(project_id).name;
+    out.generation = store::inventory_generation(store.database(), project_id);
     if (auto stored = load_draft(store, project_id)) {
         out.topology = std::move(*stored);
         out.saved = true;
@@ -37,14 +39,16 @@ OpenedTopology open_topology(store::Store& store, const std::string& project_id,
 }
 
 store::TopologyDraft save_draft(store::Store& store, const std::string& project_id,
-                                const Topology& topology) {
+                                const Topology& topology, std::optional<std::int64_t> generation) {
     store::TopologyDraftInput in;
     in.project_id = project_id;
     in.name = kDraftName;
     in.topology_data = to_json(topology.document).dump();
     in.assumptions = notes_to_json(topology.assumptions).dump();
     in.warnings = nlohmann::ordered_json(topology.warnings).dump();
-    return store.save_topology_draft(in);
+    if (!generation) return store.save_topology_draft(in);
+    return store::write_if_unchanged(store.database(), project_id, *generation, "the diagram",
+                                     [&] { return store.save_topology_draft(in); });
 }
 
 BuildOutcome build_draft(store::Store& store, const std::string& project_id, bool rebuild,
@@ -52,9 +56,10 @@ BuildOutcome build_draft(store::Store& store, const std::string& project_id, boo
     store.get_project(project_id); // "Project not found"
     if (!rebuild)
         if (auto stored = load_draft(store, project_id)) return {std::move(*stored), false};
+    const std::int64_t generation = store::inventory_generation(store.database(), project_id);
     BuildOutcome out{build_and_layout(store, project_id, Direction::TopBottom, control), true};
     control.throw_if_stopped();
-    save_draft(store, project_id, out.topology);
+    save_draft(store, project_id, out.topology, generation);
     return out;
 }
 

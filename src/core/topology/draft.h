@@ -7,6 +7,7 @@
 #include "core/topology/builder.h"
 #include "core/topology/layout.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -31,15 +32,21 @@ struct OpenedTopology {
     std::string project_name;
     Topology topology;
     bool saved = false; // false: built now and not stored yet
+    // The inventory generation it was opened at: a save after the inventory was replaced
+    // is refused.
+    std::int64_t generation = 0;
 };
 
 // What the diagram shows on opening. Throws "Project not found" for an unknown project.
 OpenedTopology open_topology(store::Store& store, const std::string& project_id,
                              const TaskControl& control);
 
-// Stores the draft named "Default": updates the active draft or inserts one.
+// Stores the draft named "Default": updates the active draft or inserts one. With a
+// `generation`, only while the inventory is still that generation ("The inventory changed
+// while the diagram ran. Run it again.").
 store::TopologyDraft save_draft(store::Store& store, const std::string& project_id,
-                                const Topology& topology);
+                                const Topology& topology,
+                                std::optional<std::int64_t> generation = std::nullopt);
 
 struct BuildOutcome {
     Topology topology;

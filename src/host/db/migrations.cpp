@@ -16,13 +16,14 @@ namespace vantrel::host::db {
 
 namespace {
 
-constexpr std::array<Migration, 6> kMigrations{{
+constexpr std::array<Migration, 7> kMigrations{{
     {1, "create base tables", sql::k0001},
     {2, "add connection profiles, ingestion, relationships, findings, templates", sql::k0002},
     {3, "add deep inspection and migration assessment tables", sql::k0003},
     {4, "add topology drafts table", sql::k0004},
     {5, "add AI analysis report to migration assessments", sql::k0005},
     {6, "add token usage tracking table", sql::k0006},
+    {7, "add inventory generation, documentation runs and open discovery sessions", sql::k0007},
 }};
 
 constexpr const char* kBookkeeping = "CREATE TABLE IF NOT EXISTS schema_migrations ("

@@ -121,9 +121,23 @@ DocumentationScreen::DocumentationScreen(AppContext& context, QString project_id
     states_->addWidget(empty_);
 
     content_ = new QWidget;
-    auto* row = new QHBoxLayout(content_);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* content_col = new QVBoxLayout(content_);
+    content_col->setContentsMargins(0, 0, 0, 0);
+    content_col->setSpacing(16);
+    stale_banner_ = style::make_card(content_);
+    auto* stale_row = new QHBoxLayout(stale_banner_);
+    stale_label_ = style::make_label({}, "muted", stale_banner_);
+    stale_label_->setWordWrap(true);
+    stale_row->addWidget(stale_label_, 1);
+    stale_button_ = style::make_button("Regenerate them", "outline", stale_banner_);
+    connect(stale_button_, &QPushButton::clicked, this,
+            [this] { guarded([this] { regenerate_stale(); }); });
+    stale_row->addWidget(stale_button_);
+    stale_banner_->hide();
+    content_col->addWidget(stale_banner_);
+    auto* row = new QHBoxLayout;
     row->setSpacing(16);
+    content_col->addLayout(row);
     auto* list_card = style::make_card(content_);
     auto* list_col = new QVBoxLayout(list_card);
     list_col->addWidget(style::make_label("Sections", "heading", list_card));
@@ -224,6 +238,7 @@ void DocumentationScreen::refresh() {
     action_->setEnabled(!busy_ && !regenerating_);
     busy_label_->setText(progress_text());
 
+    stale_button_->setEnabled(!busy_ && !regenerating_ && !saving_);
     const store::Section* s = current();
     regenerate_button_->setText(regenerating_ ? "Regenerating…" : "Regenerate");
     regenerate_button_->setEnabled(s && !regenerating_ && !saving_);
@@ -287,6 +302,7 @@ void DocumentationScreen::guarded(std::function<void()> action) {
 
 void DocumentationScreen::fill_section_list() {
     sections_->clear();
+    show_stale();
     if (!documentation_) return;
     for (const store::Section& s : documentation_->sections) {
         auto* item = new QListWidgetItem(sections_);
@@ -297,10 +313,21 @@ void DocumentationScreen::fill_section_list() {
         auto* title = new QLabel(qs(s.title), cell);
         cell_row->addWidget(title, 1);
         if (s.is_edited) cell_row->addWidget(new Badge("edited", BadgeLook::Neutral, cell));
+        if (s.stale) cell_row->addWidget(new Badge("earlier run", BadgeLook::Warning, cell));
         item->setSizeHint(cell->sizeHint());
         sections_->setItemWidget(item, cell);
         if (qs(s.section_key) == selected_) item->setSelected(true);
     }
+}
+
+QString DocumentationScreen::stale_text() const {
+    return documentation_ ? qs(ai::earlier_run_message(*documentation_)) : QString();
+}
+
+void DocumentationScreen::show_stale() {
+    const QString text = stale_text();
+    stale_label_->setText(text);
+    stale_banner_->setVisible(!text.isEmpty());
 }
 
 void DocumentationScreen::show_section() {
@@ -441,11 +468,72 @@ void DocumentationScreen::regenerate_section() {
                     if (sec.section_key == key) {
                         sec.content = outcome.value->section.content;
                         sec.is_edited = 0;
+                        sec.stale = false;
                     }
             editing_ = false;
             fill_section_list();
             show_section();
             context_.toasts().success("Section regenerated");
+            refresh();
+        });
+}
+
+// The sections go one at a time through the same regeneration as the section button; the
+// first failure ends the pass and the page shows what is stored by then.
+void DocumentationScreen::regenerate_stale() {
+    if (!documentation_ || regenerating_ || busy_) return;
+    std::vector<std::string> keys;
+    for (const store::Section& s : documentation_->sections)
+        if (s.stale) keys.push_back(s.section_key);
+    if (keys.empty()) return;
+    regenerating_ = true;
+    refresh();
+    host::Host* host = &context_.host();
+    const std::string project = project_id_.toStdString();
+    const auto remembered = remembered_template_;
+    struct Pass {
+        std::optional<store::DocumentationWithSections> documentation;
+        std::optional<std::string> failure;
+        bool truncated = false;
+    };
+    context_.run<Pass>(
+        this,
+        [host, project, keys, remembered](store::Store& st) {
+            Pass pass;
+            for (const std::string& key : keys) {
+                try {
+                    pass.truncated |=
+                        ai::regenerate_section(st, *host, project, key, remembered, {}).truncated;
+                } catch (const std::exception& e) {
+                    pass.failure = e.what();
+                    break;
+                }
+            }
+            pass.documentation = st.get_documentation(project);
+            return pass;
+        },
+        [this](Outcome<Pass> outcome) {
+            regenerating_ = false;
+            if (!outcome.ok()) {
+                context_.toasts().error(classify_error(outcome.error, ErrorContext::AiGeneration));
+                refresh();
+                return;
+            }
+            documentation_ = std::move(outcome.value->documentation);
+            editing_ = false;
+            fill_section_list();
+            show_section();
+            context_.announce_project_changed(project_id_);
+            if (const auto& failure = outcome.value->failure) {
+                const QString text = qs(*failure);
+                context_.toasts().error(text == ai::kSectionNoApiKey
+                                            ? text
+                                            : classify_error(text, ErrorContext::AiGeneration));
+            } else {
+                context_.toasts().success("Sections regenerated");
+            }
+            if (outcome.value->truncated)
+                context_.toasts().warning("The response was cut off. Consider a smaller scope");
             refresh();
         });
 }

@@ -46,6 +46,8 @@ public:
     void open_chooser();
     void select_section(const QString& key);
     void regenerate_section();
+    // Regenerates, one after another, the sections an unfinished run did not get to.
+    void regenerate_stale();
     void start_edit();
     void cancel_edit();
     void save_edit();
@@ -55,6 +57,8 @@ public:
     bool editing() const { return editing_; }
     QString selected_key() const { return selected_; }
     QString progress_text() const;
+    // "N of M sections are from an earlier run", empty when none is.
+    QString stale_text() const;
     // The discard confirmation when it is open (tests).
     QMessageBox* discard_dialog() const { return discard_; }
 
@@ -66,6 +70,7 @@ private:
     void refresh();
     void show_section();
     void fill_section_list();
+    void show_stale();
     const store::Section* current() const;
     bool has_unsaved_edits() const;
     // Runs `action` at once, or after "Discard changes" when a changed draft would be lost.
@@ -97,6 +102,9 @@ private:
     QWidget* chooser_;
     QLabel* busy_label_;
     QWidget* content_;
+    QWidget* stale_banner_;
+    QLabel* stale_label_;
+    QPushButton* stale_button_;
     QListWidget* sections_;
     QLabel* section_title_;
     QPushButton* regenerate_button_;

@@ -1,5 +1,7 @@
 #include "ui/shell/error_classifier.h"
 
+#include "core/store/busy.h"
+
 #include <QRegularExpression>
 
 #include <exception>
@@ -26,6 +28,9 @@ bool contains_number(const QString& text, const char* number) {
 
 QString classify_error(const QString& failure, ErrorContext context) {
     const QString t = failure.toLower();
+    // SQLite's own words when another writer outlasted the busy timeout.
+    if (contains_any(t, {"database is locked", "database table is locked"}))
+        return store::kDatabaseBusy;
     const bool azure =
         context == ErrorContext::AzureAuth || context == ErrorContext::AzureDiscovery;
     if (azure && contains_number(t, "401")) return "Azure rejected the credentials provided.";

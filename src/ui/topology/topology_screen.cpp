@@ -296,6 +296,7 @@ void TopologyScreen::load() {
             }
             auto& d = *outcome.value;
             project_name_ = qs(d.opened.project_name);
+            generation_ = d.opened.generation;
             resources_ = std::move(d.resources);
             assumptions_ = std::move(d.opened.topology.assumptions);
             warnings_ = std::move(d.opened.topology.warnings);
@@ -349,8 +350,8 @@ void TopologyScreen::save() {
     const std::string id = project_id_.toStdString();
     context_.run<int>(
         this,
-        [id, t = std::move(t)](store::Store& s) {
-            topology::save_draft(s, id, t);
+        [id, t = std::move(t), generation = generation_](store::Store& s) {
+            topology::save_draft(s, id, t, generation);
             return 0;
         },
         [this](Outcome<int> outcome) {
@@ -359,7 +360,9 @@ void TopologyScreen::save() {
                 unsaved_ = false;
                 context_.toasts().success("Topology draft saved");
             } else {
-                context_.toasts().error("Failed to save topology draft");
+                // A refusal (the inventory was replaced, the database busy) says why.
+                context_.toasts().error(outcome.refusal ? outcome.error
+                                                        : "Failed to save topology draft");
             }
             update_save_button();
         });

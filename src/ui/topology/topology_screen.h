@@ -77,6 +77,7 @@ private:
     AppContext& context_;
     QString project_id_;
     QString project_name_;
+    std::int64_t generation_ = 0; // of the inventory the diagram was opened from
     std::vector<store::Resource> resources_;
     std::vector<topology::Note> assumptions_;
     std::vector<std::string> warnings_;

@@ -9,8 +9,8 @@ namespace vantrel::ui {
 BadgeLook status_look(const QString& status) {
     static const QStringList kSuccess = {"complete", "completed", "parsed",
                                          "ready",    "done",      "validated"};
-    static const QStringList kWarning = {"ingesting",   "analyzing",  "pending",
-                                         "in_progress", "processing", "running"};
+    static const QStringList kWarning = {"ingesting",  "analyzing", "pending",    "in_progress",
+                                         "processing", "running",   "interrupted"};
     const QString s = status.toLower();
     if (kSuccess.contains(s)) return BadgeLook::Success;
     if (kWarning.contains(s)) return BadgeLook::Warning;

@@ -4,6 +4,7 @@
 #include "core/analysis/cancelled.h"
 #include "core/project_lock.h"
 #include "core/store/analysis_write.h"
+#include "core/store/busy.h"
 #include "core/store/savepoint.h"
 #include "host/db/database.h"
 
@@ -215,7 +216,7 @@ TEST_F(AnalysisRunTest, LockedDatabaseFailsTheRunAndKeepsPreviousRows) {
         analysis::map_and_generate(db.store(), project);
         ADD_FAILURE() << "the run ignored the other writer";
     } catch (const Refusal& e) {
-        EXPECT_STREQ(e.what(), kProjectBusy);
+        EXPECT_STREQ(e.what(), store::kDatabaseBusy);
     }
     other->exec("ROLLBACK");
     expect_unchanged();

@@ -71,6 +71,7 @@ TEST(Migrations, DigestsOfReleasedMigrationsNeverChange) {
         {4, "7feec579bff28033018be243dc2290deb7a22236a00d8e919c4a217d65b40edd"},
         {5, "281127fa95333acfffef02504a6363def52e9ecb46aeb3b74a78d18142607d29"},
         {6, "7af893e78ee3910afcb0f5d553b9cae27555a8d90172ad75554fe5731a715274"},
+        {7, "38d1ee9fb4913d870e65e38e91d962db8492456dd41437832999989df1094f46"},
     };
     ASSERT_EQ(db::migrations().size(), pinned.size());
     for (size_t i = 0; i < pinned.size(); ++i) {
@@ -85,22 +86,25 @@ TEST(Migrations, NewFileGetsWholeSchemaAndSecondStartAppliesNothing) {
     const auto file = dir / "nested" / "config" / "vantrel.db";
     {
         auto d = db::open_database(file);
-        EXPECT_EQ(names(*d, "table").size(), 19u);
+        EXPECT_EQ(names(*d, "table").size(), 20u);
         const std::set<std::string> indexes = {
-            "idx_resources_project_type", "idx_doc_sections_order",   "idx_relationships_project",
-            "idx_relationships_source",   "idx_relationships_target", "idx_evidence_resource",
-            "idx_evidence_project",       "idx_findings_project",     "idx_inspections_resource",
-            "idx_inspections_project",    "idx_assessments_project",  "idx_topology_drafts_project",
-            "idx_token_usage_created_at", "idx_token_usage_operation"};
+            "idx_resources_project_type",    "idx_doc_sections_order",
+            "idx_relationships_project",     "idx_relationships_source",
+            "idx_relationships_target",      "idx_evidence_resource",
+            "idx_evidence_project",          "idx_findings_project",
+            "idx_inspections_resource",      "idx_inspections_project",
+            "idx_assessments_project",       "idx_topology_drafts_project",
+            "idx_token_usage_created_at",    "idx_token_usage_operation",
+            "idx_documentation_runs_project"};
         EXPECT_EQ(names(*d, "index"), indexes);
-        EXPECT_EQ(db::schema_version(*d), 6);
-        EXPECT_EQ(scalar(*d, "SELECT COUNT(*) FROM schema_migrations WHERE success = 1"), 6);
+        EXPECT_EQ(db::schema_version(*d), 7);
+        EXPECT_EQ(scalar(*d, "SELECT COUNT(*) FROM schema_migrations WHERE success = 1"), 7);
         EXPECT_EQ(scalar(*d, "PRAGMA foreign_keys"), 1);
         EXPECT_EQ(scalar(*d, "PRAGMA page_size"), 16384);
     }
     {
         auto d = db::open_database(file);
-        EXPECT_EQ(scalar(*d, "SELECT COUNT(*) FROM schema_migrations"), 6);
+        EXPECT_EQ(scalar(*d, "SELECT COUNT(*) FROM schema_migrations"), 7);
         const auto cols = columns(*d, "ingestion_sessions");
         auto pos = [&](const char* c) {
             return std::find(cols.begin(), cols.end(), c) - cols.begin();
@@ -120,21 +124,25 @@ TEST(Migrations, OlderDatabaseCatchesUpKeepingRows) {
                "VALUES ('s1', 'p1', 'azure_connection', 'completed')");
     }
     auto d = db::open_database(file);
-    EXPECT_EQ(db::schema_version(*d), 6);
+    EXPECT_EQ(db::schema_version(*d), 7);
     // A file made with the old page size keeps it: changing it would rewrite the file.
     EXPECT_EQ(scalar(*d, "PRAGMA page_size"), 4096);
     const auto cols = columns(*d, "ingestion_sessions");
-    const std::vector<std::string> tail(cols.end() - 6, cols.end());
+    const std::vector<std::string> tail(cols.end() - 7, cols.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"scan_mode", "scope", "total_inspected",
                                               "total_inspection_failed", "total_inspection_skipped",
-                                              "duration_ms"}));
-    SQLite::Statement st(*d, "SELECT scan_mode, total_inspected, duration_ms FROM "
+                                              "duration_ms", "is_open"}));
+    SQLite::Statement st(*d, "SELECT scan_mode, total_inspected, duration_ms, is_open FROM "
                              "ingestion_sessions WHERE id = 's1'");
     ASSERT_TRUE(st.executeStep());
     EXPECT_EQ(st.getColumn(0).getString(), "quick");
     EXPECT_EQ(st.getColumn(1).getInt64(), 0);
     EXPECT_TRUE(st.getColumn(2).isNull());
+    // A session an older build finished is not taken for one cut off.
+    EXPECT_EQ(st.getColumn(3).getInt64(), 0);
     EXPECT_EQ(scalar(*d, "SELECT COUNT(*) FROM projects"), 1);
+    EXPECT_EQ(scalar(*d, "SELECT inventory_generation FROM projects"), 0);
+    EXPECT_EQ(columns(*d, "document_sections").back(), "run_id");
 }
 
 TEST(Migrations, RefusesHistoriesItDoesNotRecognise) {
@@ -147,8 +155,8 @@ TEST(Migrations, RefusesHistoriesItDoesNotRecognise) {
         {"partial", "UPDATE schema_migrations SET success = 0 WHERE version = 4",
          "migration 4 was only partially applied"},
         {"unknown",
-         "INSERT INTO schema_migrations VALUES (7, 'future', datetime('now'), 1, 'x', 0)",
-         "migration 7 is recorded but unknown"},
+         "INSERT INTO schema_migrations VALUES (8, 'future', datetime('now'), 1, 'x', 0)",
+         "migration 8 is recorded but unknown"},
         {"changed", "UPDATE schema_migrations SET checksum = 'abc' WHERE version = 2",
          "migration 2 was applied with different SQL"},
     };

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vantrel;
 using namespace vantrel::testing;
 
@@ -176,3 +178,53 @@ TEST_F(DocumentationPage, MissingKeysAreToasted) {
 }
 
 } // namespace
+
+// A run that fails midway leaves the sections after it from the run before: the page says how
+// many, and its button brings exactly those up to date through the section regeneration.
+TEST_F(DocumentationPage, SectionsAnUnfinishedRunLeftAreNamedAndRegenerated) {
+    open();
+    ASSERT_TRUE(ui.click("Generate Documentation"));
+    page()->generate("template-executive");
+    ASSERT_TRUE(wait_until([&] { return toasted("Documentation generated"); }));
+    ui.settle();
+    EXPECT_EQ(page()->stale_text(), "");
+    EXPECT_EQ(button("Regenerate them"), nullptr);
+
+    peer.set_responder([](const ReceivedCall& c) -> ScriptedReply {
+        if (title_of(c) == "Environment Complexity Assessment")
+            return {400, R"({"error":{"message":"rate limited","code":"x"}})"};
+        return {200, FakeAiPeer::openai_reply("Second run: " + title_of(c), "stop", 40, 10)};
+    });
+    page()->generate("template-executive");
+    ASSERT_TRUE(wait_until([&] { return !page()->busy(); }));
+    ui.settle();
+    const auto doc = ui.store().get_documentation(project);
+    ASSERT_TRUE(doc);
+    std::vector<std::string> stale, fresh;
+    for (const store::Section& s : doc->sections)
+        (s.stale ? stale : fresh).push_back(s.title);
+    ASSERT_FALSE(stale.empty());
+    ASSERT_FALSE(fresh.empty());
+    for (const store::Section& s : doc->sections)
+        EXPECT_EQ(s.content.rfind("Second run: ", 0) == 0, !s.stale) << s.title;
+    const QString said = QString("%1 of 5 sections are from an earlier run").arg(stale.size());
+    EXPECT_EQ(page()->stale_text(), said);
+    EXPECT_TRUE(label_texts(ui.screen()).contains(said));
+    save_screenshot(&ui.window(), "documentation_earlier_run_light");
+
+    answer(false, "Brought up to date: ");
+    const auto calls_before = peer.calls().size();
+    ASSERT_TRUE(ui.click("Regenerate them"));
+    ASSERT_TRUE(wait_until([&] { return toasted("Sections regenerated"); }));
+    ui.settle();
+    EXPECT_EQ(peer.calls().size() - calls_before, stale.size());
+    EXPECT_EQ(page()->stale_text(), "");
+    EXPECT_FALSE(label_texts(ui.screen()).contains(said));
+    const auto after = ui.store().get_documentation(project);
+    for (const store::Section& s : after->sections) {
+        EXPECT_FALSE(s.stale) << s.title;
+        const bool was_stale = std::find(stale.begin(), stale.end(), s.title) != stale.end();
+        EXPECT_EQ(s.content.rfind(was_stale ? "Brought up to date: " : "Second run: ", 0), 0u)
+            << s.title;
+    }
+}

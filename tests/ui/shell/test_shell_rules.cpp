@@ -89,6 +89,8 @@ TEST(ErrorClassifier, RulesInOrder) {
         {"Invalid API key", C::MigrationAssessment, nullptr},
         {"Invalid API key", C::AiGeneration, "The AI API key is missing or invalid."},
         {"missing apikey", C::General, "The AI API key is missing or invalid."},
+        {"database is locked", C::MigrationAssessment,
+         "Another task is writing to the database. Try again when it finishes."},
         {"Something else", C::General, nullptr},
         {"", C::General, nullptr},
     };
@@ -112,6 +114,7 @@ TEST(Badges, StatusMapping) {
         {"validated", BadgeLook::Success, "Validated"},
         {"in_progress", BadgeLook::Warning, "In Progress"},
         {"ingesting", BadgeLook::Warning, "Ingesting"},
+        {"interrupted", BadgeLook::Warning, "Interrupted"},
         {"failed", BadgeLook::Destructive, "Failed"},
         {"Error", BadgeLook::Destructive, "Error"},
         {"created", BadgeLook::Neutral, "Created"},

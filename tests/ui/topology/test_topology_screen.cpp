@@ -253,3 +253,20 @@ TEST(TopologyScreen, RowActionsShowOnTheHoveredRowOnly) {
     EXPECT_FALSE(action_drawn(rows[0]));
     EXPECT_EQ(rows[1]->text(1), "Focus on canvas"); // still there for the click
 }
+
+// A diagram opened before the inventory was replaced is not saved over the new one.
+TEST(TopologyScreen, ADiagramOfAReplacedInventoryIsNotSaved) {
+    UiHarness ui;
+    const auto project = make_project(ui);
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->unsaved());
+    ui.store().reset_project_data(project); // what an import does first, in another window
+    ASSERT_TRUE(ui.click("Save changes"));
+    ASSERT_TRUE(wait_until([&] { return !screen->busy(); }));
+    ui.settle();
+    EXPECT_TRUE(screen->unsaved());
+    EXPECT_TRUE(
+        ui.toast_titles().contains("The inventory changed while the diagram ran. Run it again."));
+    EXPECT_EQ(stored(ui, project), "");
+}
