@@ -129,6 +129,7 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
     add_summary_commands(table);
     add_update_commands(table);
     add_docs_commands(table);
+    add_ask_commands(table);
     try {
         const Args args = parse_args(argc, argv, kValueOptions);
         if (const auto answered = answer_about_itself(args, table)) return *answered;

@@ -27,6 +27,10 @@ std::string recommended_model(const std::string& provider) {
     return kFallbackModel;
 }
 
+bool is_reasoning_model(const std::string& model) {
+    return model.starts_with("gpt-5") || model.starts_with("o3") || model.starts_with("o4");
+}
+
 std::string provider_setting(const std::map<std::string, std::string>& settings) {
     auto it = settings.find(kAiProviderKey);
     return it == settings.end() ? kDefaultProvider : it->second;

@@ -57,6 +57,9 @@ bool is_model_of(const std::string& provider, const std::string& model);
 // The provider's recommended model, or kFallbackModel for a provider without models.
 std::string recommended_model(const std::string& provider);
 
+// Models that take `max_completion_tokens` and no temperature.
+bool is_reasoning_model(const std::string& model);
+
 // The stored provider, or "openai" when absent.
 std::string provider_setting(const std::map<std::string, std::string>& settings);
 // The model the settings page shows: the stored model when it belongs to the provider,
