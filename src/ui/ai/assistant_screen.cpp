@@ -17,7 +17,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,6 +76,21 @@ struct AskOutcome {
     bool failed = false, stopped = false;
     std::string failure; // the underlying failure's text
 };
+
+// Glides the shell's scroll area to the newest entry once the layout has grown.
+void scroll_to_end(QWidget* screen) {
+    QTimer::singleShot(0, screen, [screen] {
+        QWidget* w = screen->parentWidget();
+        while (w && !qobject_cast<QScrollArea*>(w))
+            w = w->parentWidget();
+        if (!w) return;
+        QScrollBar* bar = static_cast<QScrollArea*>(w)->verticalScrollBar();
+        auto* glide = new QPropertyAnimation(bar, "value", bar);
+        glide->setDuration(200);
+        glide->setEndValue(bar->maximum());
+        glide->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
 
 } // namespace
 
@@ -308,6 +327,7 @@ void AssistantScreen::add_entry(Entry entry) {
     conversation_->addWidget(card);
     ++entries_;
     refresh();
+    scroll_to_end(this);
 }
 
 void AssistantScreen::render_progress() {
@@ -330,6 +350,7 @@ void AssistantScreen::render_progress() {
     for (const auto& [name, count] : used)
         badges << (count > 1 ? QString("%1 ×%2").arg(qs(name)).arg(count) : qs(name));
     progress_badges_->setText(badges.join("  "));
+    scroll_to_end(this);
 }
 
 void AssistantScreen::refresh() {

@@ -86,7 +86,8 @@ TEST_F(AssistantPage, ASuggestedQuestionShowsItsStepsBehindADisclosure) {
 
     // Collapsed until opened: then each step with its label.
     auto* toggle = disclosure("Investigated · 2 tool calls");
-    EXPECT_FALSE(std::any_of(label_texts(ui.screen()).begin(), label_texts(ui.screen()).end(),
+    const QStringList collapsed = label_texts(ui.screen());
+    EXPECT_FALSE(std::any_of(collapsed.begin(), collapsed.end(),
                              [](const QString& l) { return l.contains("assessment findings"); }));
     toggle->click();
     const QStringList labels = label_texts(ui.screen());
