@@ -47,6 +47,7 @@ void add_export_commands(std::vector<Command>& table);
 void add_summary_commands(std::vector<Command>& table);
 void add_update_commands(std::vector<Command>& table);
 void add_docs_commands(std::vector<Command>& table);
+void add_ask_commands(std::vector<Command>& table);
 
 // The --out FILE of an export as an absolute path: the host takes only those, and on the
 // command line a relative one means here. Throws "Missing --out FILE".

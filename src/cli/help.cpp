@@ -40,6 +40,8 @@ const std::map<std::string, std::string>& summaries() {
                    "assessment (CSV) or inventory workbook (XLSX) to a file."},
         {"summary generate", "Generate an AI environment summary of a project."},
         {"summary show", "Show a project's stored summary."},
+        {"ask", "Ask the AI analyst a question about a project; the tool calls behind the "
+                "answer are listed on standard error."},
         {"profiles list", "List the Azure connection profiles."},
         {"profiles create", "Create an Azure connection profile (service principal)."},
         {"profiles test", "Test a connection profile's credentials."},

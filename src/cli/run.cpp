@@ -142,6 +142,7 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
     add_summary_commands(table);
     add_update_commands(table);
     add_docs_commands(table);
+    add_ask_commands(table);
     host::exports::prepare_for_exports();
     try {
         const Args args = parse_args(argc, argv, kValueOptions);

@@ -15,7 +15,9 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace vantrel::testing {
 
@@ -141,6 +143,31 @@ public:
     }
     static nlohmann::json text_block(const std::string& text) {
         return {{"type", "text"}, {"text", text}};
+    }
+    static nlohmann::json tool_use_block(const std::string& id, const std::string& name,
+                                         const nlohmann::json& input) {
+        return {{"type", "tool_use"}, {"id", id}, {"name", name}, {"input", input}};
+    }
+    // One OpenAI turn asking for tools; `arguments` is the text the provider sends, which
+    // need not be valid JSON.
+    struct ToolCallSpec {
+        std::string id, name, arguments;
+    };
+    static std::string openai_tool_reply(const std::vector<ToolCallSpec>& calls,
+                                         const std::optional<std::string>& content = std::nullopt,
+                                         int prompt = 100, int completion = 20) {
+        nlohmann::json tool_calls = nlohmann::json::array();
+        for (const auto& c : calls)
+            tool_calls.push_back({{"id", c.id},
+                                  {"type", "function"},
+                                  {"function", {{"name", c.name}, {"arguments", c.arguments}}}});
+        nlohmann::json message{{"role", "assistant"}, {"tool_calls", tool_calls}};
+        message["content"] = content ? nlohmann::json(*content) : nlohmann::json(nullptr);
+        return nlohmann::json{
+            {"model", "gpt-reply-name"},
+            {"choices", {{{"index", 0}, {"message", message}, {"finish_reason", "tool_calls"}}}},
+            {"usage", {{"prompt_tokens", prompt}, {"completion_tokens", completion}}}}
+            .dump();
     }
 
 private:

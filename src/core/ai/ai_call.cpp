@@ -23,7 +23,7 @@ bool key_optional(const std::map<std::string, std::string>& settings) {
 }
 
 AiCallSettings ai_call_settings(const std::map<std::string, std::string>& settings,
-                                host::Host& host) {
+                                host::Host& host, const char* missing_key_error) {
     AiCallSettings call;
     call.provider = provider_of(settings);
     auto model = settings.find(settings::kAiModelKey);
@@ -35,7 +35,7 @@ AiCallSettings ai_call_settings(const std::map<std::string, std::string>& settin
         // A local model server works without the keychain, even where there is none.
         if (!optional) throw;
     }
-    if (call.api_key.empty() && !optional) throw Error(kNoApiKeyError);
+    if (call.api_key.empty() && !optional) throw Error(missing_key_error);
     return call;
 }
 

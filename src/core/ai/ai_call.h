@@ -22,9 +22,9 @@ struct AiCallSettings {
 // address (a model server on this machine).
 bool key_optional(const std::map<std::string, std::string>& settings);
 
-// Throws vantrel::Error(kNoApiKeyError) when no key is stored and one is needed.
+// Throws vantrel::Error(missing_key_error) when no key is stored and one is needed.
 AiCallSettings ai_call_settings(const std::map<std::string, std::string>& settings,
-                                host::Host& host);
+                                host::Host& host, const char* missing_key_error = kNoApiKeyError);
 
 // The model a stored record names: the one the host reports, else the "ai_model" setting,
 // else the provider's recommended model.

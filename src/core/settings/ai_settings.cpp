@@ -31,6 +31,10 @@ std::string default_model(const std::string& provider) {
     return models_for(provider).empty() ? std::string() : recommended_model(provider);
 }
 
+bool is_reasoning_model(const std::string& model) {
+    return model.starts_with("gpt-5") || model.starts_with("o3") || model.starts_with("o4");
+}
+
 std::string provider_setting(const std::map<std::string, std::string>& settings) {
     auto it = settings.find(kAiProviderKey);
     return it == settings.end() ? kDefaultProvider : it->second;

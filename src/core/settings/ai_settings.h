@@ -60,6 +60,9 @@ std::string recommended_model(const std::string& provider);
 // without a catalogue (its model is named freely).
 std::string default_model(const std::string& provider);
 
+// Models that take `max_completion_tokens` and no temperature.
+bool is_reasoning_model(const std::string& model);
+
 // The stored provider, or "openai" when absent.
 std::string provider_setting(const std::map<std::string, std::string>& settings);
 // The model the settings page shows: the stored model when it belongs to the provider,

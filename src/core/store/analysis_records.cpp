@@ -181,6 +181,23 @@ std::vector<Finding> Store::list_findings(const std::string& project_id) {
         project_id, read_finding<RowReader>);
 }
 
+std::optional<std::vector<Finding>> Store::current_findings(const std::string& project_id) {
+    RowReader st(db_, "SELECT (SELECT max(created_at) FROM findings WHERE project_id = $1), "
+                      "(SELECT max(updated_at) FROM resources WHERE project_id = $1), "
+                      "(SELECT max(created_at) FROM resource_inspections WHERE project_id = $1), "
+                      "(SELECT max(created_at) FROM resource_relationships WHERE project_id = $1)");
+    st.bind(1, project_id);
+    if (!st.next() || st.is_null(0)) return std::nullopt;
+    const std::string made = st.text(0);
+    // Relationships are stored in the findings' own transaction, so an equal second is
+    // theirs; resources and inspections come from an import or scan before any analysis.
+    if (!(made > st.text(1)) || !(made > st.text(2)) || made < st.text(3)) return std::nullopt;
+    return select_rows<Finding>(db_,
+                                std::string("SELECT ") + kFindingColumns +
+                                    " FROM findings WHERE project_id = $1 ORDER BY rowid",
+                                project_id, read_finding<RowReader>);
+}
+
 void Store::delete_project_findings(const std::string& project_id) {
     exec(db_, "DELETE FROM findings WHERE project_id = $1", {v(project_id)});
 }

@@ -143,8 +143,27 @@ std::vector<Resource> Store::list_resources(const std::string& project_id) {
     return out;
 }
 
+namespace {
+
+// Rows read with their rowid, put in the listing order: names compare bytewise as the
+// query's ORDER BY does, equal names by rowid.
+std::vector<Resource> in_name_order(std::vector<Resource> rows,
+                                    std::vector<std::pair<std::int64_t, std::uint32_t>> order) {
+    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        const int c = rows[a.second].name.compare(rows[b.second].name);
+        return c != 0 ? c < 0 : a.first < b.first;
+    });
+    std::vector<Resource> out;
+    out.reserve(rows.size());
+    for (const auto& o : order)
+        out.push_back(std::move(rows[o.second]));
+    return out;
+}
+
+} // namespace
+
 // Sorted here rather than by the query: the database's sorter would copy every row's
-// properties through its own buffers. Names compare bytewise as the query's ORDER BY does.
+// properties through its own buffers.
 std::vector<Resource> Store::list_resource_outlines(const std::string& project_id) {
     ScopedMemoryMap map(db_);
     RowReader st(db_, "SELECT id, project_id, name, type, resource_group, subscription, "
@@ -164,15 +183,29 @@ std::vector<Resource> Store::list_resource_outlines(const std::string& project_i
         r.properties = opt_text(st, 7);
         order.emplace_back(integer(st, 8), static_cast<std::uint32_t>(rows.size() - 1));
     }
-    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-        const int c = rows[a.second].name.compare(rows[b.second].name);
-        return c != 0 ? c < 0 : a.first < b.first;
-    });
-    std::vector<Resource> out;
-    out.reserve(rows.size());
-    for (const auto& o : order)
-        out.push_back(std::move(rows[o.second]));
-    return out;
+    return in_name_order(std::move(rows), std::move(order));
+}
+
+std::vector<Resource> Store::list_resource_listing(const std::string& project_id) {
+    ScopedMemoryMap map(db_);
+    RowReader st(db_, "SELECT id, name, type, resource_group, location, sku, updated_at, rowid "
+                      "FROM resources WHERE project_id = $1");
+    st.bind(1, project_id);
+    std::vector<Resource> rows;
+    std::vector<std::pair<std::int64_t, std::uint32_t>> order;
+    while (st.next()) {
+        Resource& r = rows.emplace_back();
+        r.id = text(st, 0);
+        r.project_id = project_id;
+        r.name = text(st, 1);
+        r.type = text(st, 2);
+        r.resource_group = opt_text(st, 3);
+        r.location = opt_text(st, 4);
+        r.sku = opt_text(st, 5);
+        r.updated_at = text(st, 6);
+        order.emplace_back(integer(st, 7), static_cast<std::uint32_t>(rows.size() - 1));
+    }
+    return in_name_order(std::move(rows), std::move(order));
 }
 
 Resource Store::add_resource(const NewResource& input) {

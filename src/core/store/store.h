@@ -50,6 +50,9 @@ public:
     // fields are left empty. Whole-inventory passes read these, since the raw source rows
     // alone can be most of an inventory's bytes.
     std::vector<Resource> list_resource_outlines(const std::string& project_id);
+    // The same rows in the same order with what a listing shows: id, name, type, resource
+    // group, location, sku and updated_at.
+    std::vector<Resource> list_resource_listing(const std::string& project_id);
     Resource add_resource(const NewResource& input);
     std::int64_t import_resources(const std::string& project_id, const std::string& data_source_id,
                                   const std::vector<NewResource>& resources);
@@ -63,6 +66,11 @@ public:
     std::vector<Evidence> list_evidence(const std::string& project_id);
     Finding add_finding(const NewFinding& input);
     std::vector<Finding> list_findings(const std::string& project_id);
+    // The stored findings in the order the engine produced them, when they are newer than
+    // every resource, inspection and relationship of the project; nullopt when there are
+    // none or the inventory may have changed since (an equal second counts as changed for
+    // resources and inspections, which are written before the findings they feed).
+    std::optional<std::vector<Finding>> current_findings(const std::string& project_id);
     void delete_project_findings(const std::string& project_id);
     Inspection add_inspection(const NewInspection& input);
     std::optional<Inspection> latest_inspection(const std::string& resource_id);

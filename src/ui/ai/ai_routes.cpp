@@ -1,3 +1,4 @@
+#include "ui/ai/assistant_screen.h"
 #include "ui/ai/documentation_screen.h"
 #include "ui/ai/summary_screen.h"
 #include "ui/ai/usage_screen.h"
@@ -19,6 +20,12 @@ void add_ai_routes(RouteTable& t) {
             return new DocumentationScreen(c, m.param("projectId"));
         },
         "Documentation");
+    t.add(
+        "/projects/{projectId}/assistant",
+        [](AppContext& c, const RouteMatch& m) {
+            return new AssistantScreen(c, m.param("projectId"));
+        },
+        "AI Analyst");
     t.add(
         "/usage", [](AppContext& c, const RouteMatch&) { return new UsageScreen(c); }, "AI Usage");
 }

@@ -1,19 +1,16 @@
-// Turns a failure's text and the context it happened in into the message a user sees.
+// Turns a failure's text and the context it happened in into the message a user sees:
+// the shared classifier of core, in the screens' string type.
 #pragma once
+
+#include "core/error_classifier.h"
 
 #include <QString>
 
+#include <exception>
+
 namespace vantrel::ui {
 
-enum class ErrorContext {
-    General,
-    AzureAuth,
-    AzureDiscovery,
-    AiGeneration,
-    FileUpload,
-    MigrationAssessment,
-    Export
-};
+using ErrorContext = vantrel::ErrorContext;
 
 QString classify_error(const QString& failure, ErrorContext context = ErrorContext::General);
 

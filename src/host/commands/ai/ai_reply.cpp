@@ -13,10 +13,6 @@ const char* kTokenBudgetError =
     "The model used its entire token budget on reasoning — try a smaller scope or different "
     "model";
 
-bool starts_with(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
-}
-
 // A JSON text member, or nothing when absent or of another type.
 const std::string* text_member(const Json& object, const char* name) {
     if (!object.is_object()) return nullptr;
@@ -88,10 +84,6 @@ std::string default_model(Provider p) {
     default:
         return "gpt-5.6-terra";
     }
-}
-
-bool is_reasoning_model(const std::string& model) {
-    return starts_with(model, "gpt-5") || starts_with(model, "o3") || starts_with(model, "o4");
 }
 
 Json generate_body(Provider p, const std::string& model, const std::string& system_prompt,

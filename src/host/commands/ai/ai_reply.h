@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/host/models.h"
+#include "core/settings/ai_settings.h"
 
 #include <chrono>
 #include <string>
@@ -27,8 +28,7 @@ inline constexpr int kMaxOutputTokens = 8192;
 inline constexpr int kMaxAttempts = 3;
 inline constexpr std::chrono::milliseconds kRetryStep{1200};
 
-// Models that take `max_completion_tokens` and no temperature.
-bool is_reasoning_model(const std::string& model);
+using settings::is_reasoning_model;
 
 Json generate_body(Provider p, const std::string& model, const std::string& system_prompt,
                    const std::string& user_prompt);
