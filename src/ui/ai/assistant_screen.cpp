@@ -70,12 +70,18 @@ PageSettings page_settings(const std::map<std::string, std::string>& stored) {
     return p;
 }
 
+const QString kAssistantJob = QStringLiteral("assistant");
+
 // What a run ended in, as plain values for the UI thread.
 struct AskOutcome {
+    QString question;
     ai::agent::LoopResult result;
     bool failed = false, stopped = false;
     std::string failure; // the underlying failure's text
 };
+
+// The steps taken so far travel as the job's progress detail.
+using StepsSoFar = std::vector<ai::agent::Step>;
 
 // Glides the shell's scroll area to the newest entry once the layout has grown.
 void scroll_to_end(QWidget* screen) {
@@ -155,12 +161,9 @@ AssistantScreen::AssistantScreen(AppContext& context, QString project_id, QWidge
     col->addStretch(1);
 
     load_settings();
+    if (const auto running = context_.jobs().find(project_id_, kAssistantJob))
+        follow(running->id, QString());
     refresh();
-}
-
-AssistantScreen::~AssistantScreen() {
-    // A question still running ends with the page; its usage is recorded by the worker.
-    if (stop_) stop_->request_stop();
 }
 
 void AssistantScreen::load_settings() {
@@ -202,51 +205,28 @@ void AssistantScreen::choose_model(int index) {
 void AssistantScreen::ask(const QString& text) {
     const QString question = text.trimmed();
     if (question.isEmpty() || busy_ || guard_) return;
-    guard_ = busy_ = true;
-    live_.clear();
-    refresh();
-    host::Host* host = &context_.host();
-    context_.run<ai::AnalystCall>(
-        this, [host](store::Store& s) { return ai::analyst_call(s.get_settings(), *host); },
-        [this, question](Outcome<ai::AnalystCall> outcome) {
-            if (!outcome.ok()) {
-                context_.toasts().error(
-                    outcome.error == ai::kAnalystNoKey
-                        ? outcome.error
-                        : classify_error(outcome.error, ErrorContext::AiGeneration));
-                finish();
-                return;
-            }
-            run_question(question, outcome.value->provider, outcome.value->model,
-                         outcome.value->api_key);
-        });
-}
-
-void AssistantScreen::run_question(const QString& question, const std::string& provider,
-                                   const std::string& model, const std::string& api_key) {
-    add_entry({true, question, {}});
-    composer_->clear();
-    stop_ = std::make_shared<std::stop_source>();
+    guard_ = true;
     host::Host* host = &context_.host();
     const std::string project = project_id_.toStdString();
-    const ai::AnalystCall call{provider, model, api_key};
-    QPointer<AssistantScreen> self(this);
-    ai::AnalystOptions options;
-    options.on_step = [self](const ai::agent::Step& step) {
-        Worker::post_to_ui([self, step] {
-            if (!self || !self->busy_) return;
-            self->live_.push_back(step);
-            self->render_progress();
-        });
-    };
-    const TaskControl control{stop_->get_token(), {}};
-    const std::string q = question.toStdString();
-    context_.run<AskOutcome>(
-        this,
-        [host, project, q, call, control, options](store::Store& s) {
+    // The question is the application's job: it goes on, and its usage is recorded, when
+    // the user leaves the page; a page opened meanwhile shows it and its answer.
+    const quint64 job = context_.jobs().start<AskOutcome>(
+        project_id_, kAssistantJob, "AI Analyst question",
+        [host, project, question](store::Store& s, const TaskControl& control) {
+            // The key is read on this thread: the keychain may wait for the user.
+            const ai::AnalystCall call = ai::analyst_call(s.get_settings(), *host);
+            auto steps = std::make_shared<StepsSoFar>();
+            control.report("Investigating...", 0, 0, *steps); // the question is under way
+            ai::AnalystOptions options;
+            options.on_step = [&control, steps](const ai::agent::Step& step) {
+                steps->push_back(step);
+                control.report("Investigating...", steps->size(), 0, *steps);
+            };
             AskOutcome out;
+            out.question = question;
             try {
-                out.result = ai::ask_analyst(s, *host, project, q, call, control, options);
+                out.result = ai::ask_analyst(s, *host, project, question.toStdString(), call,
+                                             control, options);
             } catch (const ai::agent::AgentRunError& e) {
                 out.failed = true;
                 out.stopped = e.stopped();
@@ -260,36 +240,89 @@ void AssistantScreen::run_question(const QString& question, const std::string& p
             }
             return out;
         },
-        [this](Outcome<AskOutcome> outcome) {
+        [&context = context_](const Outcome<AskOutcome>& outcome) {
             if (!outcome.ok()) {
-                const QString message = classify_error(outcome.error, ErrorContext::AiGeneration);
-                context_.toasts().error(message);
-                add_entry({false, "⚠️ **Agent run failed**: " + message, {}});
-            } else if (outcome.value->stopped) {
-                add_entry({false, "Stopped", outcome.value->result.steps});
-            } else if (outcome.value->failed) {
-                const QString message =
-                    classify_error(qs(outcome.value->failure), ErrorContext::AiGeneration);
-                context_.toasts().error(message);
-                add_entry({false, "⚠️ **Agent run failed**: " + message,
-                           outcome.value->result.steps});
-            } else {
-                const auto& r = outcome.value->result;
-                if (r.truncated) context_.toasts().warning(ai::kAnalystTruncated);
-                add_entry({false, qs(r.answer), r.steps});
+                context.toasts().error(
+                    outcome.error == ai::kAnalystNoKey
+                        ? outcome.error
+                        : classify_error(outcome.error, ErrorContext::AiGeneration));
+            } else if (outcome.value->failed && !outcome.value->stopped) {
+                context.toasts().error(
+                    classify_error(qs(outcome.value->failure), ErrorContext::AiGeneration));
+            } else if (outcome.value->result.truncated) {
+                context.toasts().warning(ai::kAnalystTruncated);
             }
+        });
+    if (!job) {
+        guard_ = false;
+        return;
+    }
+    composer_->clear();
+    follow(job, question);
+}
+
+void AssistantScreen::follow(quint64 job, const QString& question) {
+    job_ = job;
+    guard_ = busy_ = true;
+    live_.clear();
+    // Shown once the key was found and the question is under way.
+    pending_question_ = question;
+    refresh();
+    progress_connection_ =
+        connect(&context_.jobs(), &JobRunner::progressed, this, [this](quint64 id) {
+            const auto state = context_.jobs().state(id);
+            if (id != job_ || !state) return;
+            if (const auto* steps = std::any_cast<StepsSoFar>(&state->progress.detail)) {
+                show_pending_question();
+                live_ = *steps;
+                render_progress();
+            }
+        });
+    const bool asked_here = !question.isEmpty();
+    context_.jobs().watch<AskOutcome>(
+        job, this, [this, asked_here](const Outcome<AskOutcome>& outcome) {
+            disconnect(progress_connection_);
+            if (!outcome.ok()) {
+                pending_question_.clear();
+                if (outcome.error != ai::kAnalystNoKey)
+                    add_entry({false,
+                               "⚠️ **Agent run failed**: " +
+                                   classify_error(outcome.error, ErrorContext::AiGeneration),
+                               {}});
+                finish();
+                return;
+            }
+            const AskOutcome& o = *outcome.value;
+            // A page opened while the question ran shows the question with its answer.
+            if (!asked_here) pending_question_ = o.question;
+            show_pending_question();
+            if (o.stopped)
+                add_entry({false, "Stopped", o.result.steps});
+            else if (o.failed)
+                add_entry({false,
+                           "⚠️ **Agent run failed**: " +
+                               classify_error(qs(o.failure), ErrorContext::AiGeneration),
+                           o.result.steps});
+            else
+                add_entry({false, qs(o.result.answer), o.result.steps});
             finish();
         });
 }
 
 void AssistantScreen::stop() {
-    if (busy_ && stop_) stop_->request_stop();
+    if (busy_ && job_) context_.jobs().stop(job_);
+}
+
+void AssistantScreen::show_pending_question() {
+    if (pending_question_.isEmpty()) return;
+    add_entry({true, pending_question_, {}});
+    pending_question_.clear();
 }
 
 void AssistantScreen::finish() {
     guard_ = busy_ = false;
+    job_ = 0;
     live_.clear();
-    stop_.reset();
     refresh();
 }
 

@@ -26,7 +26,6 @@ class AssistantScreen : public QWidget {
     Q_OBJECT
 public:
     AssistantScreen(AppContext& context, QString project_id, QWidget* parent = nullptr);
-    ~AssistantScreen() override;
 
     // Asks `text` (trimmed); does nothing when it is blank or a question runs.
     void ask(const QString& text);
@@ -44,9 +43,10 @@ private:
     };
     void load_settings();
     void choose_model(int index);
-    void run_question(const QString& question, const std::string& provider,
-                      const std::string& model, const std::string& api_key);
+    // Shows the running question `job`; `question` is empty when another view asked it.
+    void follow(quint64 job, const QString& question);
     void finish();
+    void show_pending_question();
     void add_entry(Entry entry);
     void render_progress();
     void refresh();
@@ -56,7 +56,9 @@ private:
     std::string provider_, model_;
     bool guard_ = false, busy_ = false;
     std::vector<ai::agent::Step> live_;
-    std::shared_ptr<std::stop_source> stop_;
+    quint64 job_ = 0; // the running question
+    QString pending_question_;
+    QMetaObject::Connection progress_connection_;
     int entries_ = 0;
 
     QWidget* empty_;

@@ -8,8 +8,10 @@
 #include "ui/ai/assistant_screen.h"
 #include "ui/ai/markdown_view.h"
 #include "ui/shell/app_context.h"
+#include "ui/shell/main_window.h"
 #include "ui/ui_harness.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -96,11 +98,34 @@ TEST_F(AssistantPage, ASuggestedQuestionShowsItsStepsBehindADisclosure) {
     }));
 }
 
+// The question is the application's job: leave the page while it runs and come back, and
+// the page shows it running, then the question with its answer.
+TEST_F(AssistantPage, AQuestionGoesOnWhileTheUserIsElsewhere) {
+    peer.set_delay(std::chrono::milliseconds(400));
+    peer.push({200, FakeAiPeer::openai_reply("**pip-web** is public.", "stop", 500, 50)});
+    page->ask(kExposed);
+    ASSERT_TRUE(page->busy());
+    const QString address = QString::fromStdString("/projects/" + project + "/assistant");
+    ui.window().navigate(QString::fromStdString("/projects/" + project + "/resources"));
+    QApplication::processEvents();
+    ui.window().navigate(address);
+    page = qobject_cast<ui::AssistantScreen*>(ui.screen());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->busy());
+    ASSERT_TRUE(wait_until([&] { return !page->busy(); }));
+    ui.settle();
+    EXPECT_EQ(label_texts(ui.screen()).count("You"), 1);
+    EXPECT_TRUE(label_texts(ui.screen()).contains(kExposed));
+    EXPECT_TRUE(shows_markdown("pip-web is public."));
+    EXPECT_EQ(usage_rows(), 1);
+}
+
 TEST_F(AssistantPage, AFailedRunKeepsItsStepsAndRecordsItsTokens) {
     push_two_steps();
     peer.push({400, R"({"error":{"message":"context too long","code":"bad_request"}})"});
     page->ask("  Assess the security posture  ");
     ASSERT_TRUE(wait_until([&] { return !page->busy(); }));
+    ui.settle(); // the new entry's widgets are shown on the next turn of the event loop
     EXPECT_NE(disclosure("Investigated · 2 tool calls"), nullptr);
     EXPECT_TRUE(shows_markdown("Agent run failed"));
     EXPECT_TRUE(last_toast().contains("context too long"));
