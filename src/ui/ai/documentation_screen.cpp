@@ -36,9 +36,12 @@ namespace {
 enum Page { kLoading, kError, kChooser, kBusy, kEmpty, kContent };
 enum Body { kReader, kEditor };
 
+const QString kDocumentationJob = QStringLiteral("documentation");
+
 struct RunResult {
     ai::DocumentationRun run;
     std::optional<store::DocumentationWithSections> documentation;
+    std::optional<std::string> template_id;
 };
 
 QWidget* template_card(const ai::ReportTemplate& t, std::function<void()> on_click,
@@ -192,13 +195,19 @@ DocumentationScreen::DocumentationScreen(AppContext& context, QString project_id
         return DocumentationPageData{s.get_project(project), s.get_documentation(project)};
     });
     connect(loader_, &LoaderBase::changed, this, &DocumentationScreen::on_loaded);
+    connect(&context_.jobs(), &JobRunner::progressed, this, [this](quint64 id) {
+        const auto state = context_.jobs().state(id);
+        if (id != job_ || !state) return;
+        progress_current_ = state->progress.done;
+        progress_total_ = state->progress.total;
+        progress_title_ = qs(state->progress.phase);
+        refresh();
+    });
+    // A run started by an earlier view of this page goes on: show it.
+    if (const auto running = context_.jobs().find(project_id_, kDocumentationJob))
+        follow(running->id);
     loader_->reload();
     refresh();
-}
-
-DocumentationScreen::~DocumentationScreen() {
-    // Leaving the page stops a run; the sections already received stay stored.
-    if (stop_) stop_->request_stop();
 }
 
 void DocumentationScreen::on_loaded() {
@@ -231,7 +240,8 @@ QString DocumentationScreen::progress_text() const {
 void DocumentationScreen::refresh() {
     const bool has_doc = documentation_.has_value();
     stop_button_->setVisible(busy_);
-    stop_button_->setEnabled(busy_ && stop_ && !stop_->stop_requested());
+    const auto running = job_ ? context_.jobs().state(job_) : std::nullopt;
+    stop_button_->setEnabled(busy_ && running && !running->stopping);
     action_->setVisible(has_doc || !busy_);
     action_->setText(has_doc ? "Regenerate All" : "Generate Documentation");
     style::set_variant(action_, has_doc ? "outline" : "primary");
@@ -367,73 +377,70 @@ void DocumentationScreen::generate(const std::optional<std::string>& template_id
         context_.toasts().error("Project details are still loading. Try again in a moment.");
         return;
     }
-    busy_ = true;
     chooser_open_ = false;
     editing_ = false;
-    progress_current_ = progress_total_ = 0;
-    progress_title_.clear();
-    stop_ = std::make_shared<std::stop_source>();
-    refresh();
-
     host::Host* host = &context_.host();
-    QPointer<DocumentationScreen> self(this);
-    TaskControl control{stop_->get_token(), [self](const TaskProgress& p) {
-                            Worker::post_to_ui([self, p] {
-                                if (!self || !self->busy_) return;
-                                self->progress_current_ = p.done;
-                                self->progress_total_ = p.total;
-                                self->progress_title_ = qs(p.phase);
-                                self->refresh();
-                            });
-                        }};
     const ai::DocumentationRequest request{project_id_.toStdString(), template_id, 0};
-    context_.run<RunResult>(
-        this,
-        [host, request, control](store::Store& s) {
+    // The application's job: the run goes on, and its toasts land, when the user leaves.
+    const quint64 job = context_.jobs().start<RunResult>(
+        project_id_, kDocumentationJob, "Documentation",
+        [host, request, template_id](store::Store& s, const TaskControl& control) {
             RunResult r;
             r.run = ai::generate_documentation(s, *host, request, control);
             r.documentation = s.get_documentation(request.project_id);
+            r.template_id = template_id;
             return r;
         },
-        [this, template_id](Outcome<RunResult> outcome) {
-            busy_ = false;
-            stop_.reset();
-            progress_current_ = progress_total_ = 0;
+        [&context = context_, project_id = project_id_](const Outcome<RunResult>& outcome) {
             if (!outcome.ok()) {
                 const QString text = outcome.error;
-                context_.toasts().error(text == ai::kNoApiKeyError ? text : classify_error(text));
-                refresh();
+                context.toasts().error(text == ai::kNoApiKeyError ? text : classify_error(text));
                 return;
             }
             const ai::DocumentationRun& run = outcome.value->run;
-            if (run.saved > 0) {
-                remembered_template_ = template_id;
-                documentation_ = outcome.value->documentation;
-                selected_ = documentation_ && !documentation_->sections.empty()
-                                ? qs(documentation_->sections.front().section_key)
-                                : QString();
-                fill_section_list();
-                show_section();
-                context_.announce_project_changed(project_id_);
-            }
+            if (run.saved > 0) context.announce_project_changed(project_id);
             if (run.failure) {
                 const QString message =
                     classify_error(qs(run.failure->message), ErrorContext::AiGeneration);
-                context_.toasts().error(qs(ai::run_failure_message(run, message.toStdString())));
+                context.toasts().error(qs(ai::run_failure_message(run, message.toStdString())));
             } else if (run.stopped) {
-                context_.toasts().info(ai::kDocumentationStopped);
+                context.toasts().info(ai::kDocumentationStopped);
             } else {
-                context_.toasts().success("Documentation generated");
+                context.toasts().success("Documentation generated");
             }
             if (!run.cut_off.empty())
-                context_.toasts().warning(qs(ai::cut_off_message(run.cut_off)));
-            refresh();
+                context.toasts().warning(qs(ai::cut_off_message(run.cut_off)));
         });
+    if (job) follow(job);
+    refresh();
+}
+
+void DocumentationScreen::follow(quint64 job) {
+    job_ = job;
+    busy_ = true;
+    progress_current_ = progress_total_ = 0;
+    progress_title_.clear();
+    context_.jobs().watch<RunResult>(job, this, [this](const Outcome<RunResult>& outcome) {
+        busy_ = false;
+        job_ = 0;
+        progress_current_ = progress_total_ = 0;
+        if (outcome.ok() && outcome.value->run.saved > 0) {
+            remembered_template_ = outcome.value->template_id;
+            documentation_ = outcome.value->documentation;
+            selected_ = documentation_ && !documentation_->sections.empty()
+                            ? qs(documentation_->sections.front().section_key)
+                            : QString();
+            fill_section_list();
+            show_section();
+        }
+        refresh();
+    });
+    refresh();
 }
 
 void DocumentationScreen::stop() {
-    if (!busy_ || !stop_) return;
-    stop_->request_stop();
+    if (!busy_ || !job_) return;
+    context_.jobs().stop(job_);
     refresh();
 }
 

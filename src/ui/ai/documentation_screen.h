@@ -38,7 +38,6 @@ class DocumentationScreen : public QWidget {
     Q_OBJECT
 public:
     DocumentationScreen(AppContext& context, QString project_id, QWidget* parent = nullptr);
-    ~DocumentationScreen() override;
 
     // Starts a whole-documentation run; no template: the default section list.
     void generate(const std::optional<std::string>& template_id);
@@ -66,6 +65,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void follow(quint64 job);
     void on_loaded();
     void refresh();
     void show_section();
@@ -90,7 +90,7 @@ private:
     std::optional<std::string> remembered_template_;
     std::size_t progress_current_ = 0, progress_total_ = 0;
     QString progress_title_;
-    std::shared_ptr<std::stop_source> stop_;
+    quint64 job_ = 0; // the running generation this page follows
     QMessageBox* discard_ = nullptr;
 
     PageHeader* header_;
