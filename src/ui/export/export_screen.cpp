@@ -386,29 +386,38 @@ void ExportScreen::export_to(report::DocumentFormat format, const QString& path)
     QPushButton* button = format == report::DocumentFormat::Markdown    ? markdown_button_
                           : format == report::DocumentFormat::SimplePdf ? simple_button_
                                                                         : pdf_button_;
-    set_busy(button, "Exporting...");
     const std::string project = project_id_.toStdString();
-    context_.run<report::ExportOutcome>(
-        this,
+    // The application's job: a long report is still written, and its toasts land, when
+    // the user has moved on; the sidebar's list offers its Stop.
+    const quint64 job = context_.jobs().start<report::ExportOutcome>(
+        project_id_, "export", "Documentation export",
         [project, format, path = path.toStdString(), options = options(),
-         &host = context_.host()](store::Store& s) {
-            return report::export_documentation(s, host, project, format, path, options, {});
+         &host = context_.host()](store::Store& s, const TaskControl& control) {
+            return report::export_documentation(s, host, project, format, path, options, control);
         },
-        [this, format](Outcome<report::ExportOutcome> outcome) {
-            set_busy(nullptr, {});
+        [&context = context_, format,
+         project_id = project_id_](const Outcome<report::ExportOutcome>& outcome) {
+            if (outcome.stopped) {
+                context.toasts().info("Export stopped");
+                return;
+            }
             if (!outcome.ok()) {
                 qWarning("Export failed: %s", qPrintable(outcome.error));
-                context_.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+                context.toasts().error(classify_error(outcome.error, ErrorContext::Export));
                 return;
             }
             for (const auto& w : outcome.value->warnings)
-                context_.toasts().warning(qs(w));
-            context_.toasts().success(
+                context.toasts().warning(qs(w));
+            context.toasts().success(
                 format == report::DocumentFormat::ReportPdf   ? "Professional PDF exported"
                 : format == report::DocumentFormat::SimplePdf ? "Simple PDF exported"
                                                               : "Markdown exported");
-            context_.announce_project_changed(project_id_);
+            context.announce_project_changed(project_id);
         });
+    if (!job) return; // an export of this project is still being written
+    set_busy(button, "Exporting...");
+    context_.jobs().watch<report::ExportOutcome>(
+        job, this, [this](const Outcome<report::ExportOutcome>&) { set_busy(nullptr, {}); });
 }
 
 void ExportScreen::preview() {

@@ -367,26 +367,29 @@ void MigrationScreen::run_assessment() {
 
 void MigrationScreen::export_csv(const QString& path) {
     if (!shown_ || exporting_) return;
-    exporting_ = true;
-    csv_button_->setEnabled(false);
     const std::string project = project_id_.toStdString();
-    context_.run<int>(
-        this,
+    const quint64 job = context_.jobs().start<int>(
+        project_id_, "export-migration-csv", "Migration CSV",
         [project, result = shown_, path = path.toStdString(),
-         &host = context_.host()](store::Store& s) {
+         &host = context_.host()](store::Store& s, const TaskControl&) {
             report::export_assessment_csv(s, host, project, *result, path);
             return 0;
         },
-        [this](Outcome<int> outcome) {
-            exporting_ = false;
-            csv_button_->setEnabled(true);
+        [&context = context_](const Outcome<int>& outcome) {
             if (!outcome.ok()) {
                 qWarning("Migration CSV export failed: %s", qPrintable(outcome.error));
-                context_.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+                context.toasts().error(classify_error(outcome.error, ErrorContext::Export));
                 return;
             }
-            context_.toasts().success("Migration assessment exported as CSV");
+            context.toasts().success("Migration assessment exported as CSV");
         });
+    if (!job) return;
+    exporting_ = true;
+    csv_button_->setEnabled(false);
+    context_.jobs().watch<int>(job, this, [this](const Outcome<int>&) {
+        exporting_ = false;
+        csv_button_->setEnabled(true);
+    });
 }
 
 void MigrationScreen::show_result(std::shared_ptr<const migration::AssessmentResult> result) {

@@ -284,25 +284,34 @@ void ResourcesScreen::follow_mapping(quint64 job) {
 
 void ResourcesScreen::export_excel(const QString& path) {
     if (exporting_) return;
-    exporting_ = true;
-    update_map_button();
     const std::string project = project_id_.toStdString();
-    context_.run<int>(
-        this,
-        [project, path = path.toStdString(), &host = context_.host()](store::Store& s) {
-            report::export_inventory_xlsx(s, host, project, path, {});
+    // The application's job: the workbook is still written when the user has moved on.
+    const quint64 job = context_.jobs().start<int>(
+        project_id_, "export-xlsx", "Inventory workbook",
+        [project, path = path.toStdString(), &host = context_.host()](store::Store& s,
+                                                                      const TaskControl& control) {
+            report::export_inventory_xlsx(s, host, project, path, control);
             return 0;
         },
-        [this](Outcome<int> outcome) {
-            exporting_ = false;
-            update_map_button();
-            if (!outcome.ok()) {
-                context_.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+        [&context = context_, project_id = project_id_](const Outcome<int>& outcome) {
+            if (outcome.stopped) {
+                context.toasts().info("Export stopped");
                 return;
             }
-            context_.toasts().success("Inventory exported to Excel");
-            context_.announce_project_changed(project_id_);
+            if (!outcome.ok()) {
+                context.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+                return;
+            }
+            context.toasts().success("Inventory exported to Excel");
+            context.announce_project_changed(project_id);
         });
+    if (!job) return;
+    exporting_ = true;
+    update_map_button();
+    context_.jobs().watch<int>(job, this, [this](const Outcome<int>&) {
+        exporting_ = false;
+        update_map_button();
+    });
 }
 
 void ResourcesScreen::show_data() {
