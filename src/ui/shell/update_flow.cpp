@@ -108,6 +108,10 @@ void UpdateFlow::install(const host::UpdateInfo& update) {
     ToastOptions loading;
     loading.id = kInstallId;
     loading.duration_ms = ToastOptions::kUnlimited;
+    // A job: the sidebar's list shows it too, and a quit asks it to stop.
+    auto job = std::make_shared<quint64>(0);
+    loading.cancel_label = tr("Stop");
+    loading.on_cancel = [&jobs = context_.jobs(), job] { jobs.stop(*job); };
     context_.toasts().loading(tr("Downloading version %1...").arg(version), loading);
 
     // Events arrive on the worker thread in order and are replayed on the UI thread.
@@ -126,16 +130,21 @@ void UpdateFlow::install(const host::UpdateInfo& update) {
         });
     };
     host::Host& h = context_.host();
-    context_.run<bool>(
-        this,
-        [&h, update, on_event](store::Store&) {
-            h.download_and_install_update(update, on_event, {});
+    *job = context_.jobs().start<bool>(
+        QString(), "update", tr("Update download"),
+        [&h, update, on_event](store::Store&, const TaskControl& control) {
+            h.download_and_install_update(update, on_event, control.stop);
             return true;
         },
-        [this, version, &h](Outcome<bool> outcome) {
+        [this, version, &h](const Outcome<bool>& outcome) {
             ToastOptions o;
             o.id = kInstallId;
             o.duration_ms = ToastOptions::kUnlimited;
+            if (outcome.stopped) {
+                o.duration_ms = ToastOptions{}.duration_ms;
+                context_.toasts().info(tr("Update download stopped"), o);
+                return;
+            }
             if (!outcome.ok()) {
                 o.description = tr("The running version is untouched. Try again, or download "
                                    "the latest installer from the Vantrel download site.");
