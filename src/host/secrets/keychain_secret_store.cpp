@@ -9,8 +9,8 @@
 #include <qt6keychain/keychain.h>
 
 #include <exception>
+#include <future>
 #include <optional>
-#include <type_traits>
 
 namespace vantrel::host::secrets {
 
@@ -34,43 +34,6 @@ void run(QKeychain::Job& job, const std::string& service, const std::string& key
     loop.exec();
 }
 
-// QtKeychain's jobs belong to the application's thread; a call from a worker thread runs
-// there and the worker waits for it. The UI thread never waits for a worker, so this
-// cannot deadlock.
-template <class F> auto on_app_thread(F f) -> decltype(f()) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) throw Error("Failed to access secure storage: no application event loop");
-    if (QThread::currentThread() == app->thread()) return f();
-    std::exception_ptr failure;
-    if constexpr (std::is_void_v<decltype(f())>) {
-        QMetaObject::invokeMethod(
-            app,
-            [&] {
-                try {
-                    f();
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            },
-            Qt::BlockingQueuedConnection);
-        if (failure) std::rethrow_exception(failure);
-    } else {
-        std::optional<decltype(f())> result;
-        QMetaObject::invokeMethod(
-            app,
-            [&] {
-                try {
-                    result.emplace(f());
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            },
-            Qt::BlockingQueuedConnection);
-        if (failure) std::rethrow_exception(failure);
-        return std::move(*result);
-    }
-}
-
 std::string error_text(const QKeychain::Job& job) {
     const QString text = job.errorString();
     return text.isEmpty() ? std::string("keychain error ") + std::to_string(job.error())
@@ -79,21 +42,66 @@ std::string error_text(const QKeychain::Job& job) {
 
 } // namespace
 
-KeychainSecretStore::KeychainSecretStore(std::string service) : service_(std::move(service)) {}
+// The thread's own event loop runs the keychain's asynchronous jobs; the object that
+// receives the calls is made and destroyed on that thread.
+struct KeychainSecretStore::Thread : QThread {
+    std::promise<QObject*> made;
+    std::shared_future<QObject*> agent = made.get_future().share();
+    void run() override {
+        QObject receiver;
+        made.set_value(&receiver);
+        exec();
+    }
+};
+
+KeychainSecretStore::KeychainSecretStore(std::string service) : service_(std::move(service)) {
+    if (!QCoreApplication::instance()) return; // every call then fails with the access text
+    // The keychain's backend keeps state of the thread it first ran on and cannot move to
+    // another one: one thread for the whole process, which lives as long as the process.
+    static Thread* const shared = [] {
+        auto* t = new Thread;
+        t->start();
+        return t;
+    }();
+    thread_ = shared;
+}
+
+KeychainSecretStore::~KeychainSecretStore() = default;
+
+void KeychainSecretStore::on_keychain_thread(const std::function<void()>& call) {
+    if (!QCoreApplication::instance() || !thread_)
+        throw Error("Failed to access secure storage: no application event loop");
+    if (QThread::currentThread() == thread_) return call();
+    QObject* agent = thread_->agent.get(); // made as the thread starts
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        agent,
+        [&] {
+            try {
+                call();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure) std::rethrow_exception(failure);
+}
 
 std::optional<std::string> KeychainSecretStore::get(const std::string& key) {
-    return on_app_thread([&]() -> std::optional<std::string> {
+    std::optional<std::string> out;
+    on_keychain_thread([&] {
         QKeychain::ReadPasswordJob job(QString::fromStdString(service_));
         run(job, service_, key);
-        if (job.error() == QKeychain::EntryNotFound) return std::nullopt;
+        if (job.error() == QKeychain::EntryNotFound) return;
         if (job.error() != QKeychain::NoError)
             throw Error("Failed to read secret securely: " + error_text(job));
-        return job.textData().toStdString();
+        out = job.textData().toStdString();
     });
+    return out;
 }
 
 void KeychainSecretStore::set(const std::string& key, const std::string& value) {
-    on_app_thread([&] {
+    on_keychain_thread([&] {
         QKeychain::WritePasswordJob job(QString::fromStdString(service_));
         job.setTextData(QString::fromStdString(value));
         run(job, service_, key);
@@ -103,7 +111,7 @@ void KeychainSecretStore::set(const std::string& key, const std::string& value) 
 }
 
 void KeychainSecretStore::remove(const std::string& key) {
-    on_app_thread([&] {
+    on_keychain_thread([&] {
         QKeychain::DeletePasswordJob job(QString::fromStdString(service_));
         run(job, service_, key);
         if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <chrono>
+#include <future>
 #include <iostream>
 
 using namespace vantrel::host::secrets;
@@ -55,8 +57,7 @@ TEST(KeychainSecretStore, StoresReadsAcrossProcessesAndDeletes) {
 }
 
 // Discovery reads profile secrets from worker threads; the keychain must answer there too.
-// QtKeychain runs its jobs through the UI thread's event loop, so that loop keeps running
-// here as it does in the program.
+// The program's UI thread keeps its event loop running, as this test does.
 TEST(KeychainSecretStore, AnswersOnAWorkerThread) {
     KeychainSecretStore store(vantrel::build::kAppIdentifier);
     const std::string key = random_text("worker-");
@@ -82,6 +83,19 @@ TEST(KeychainSecretStore, AnswersOnAWorkerThread) {
     EXPECT_EQ(failure, "");
     EXPECT_EQ(read, "from-the-ui-thread");
     EXPECT_EQ(store.get(key), std::nullopt);
+}
+
+// Quitting waits for workers on the UI thread; a worker reading the keychain meanwhile must
+// not need that thread's event loop, or the two would wait for each other for ever.
+TEST(KeychainSecretStore, AWorkerIsAnsweredWhileTheUiThreadWaitsForIt) {
+    KeychainSecretStore store(vantrel::build::kAppIdentifier);
+    const std::string key = random_text("blocked-ui-");
+    store.set(key, "read-while-the-ui-waits");
+    auto read = std::async(std::launch::async, [&] { return store.get(key); });
+    // No event is processed on this thread while it waits.
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(read.get(), "read-while-the-ui-waits");
+    store.remove(key);
 }
 
 TEST(KeychainSecretStore, AnEmptyKeyIsRefusedWithTheAccessText) {
