@@ -8,6 +8,7 @@
 #include "core/ingest/resource_overview.h"
 #include "core/store/records_json.h"
 #include "core/store/store.h"
+#include "core/text/numbers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,9 +27,7 @@ const std::string& project_word(Context& c, size_t index) {
 }
 
 std::string confidence_text(double confidence) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", confidence);
-    return buf;
+    return text::general(confidence, 6); // as %g, whatever the locale
 }
 
 // The text inside evidence_details' JSON object, or the raw text when it is not one.

@@ -1,6 +1,7 @@
 #include "core/discovery/json_scan.h"
 
 #include "core/ingest/text.h"
+#include "core/text/numbers.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -184,8 +185,8 @@ private:
             if (!digits()) return false;
         }
         if (plain_integer && i_ - start <= 19) return true;
-        const std::string token(s_.substr(start, i_ - start));
-        return std::isfinite(std::strtod(token.c_str(), nullptr));
+        // A valid token beyond the double range (1e999) is refused, as it was by strtod.
+        return text::parse_number(s_.substr(start, i_ - start)).has_value();
     }
 
     // An object or array whose members are only checked; iterative, any depth.

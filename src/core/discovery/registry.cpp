@@ -1,6 +1,7 @@
 #include "core/discovery/registry.h"
 
 #include "core/ingest/text.h"
+#include "core/text/numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,9 +114,7 @@ std::optional<std::string> evidence_value(const Json& value) {
         // Whole numbers read as integers ("2", not "2.0"); others in the shortest form
         // that reads back as the same double.
         if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.0f", d);
-            return std::string(buf);
+            return text::fixed(d, 0);
         }
         return value.dump();
     }

@@ -13,6 +13,7 @@
 #include "core/store/bulk_replacement.h"
 #include "core/store/savepoint.h"
 #include "core/store/store.h"
+#include "core/text/numbers.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -420,8 +421,7 @@ host::Json to_json(const DiscoveryProgress& p) {
 
 std::string scan_summary(const ScanResult& r) {
     if (r.scanMode != "deep") return "Discovered " + std::to_string(r.totalImported) + " resources";
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(r.durationMs) / 1000.0);
+    const std::string seconds = text::fixed(static_cast<double>(r.durationMs) / 1000.0, 1);
     return "Discovered " + std::to_string(r.totalImported) + " resources, inspected " +
            std::to_string(r.totalInspected) + " in " + seconds + "s";
 }

@@ -2,6 +2,7 @@
 
 #include "core/ingest/sheet.h"
 #include "core/ingest/text.h"
+#include "core/text/numbers.h"
 
 #include <expat.h>
 #include <pugixml.hpp>
@@ -420,11 +421,9 @@ private:
             text = value_;
         } else {
             const std::string number(trim(value_));
-            char* stop = nullptr;
-            const double d = std::strtod(number.c_str(), &stop);
-            if (!number.empty() && stop == number.c_str() + number.size() && std::isfinite(d)) {
+            if (const auto d = text::parse_number(number)) {
                 kind = CellKind::Number;
-                own = number_text(d);
+                own = number_text(*d);
                 text = own;
             } else {
                 text = value_;

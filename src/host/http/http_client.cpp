@@ -1,6 +1,7 @@
 #include "host/http/http_client.h"
 
 #include "core/settings/endpoints.h"
+#include "core/text/numbers.h"
 
 #include <curl/curl.h>
 #include <netinet/in.h>
@@ -209,9 +210,7 @@ curl_socket_t open_socket(void* user, curlsocktype, curl_sockaddr* address) {
 std::string megabytes(std::uint64_t bytes) {
     constexpr std::uint64_t kMiB = 1024 * 1024;
     if (bytes % kMiB == 0) return std::to_string(bytes / kMiB);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2g", static_cast<double>(bytes) / kMiB);
-    return text;
+    return text::general(static_cast<double>(bytes) / kMiB, 2);
 }
 
 struct Easy {
