@@ -39,7 +39,7 @@ private:
 
 std::vector<std::string> readings() {
     std::vector<std::string> out;
-    for (const char* t : {"0.5", "-1.25e3", "+2", "1,5", "", "0x10", "1e999", " 1"}) {
+    for (const char* t : {"0.5", "-1.25e3", "+2", "1,5", "", "0x10", "1e999", " 1", "1e-999"}) {
         const auto d = parse_number(t);
         out.push_back(d ? general(*d) : "-");
     }
@@ -57,19 +57,12 @@ std::vector<std::string> readings() {
 }
 
 TEST(Numbers, ReadAndWrittenAlikeUnderAGermanLocaleAndUnderC) {
-    const std::vector<std::string> expected = {"0.5",
-                                               "-1250",
-                                               "2",
-                                               "-",
-                                               "-",
-                                               "-",
-                                               "-",
-                                               "-",
-                                               "1.5",
-                                               "2",
-                                               "0.7",
-                                               "1.5",
-                                               "Discovered 3 resources, inspected 2 in 1.5s"};
+    // A comma, nothing, hex, an overflow and a leading space are not numbers; an underflow
+    // reads as zero, as the C readers have it.
+    const std::vector<std::string> expected = {
+        "0.5", "-1250", "2",   "-",   "-",
+        "-",   "-",     "-",   "0", //
+        "1.5", "2",     "0.7", "1.5", "Discovered 3 resources, inspected 2 in 1.5s"};
     EXPECT_EQ(readings(), expected);
     GermanLocale german;
     ASSERT_TRUE(german.use()) << "localedef could not build de_DE.UTF-8 (package locales)";
