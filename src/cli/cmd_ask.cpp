@@ -33,13 +33,7 @@ Json as_json(const ai::agent::LoopResult& r) {
 
 // The message a user reads for a failed run: the classifier's, for the underlying failure.
 std::string failure_message(const ai::agent::AgentRunError& e) {
-    std::string text = e.what();
-    try {
-        if (e.cause()) std::rethrow_exception(e.cause());
-    } catch (const std::exception& cause) {
-        text = cause.what();
-    }
-    return classify_error(text, ErrorContext::AiGeneration);
+    return classify_error(ai::agent::cause_text(e), ErrorContext::AiGeneration);
 }
 
 int ask(Context& c) {

@@ -1,6 +1,8 @@
-// topology build and topology export: the project's diagram from the command line, built by
-// the same use case as the topology screen and rendered headlessly.
+// topology build, design and export: the project's diagram from the command line, built or
+// designed by the same use cases as the topology screen and rendered headlessly.
 #include "cli/command.h"
+#include "core/ai/agent/step_labels.h"
+#include "core/ai/architect.h"
 #include "core/error.h"
 #include "core/host/save_export.h"
 #include "core/store/store.h"
@@ -9,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <iostream>
 #include <ostream>
 #include <string_view>
 
@@ -38,6 +41,31 @@ int build(Context& c) {
         c.out << "Warning: " << w << '\n';
     for (const auto& n : t.assumptions)
         c.out << "Note: " << n.message << '\n';
+    return 0;
+}
+
+// The AI architect's draft, saved as the active draft only once it is complete: any failure
+// leaves the previous draft as it was.
+int design(Context& c) {
+    const std::string& project_id = c.args.word(2, "project id");
+    c.store.get_project(project_id); // "Project not found"
+    const ai::AgentCall call =
+        ai::agent_call(c.store.get_settings(), c.host(), ai::kArchitectNoKey);
+    ai::ArchitectOptions options;
+    options.on_step = [](const ai::agent::Step& s) {
+        std::cerr << s.name << ": " << ai::agent::step_label(s.name, s.args) << std::endl;
+    };
+    const auto draft = ai::design_draft(c.store, c.host(), project_id, call,
+                                        topology::Direction::TopBottom, {}, options);
+    topology::save_draft(c.store, project_id, draft.topology, draft.generation);
+    if (c.json) {
+        const auto saved = topology::load_draft(c.store, project_id);
+        if (!saved) throw Error("The designed draft was not stored");
+        c.out << render::render_json(saved->document).toStdString() << '\n';
+        return 0;
+    }
+    for (const auto& w : draft.topology.warnings)
+        c.out << w << '\n';
     return 0;
 }
 
@@ -73,6 +101,7 @@ int export_diagram(Context& c) {
 
 void add_topology_commands(std::vector<Command>& table) {
     table.push_back({"topology", "build", "topology build PROJECT [--rebuild] [--json]", build});
+    table.push_back({"topology", "design", "topology design PROJECT [--json]", design});
     table.push_back({"topology", "export",
                      "topology export PROJECT --format png|pdf|svg|json|drawio --out FILE [--dark]",
                      export_diagram});

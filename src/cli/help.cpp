@@ -35,6 +35,8 @@ const std::map<std::string, std::string>& summaries() {
         {"assess", "Assess which resources can move to another subscription or resource group."},
         {"move-rules", "Search the move-support catalogue."},
         {"topology build", "Build a project's topology diagram."},
+        {"topology design", "Design a tiered draft of a project's diagram with the AI architect "
+                            "and save it as the active draft; prints its warnings."},
         {"topology export", "Export a project's topology diagram to a file."},
         {"export", "Export a project's documentation (PDF, simple PDF or Markdown), migration "
                    "assessment (CSV) or inventory workbook (XLSX) to a file."},

@@ -39,6 +39,13 @@ AiCallSettings ai_call_settings(const std::map<std::string, std::string>& settin
     return call;
 }
 
+AgentCall agent_call(const std::map<std::string, std::string>& settings, host::Host& host,
+                     const char* missing_key_error) {
+    const AiCallSettings call = ai_call_settings(settings, host, missing_key_error);
+    return {call.provider, call.model.value_or(settings::recommended_model(call.provider)),
+            call.api_key};
+}
+
 std::string model_used(const std::string& reported, const AiCallSettings& call) {
     if (!reported.empty()) return reported;
     if (call.model) return *call.model;

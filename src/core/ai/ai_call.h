@@ -26,6 +26,17 @@ bool key_optional(const std::map<std::string, std::string>& settings);
 AiCallSettings ai_call_settings(const std::map<std::string, std::string>& settings,
                                 host::Host& host, const char* missing_key_error = kNoApiKeyError);
 
+// What the agent features send: the model resolved up front, since their usage records
+// name the model that was requested.
+struct AgentCall {
+    std::string provider, model, api_key;
+};
+
+// Provider "ai_provider" or "openai"; model "ai_model", else the provider's recommended
+// one. Throws vantrel::Error(missing_key_error) when no key is stored and one is needed.
+AgentCall agent_call(const std::map<std::string, std::string>& settings, host::Host& host,
+                     const char* missing_key_error);
+
 // The model a stored record names: the one the host reports, else the "ai_model" setting,
 // else the provider's recommended model.
 std::string model_used(const std::string& reported, const AiCallSettings& call);

@@ -44,9 +44,7 @@ const std::string& analyst_system_prompt() {
 }
 
 AnalystCall analyst_call(const std::map<std::string, std::string>& settings, host::Host& host) {
-    const AiCallSettings call = ai_call_settings(settings, host, kAnalystNoKey);
-    return {call.provider, call.model.value_or(settings::recommended_model(call.provider)),
-            call.api_key};
+    return agent_call(settings, host, kAnalystNoKey);
 }
 
 agent::LoopResult ask_analyst(store::Store& store, host::Host& host, const std::string& project_id,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/ai/agent/agent_loop.h"
+#include "core/ai/ai_call.h"
 #include "core/host/host.h"
 #include "core/task.h"
 
@@ -25,12 +26,9 @@ inline constexpr const char* kAnalystTruncated =
 // The base text and the role text, as the model reads them.
 const std::string& analyst_system_prompt();
 
-struct AnalystCall {
-    std::string provider, model, api_key;
-};
+using AnalystCall = AgentCall;
 
-// Provider "ai_provider" or "openai"; model "ai_model", else the provider's recommended
-// one. Throws vantrel::Error(kAnalystNoKey) when no key is stored and one is needed.
+// agent_call with kAnalystNoKey.
 AnalystCall analyst_call(const std::map<std::string, std::string>& settings, host::Host& host);
 
 struct AnalystOptions {

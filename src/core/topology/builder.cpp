@@ -2,6 +2,7 @@
 
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/clock.h"
+#include "core/topology/resource_node.h"
 #include "core/topology/style.h"
 
 #include <cctype>
@@ -28,11 +29,6 @@ std::string lower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::optional<std::string> present(const store::OptText& v) {
-    if (v && !v->empty()) return v;
-    return std::nullopt;
 }
 
 enum Evidence : std::uint8_t { kAny = 1, kDirect = 2, kInferred = 4 };
@@ -115,19 +111,10 @@ Topology build_deterministic(const std::vector<store::Resource>& resources,
         const auto& r = resources[i];
         const auto ev = evidence.find(r.id);
         const std::uint8_t bits = ev == evidence.end() ? 0 : ev->second;
-        Node n;
-        n.id = r.id;
-        n.data.label = r.name;
-        n.data.resource_type = r.type;
-        n.data.resource_id = r.id;
         const std::string& kind = kinds.of(r.type);
-        n.data.icon_path = icon_path(kind);
+        Node n = resource_node(r, kind);
         n.data.confidence = node_confidence(r.azure_resource_id && !r.azure_resource_id->empty(),
                                             bits & kAny, bits & kDirect, bits & kInferred);
-        n.data.location = present(r.location);
-        n.data.sku = present(r.sku);
-        n.data.subscription = present(r.subscription);
-        n.data.resource_group = present(r.resource_group);
         n.parent_id = groups[group_of[i]].id;
         n.extent_parent = true;
         nodes.push_back(std::move(n));

@@ -10,6 +10,7 @@
 #include "ui/shell/error_classifier.h"
 #include "ui/shell/save_file.h"
 #include "ui/shell/toast_host.h"
+#include "ui/topology/architect_button.h"
 #include "ui/topology/topology_canvas.h"
 #include "ui/topology/topology_scene.h"
 #include "ui/widgets/badges.h"
@@ -224,6 +225,10 @@ QWidget* TopologyScreen::make_toolbar() {
         row->addWidget(b);
     }
     row->addStretch(1);
+    architect_ = new ArchitectButton(context_, project_id_, bar);
+    architect_->current_direction = [this] { return direction_; };
+    architect_->on_designed = [this](const ArchitectRun& run) { show_designed(run); };
+    row->addWidget(architect_);
     save_button_ = style::make_button("Saved", "primary", bar);
     save_button_->setToolTip(
         "Saves this diagram locally so it's restored next time you open this project.");
@@ -322,6 +327,20 @@ void TopologyScreen::fit_later(int ms) {
         canvas_->fit(0.2);
         minimap_->refit();
     });
+}
+
+// The AI architect's draft replaces the canvas, laid out already; it was saved unless
+// `run.saved` says otherwise.
+void TopologyScreen::show_designed(const ArchitectRun& run) {
+    if (!loaded_) return; // the load under way reads the saved draft
+    generation_ = run.generation;
+    assumptions_ = run.topology.assumptions;
+    warnings_ = run.topology.warnings;
+    scene_->load(run.topology.document);
+    set_unsaved(!run.saved);
+    fill_palette();
+    show_details();
+    fit_later(50);
 }
 
 void TopologyScreen::mark_unsaved() {

@@ -24,6 +24,8 @@ class QVBoxLayout;
 namespace vantrel::ui {
 
 class AppContext;
+class ArchitectButton;
+struct ArchitectRun;
 class PageHeader;
 class TopologyCanvas;
 class TopologyMinimap;
@@ -45,6 +47,7 @@ public:
     const std::vector<topology::Note>& assumptions() const { return assumptions_; }
     const std::vector<std::string>& warnings() const { return warnings_; }
     topology::Direction direction() const { return direction_; }
+    ArchitectButton* architect() const { return architect_; }
 
     void save();
     void auto_layout();
@@ -70,6 +73,7 @@ private:
     void show_details();
     void set_panels_visible(bool visible);
     void fit_later(int ms);
+    void show_designed(const ArchitectRun& run);
     bool dark() const;
     QWidget* make_toolbar();
     QWidget* make_left_panel();
@@ -101,6 +105,7 @@ private:
     QPushButton* save_button_;
     QPushButton* expand_button_;
     QPushButton* direction_button_;
+    ArchitectButton* architect_;
 };
 
 } // namespace vantrel::ui

@@ -97,4 +97,13 @@ LoopResult run_agent(const AgentEnvironment& env, const AgentRequest& request) {
     }
 }
 
+std::string cause_text(const AgentRunError& error) {
+    try {
+        if (error.cause()) std::rethrow_exception(error.cause());
+    } catch (const std::exception& cause) {
+        return cause.what();
+    }
+    return error.what();
+}
+
 } // namespace vantrel::ai::agent
