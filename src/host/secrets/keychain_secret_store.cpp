@@ -54,25 +54,32 @@ struct KeychainSecretStore::Thread : QThread {
     }
 };
 
-KeychainSecretStore::KeychainSecretStore(std::string service) : service_(std::move(service)) {
-    if (!QCoreApplication::instance()) return; // every call then fails with the access text
-    // The keychain's backend keeps state of the thread it first ran on and cannot move to
-    // another one: one thread for the whole process, which lives as long as the process.
-    static Thread* const shared = [] {
-        auto* t = new Thread;
+KeychainSecretStore::KeychainSecretStore(std::string service) : service_(std::move(service)) {}
+
+namespace {
+
+// The keychain's backend keeps state of the thread it first ran on and cannot move to
+// another one: one thread for the whole process, started by the first call (a command
+// line that never reads a secret starts none) and living as long as the process.
+KeychainSecretStore::Thread* keychain_thread() {
+    static KeychainSecretStore::Thread* const shared = [] {
+        auto* t = new KeychainSecretStore::Thread;
         t->start();
         return t;
     }();
-    thread_ = shared;
+    return shared;
 }
+
+} // namespace
 
 KeychainSecretStore::~KeychainSecretStore() = default;
 
 void KeychainSecretStore::on_keychain_thread(const std::function<void()>& call) {
-    if (!QCoreApplication::instance() || !thread_)
+    if (!QCoreApplication::instance())
         throw Error("Failed to access secure storage: no application event loop");
-    if (QThread::currentThread() == thread_) return call();
-    QObject* agent = thread_->agent.get(); // made as the thread starts
+    Thread* thread = keychain_thread();
+    if (QThread::currentThread() == thread) return call();
+    QObject* agent = thread->agent.get(); // made as the thread starts
     std::exception_ptr failure;
     QMetaObject::invokeMethod(
         agent,

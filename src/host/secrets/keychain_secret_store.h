@@ -27,7 +27,6 @@ private:
     void on_keychain_thread(const std::function<void()>& call);
 
     std::string service_;
-    Thread* thread_ = nullptr;
 };
 
 } // namespace vantrel::host::secrets
