@@ -31,7 +31,7 @@ std::vector<Known> known_secrets(Context& c, settings::SecretVault& vault) {
     return out;
 }
 
-const Known& known(const std::vector<Known>& all, const std::string& name) {
+Known known(const std::vector<Known>& all, const std::string& name) {
     for (const auto& k : all)
         if (k.name == name) return k;
     std::string names;
@@ -65,7 +65,7 @@ int set(Context& c) {
     if (c.args.positional.size() > 3)
         throw Error("secrets set takes the value on standard input, not as an argument");
     settings::SecretVault vault(c.host());
-    const Known& k = known(known_secrets(c, vault), name);
+    const Known k = known(known_secrets(c, vault), name);
     const std::string value = read_secret_from_stdin("Value for " + k.name);
     if (value.empty()) throw Error("No value on standard input for " + k.name);
     vault.set(k.name, value);
@@ -76,7 +76,7 @@ int set(Context& c) {
 int remove(Context& c) {
     const std::string& name = c.args.word(2, "NAME");
     settings::SecretVault vault(c.host());
-    const Known& k = known(known_secrets(c, vault), name);
+    const Known k = known(known_secrets(c, vault), name);
     vault.remove(k.name);
     if (!c.json) c.out << "Deleted " << k.name << " from the keychain\n";
     return 0;
