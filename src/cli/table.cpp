@@ -126,7 +126,7 @@ std::vector<std::string> print_table_within(std::ostream& out, std::vector<std::
     while (total(widths) > width) {
         size_t widest = 0;
         for (size_t c = 1; c < widths.size(); ++c)
-            if (widths[c] > widths[widest]) widest = c;
+            if (widths[c] >= widths[widest]) widest = c; // ties: the first column is kept
         if (widths[widest] <= std::max<size_t>(text_width(header[widest]), 8)) break;
         --widths[widest];
     }
