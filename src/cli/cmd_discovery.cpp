@@ -11,7 +11,6 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
-#include <iterator>
 #include <thread>
 #include <unistd.h>
 
@@ -51,19 +50,10 @@ int profiles_list(Context& c) {
     return 0;
 }
 
-// The secret never comes from the command line or the environment, where other programs
-// and the shell history could read it.
-std::string secret_from_stdin() {
-    std::string secret{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-    while (!secret.empty() && (secret.back() == '\n' || secret.back() == '\r'))
-        secret.pop_back();
-    return secret;
-}
-
 int profiles_create(Context& c) {
     const auto name = c.args.option("name"), tenant = c.args.option("tenant"),
                client = c.args.option("client");
-    const std::string secret = secret_from_stdin();
+    const std::string secret = read_secret_from_stdin("Client secret");
     if (!name || name->empty() || !tenant || tenant->empty() || !client || client->empty() ||
         secret.empty())
         throw Error("All fields are required");

@@ -2,6 +2,7 @@
 // by the same use cases as the screens, through the host's registered write.
 #include "cli/command.h"
 #include "core/error.h"
+#include "core/ingest/text.h"
 #include "core/report/design_template.h"
 #include "core/report/export_files.h"
 #include "core/report/inventory_workbook.h"
@@ -11,6 +12,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <ostream>
 
 namespace vantrel::cli {
@@ -18,6 +20,8 @@ namespace vantrel::cli {
 namespace {
 
 constexpr const char* kFormats = "pdf, simple-pdf, markdown, csv or xlsx";
+const std::map<std::string, std::string> kExtensions = {
+    {"pdf", "pdf"}, {"simple-pdf", "pdf"}, {"markdown", "md"}, {"csv", "csv"}, {"xlsx", "xlsx"}};
 
 std::string template_ids() {
     std::string ids;
@@ -71,7 +75,10 @@ int export_file(Context& c) {
     const std::string& project_id = c.args.word(1, "project id");
     const auto format = c.args.option("format");
     if (!format) throw Error(std::string("Missing --format (") + kFormats + ")");
-    const std::string path = export_out_path(c.args);
+    const auto extension = kExtensions.find(*format);
+    if (extension == kExtensions.end())
+        throw Error("Unknown format: " + *format + " (" + kFormats + ")");
+    const std::string path = export_out_path(c.args, *format, extension->second);
     c.store.get_project(project_id); // "Project not found"
 
     report::ExportOptions options;
@@ -115,9 +122,14 @@ int export_file(Context& c) {
 
 } // namespace
 
-std::string export_out_path(const Args& args) {
+std::string export_out_path(const Args& args, const std::string& format,
+                            const std::string& extension) {
     const auto out = args.option("out");
     if (!out || out->empty()) throw Error("Missing --out FILE");
+    // A file named for another format than it holds opens in the wrong program, or not at all.
+    if (ingest::ascii_lower(std::filesystem::path(*out).extension().string()) != "." + extension)
+        throw Error("--out " + *out + " does not match --format " + format +
+                    ": use a file name ending in ." + extension);
     // Handed to the registry as written: a ".." after a link resolves through the link's
     // target, so folding it away here would vet and write another folder than the kernel
     // would open. Only "." parts go, which never change what a path resolves to.

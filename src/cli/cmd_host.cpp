@@ -37,7 +37,12 @@ int invoke(Context& c) {
             throw Error("The arguments on standard input are not JSON: " + std::string(e.what()));
         }
     }
-    c.out << host::invoke(c.host(), name, arguments).dump(2) << '\n';
+    const host::Json result = host::invoke(c.host(), name, arguments);
+    // A bare "null" reads as if nothing happened; scripts asking for JSON still get it.
+    if (result.is_null() && !c.json)
+        c.out << name << ": done\n";
+    else
+        c.out << result.dump(2) << '\n';
     return 0;
 }
 

@@ -121,7 +121,8 @@ int move_rules(Context& c) {
         c.out << out.dump(2) << '\n';
         return 0;
     }
-    c.out << migration::catalogue_description(catalogue) << "\n\n";
+    const size_t width = output_width();
+    c.out << wrapped(migration::catalogue_description(catalogue), width) << "\n\n";
     if (rules.empty()) {
         c.out << "No matching rules\n";
         return 0;
@@ -133,8 +134,19 @@ int move_rules(Context& c) {
              std::string(migration::short_label(rule->move_support.subscription)),
              std::string(migration::short_label(rule->move_support.resource_group)),
              rule->source == migration::kSourceCurated ? "Curated" : "Microsoft matrix"});
-    print_table(c.out, {"TYPE", "NAME", "SUBSCRIPTION", "RESOURCE GROUP", "SOURCE"}, rows);
+    // Matrix rows carry long names and types; a line wider than the terminal wraps into an
+    // unreadable table, and --json has every text in full.
+    const auto left_out =
+        print_table_within(c.out, {"TYPE", "NAME", "SUBSCRIPTION", "RESOURCE GROUP", "SOURCE"},
+                           std::move(rows), width, {1, 4});
     c.out << '\n' << rules.size() << " of " << catalogue.rules().size() << " rules\n";
+    if (!left_out.empty()) {
+        std::string names;
+        for (const auto& n : left_out)
+            names += (names.empty() ? "" : " and ") + n;
+        c.out << wrapped(names + " left out to fit the terminal; --json shows every column.", width)
+              << '\n';
+    }
     return 0;
 }
 

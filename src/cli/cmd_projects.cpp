@@ -102,7 +102,7 @@ int reset(Context& c) {
 int duplicate(Context& c) {
     const std::string& source = c.args.word(2, "project id");
     const std::string name = trimmed(c.args.option("name").value_or(""));
-    if (name.empty()) throw Error("Enter a name for the new project");
+    if (name.empty()) throw Error("A name for the new project is required (--name NAME)");
     const std::string mode_text = c.args.option("mode").value_or("full");
     store::DuplicateMode mode;
     if (mode_text == "full")
@@ -125,7 +125,12 @@ int duplicate(Context& c) {
     return 0;
 }
 
+// Loading the demo twice is no mistake worth failing a script for: it is there to use.
 int demo_load(Context& c) {
+    if (const auto demo = c.store.find_project(store::kDemoProjectId)) {
+        c.out << "The demo project is already loaded: " << demo->name << " (" << demo->id << ")\n";
+        return 0;
+    }
     const auto n = store::load_demo_data(c.store);
     c.out << "Loaded " << n << " demo resources\n";
     return 0;

@@ -75,7 +75,8 @@ int export_diagram(Context& c) {
     if (!format_text) throw Error(std::string("Missing --format (") + kFormats + ")");
     const auto format = render::parse_export_format(*format_text);
     if (!format) throw Error("Unknown format: " + *format_text + " (" + kFormats + ")");
-    const std::string path = export_out_path(c.args);
+    // Each diagram format's file extension is its name.
+    const std::string path = export_out_path(c.args, *format_text, *format_text);
     const std::string out = *c.args.option("out");
     // The saved draft, or the first draft the screen would show, unsaved.
     const auto opened = topology::open_topology(c.store, project_id, {});

@@ -16,9 +16,26 @@ namespace {
 
 constexpr std::chrono::milliseconds kCheckTimeout{10'000};
 
+// A build without an update host still answers a script asking for JSON with an object
+// that says so; the failure and its text stay as for any other.
+std::optional<host::UpdateInfo> checked(Context& c, host::Host& h) {
+    try {
+        return h.check_for_update(kCheckTimeout);
+    } catch (const std::exception& e) {
+        if (c.json && std::string(e.what()) == host::kUpdatesNotConfigured)
+            c.out << host::Json{{"currentVersion", h.app_version()},
+                                {"available", false},
+                                {"configured", false},
+                                {"reason", e.what()}}
+                         .dump(2)
+                  << '\n';
+        throw;
+    }
+}
+
 int update_check(Context& c) {
     host::Host& h = c.host();
-    const auto update = h.check_for_update(kCheckTimeout);
+    const auto update = checked(c, h);
     const std::string current = h.app_version();
     if (c.json) {
         host::Json out = update ? host::Json(*update) : host::Json{{"currentVersion", current}};

@@ -1,8 +1,13 @@
 #include "cli/help.h"
 
+#include "cli/suggest.h"
+#include "core/ai/report_templates.h"
 #include "core/error.h"
+#include "core/migration/classification.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -56,8 +61,50 @@ const std::map<std::string, std::string>& summaries() {
         {"update check", "Ask the update host whether a newer release exists."},
         {"update install", "Download, verify and install the newer release in place."},
         {"invoke", "Run one host command with JSON arguments; without COMMAND, list them."},
+        {"docs generate", "Generate a project's documentation with AI, section by section, "
+                          "replacing the stored documentation."},
+        {"docs show", "Print a project's stored documentation as Markdown."},
+        {"templates list", "List the looks of the professional PDF (for export --template)."},
+        {"secrets list", "List the secrets the keychain may hold and whether each is set; "
+                         "never their values."},
+        {"secrets set", "Store a secret in the keychain; the value is read from standard "
+                        "input, never from the command line."},
+        {"secrets delete", "Remove a secret from the keychain."},
     };
     return kSummaries;
+}
+
+// What a command's one line cannot say: the meaning of its results or the values it takes.
+std::string details_of(const std::string& name) {
+    if (name == "assess") {
+        // The explanations follow the six classifications in the order the results list them.
+        constexpr const char* kMeaning[] = {
+            "moves as it is.",
+            "moves once the rule's prerequisites are met.",
+            "moves in some configurations only; read the rule's limitations.",
+            "cannot move; it blocks the move.",
+            "cannot move; recreate it in the target and move its data.",
+            "no rule covers its type; check it by hand (vantrel-cli move-rules TYPE).",
+        };
+        static_assert(std::size(kMeaning) == std::size(migration::kClassifications));
+        std::string out = "Classifications:\n";
+        for (std::size_t i = 0; i < std::size(kMeaning); ++i) {
+            const auto label = std::string(migration::kClassifications[i].short_label);
+            out += "  " + label + std::string(label.size() < 20 ? 20 - label.size() : 1, ' ') +
+                   kMeaning[i] + '\n';
+        }
+        return out + "Subscriptions, resource groups and management groups are containers, not "
+                     "resources that move: they are left out and counted.\n";
+    }
+    if (name == "docs generate") {
+        std::string ids;
+        for (const auto& t : ai::report_templates())
+            ids += (ids.empty() ? "" : ", ") + std::string(t.id);
+        return "Without --template the standard sections are written. Templates: " + ids +
+               ".\nThe AI provider, model and key are the settings page's (vantrel-cli secrets "
+               "set ai_api_key).\n";
+    }
+    return {};
 }
 
 std::string name_of(const Command& c) {
@@ -160,7 +207,47 @@ bool print_group_help(std::ostream& out, const std::vector<Command>& table,
 void print_command_help(std::ostream& out, const Command& command) {
     out << "Usage: " << kProgram << ' ' << command.usage << '\n';
     if (const std::string* s = summary_of(command)) out << '\n' << *s << '\n';
+    if (const std::string d = details_of(name_of(command)); !d.empty()) out << '\n' << d;
     print_options(out);
+}
+
+std::vector<std::string> accepted_options(const Command& command) {
+    std::vector<std::string> out;
+    for (const auto& o : options_in(command.usage))
+        out.push_back(o.substr(2));
+    for (const char* global : {"db", "json", "help", "version"})
+        if (std::find(out.begin(), out.end(), global) == out.end()) out.emplace_back(global);
+    return out;
+}
+
+std::string unknown_option_message(const Command& command, const std::string& option) {
+    std::string text = "Unknown option --" + option + " for " + name_of(command) + ".";
+    if (const std::string near = closest_word(option, accepted_options(command)); !near.empty())
+        text += " Did you mean --" + near + "?";
+    return text + "\nUsage: " + kProgram + ' ' + command.usage;
+}
+
+std::string unknown_command_message(const std::vector<Command>& table, const std::string& group,
+                                    const std::string& action) {
+    std::string text = "Unknown command: " + group + (action.empty() ? "" : " " + action);
+    std::vector<std::string> groups = groups_of(table);
+    groups.insert(groups.end(), {"help", "completion"});
+    const bool known_group = std::find(groups.begin(), groups.end(), group) != groups.end();
+    std::string near;
+    if (known_group) {
+        std::vector<std::string> actions;
+        for (const Command& c : table)
+            if (c.group == group && !c.action.empty()) actions.push_back(c.action);
+        if (const std::string a = closest_word(action, actions); !a.empty()) near = group + " " + a;
+    } else if (const std::string g = closest_word(group, groups); !g.empty()) {
+        near = g;
+        // "projets list": the whole command, when the group's word was the only typo.
+        if (!action.empty() && find_command(table, g, action) &&
+            !find_command(table, g, action)->action.empty())
+            near += " " + action;
+    }
+    if (!near.empty()) text += "\nDid you mean: " + std::string(kProgram) + " " + near + "?";
+    return text + "\nRun " + kProgram + " --help for the list of commands.";
 }
 
 std::string completion_script(const std::string& shell, const std::vector<Command>& table,

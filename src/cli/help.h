@@ -19,6 +19,17 @@ bool print_group_help(std::ostream& out, const std::vector<Command>& table,
 
 void print_command_help(std::ostream& out, const Command& command);
 
+// The option names (without "--") a command accepts: those its usage names and the global ones.
+std::vector<std::string> accepted_options(const Command& command);
+
+// The refusal of an option the command does not take, with the closest one it does and its
+// usage line.
+std::string unknown_option_message(const Command& command, const std::string& option);
+
+// The refusal of a command line naming no command, with the closest command to a typo.
+std::string unknown_command_message(const std::vector<Command>& table, const std::string& group,
+                                    const std::string& action);
+
 // The command a help request names: the group's only command when it takes no subcommand,
 // else the subcommand `action`; nullptr when there is none.
 const Command* find_command(const std::vector<Command>& table, const std::string& group,

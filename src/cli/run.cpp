@@ -2,6 +2,7 @@
 // host it hands them.
 #include "cli/command.h"
 #include "cli/help.h"
+#include "cli/messages.h"
 #include "core/build_config.h"
 #include "core/error.h"
 #include "core/store/busy.h"
@@ -19,48 +20,6 @@
 #include <optional>
 
 namespace vantrel::cli {
-
-namespace {
-
-// Columns line up by characters, not bytes: names and arrows ("→") take several UTF-8 bytes.
-size_t text_width(const std::string& text) {
-    size_t width = 0;
-    for (unsigned char ch : text)
-        width += (ch & 0xC0) != 0x80;
-    return width;
-}
-
-} // namespace
-
-void print_table(std::ostream& out, const std::vector<std::string>& header,
-                 const std::vector<std::vector<std::string>>& rows) {
-    std::vector<size_t> widths(header.size());
-    for (size_t c = 0; c < header.size(); ++c)
-        widths[c] = text_width(header[c]);
-    for (const auto& row : rows)
-        for (size_t c = 0; c < row.size() && c < widths.size(); ++c)
-            widths[c] = std::max(widths[c], text_width(row[c]));
-    auto line = [&](const std::vector<std::string>& cells) {
-        for (size_t c = 0; c < cells.size(); ++c) {
-            out << cells[c];
-            if (c + 1 == cells.size()) break;
-            const size_t width = c < widths.size() ? widths[c] : text_width(cells[c]);
-            out << std::string(width + 2 - text_width(cells[c]), ' ');
-        }
-        out << '\n';
-    };
-    line(header);
-    for (const auto& row : rows)
-        line(row);
-}
-
-void print_table(std::ostream& out, const std::vector<std::string>& header,
-                 const std::vector<std::vector<std::string>>& rows, const std::string& empty) {
-    if (rows.empty())
-        out << empty << '\n';
-    else
-        print_table(out, header, rows);
-}
 
 namespace {
 
@@ -95,8 +54,7 @@ std::optional<int> answer_about_itself(const Args& args, const std::vector<Comma
             return 0;
         }
         if (print_group_help(std::cout, table, words[1])) return 0;
-        throw Error("Unknown command: " + words[1] + "\nRun vantrel-cli --help for the list of " +
-                    "commands.");
+        throw Error(unknown_command_message(table, words[1], action));
     }
     if (words[0] == "completion") {
         std::cout << completion_script(words.size() > 1 ? words[1] : "", table, kValueOptions);
@@ -116,13 +74,42 @@ std::optional<int> answer_about_itself(const Args& args, const std::vector<Comma
     for (const Command& c : table)
         known_group = known_group || c.group == words[0];
     if (!known_group || !action.empty()) {
-        std::cerr << "Unknown command: " << words[0] << (action.empty() ? "" : " " + action)
-                  << "\nRun vantrel-cli --help for the list of commands.\n";
+        std::cerr << unknown_command_message(table, words[0], action) << '\n';
         return 1;
     }
     // A known group without its subcommand: show what the group offers.
     print_group_help(std::cerr, table, words[0]);
     return 1;
+}
+
+// A misspelt option would otherwise be taken for a flag the command never reads, and the
+// command would run as if it had not been given.
+void refuse_unknown_options(const Args& args, const Command& command) {
+    const auto accepted = accepted_options(command);
+    const auto check = [&](const std::string& name) {
+        if (std::find(accepted.begin(), accepted.end(), name) == accepted.end())
+            throw Error(unknown_option_message(command, name));
+    };
+    for (const auto& [name, value] : args.options)
+        check(name);
+    for (const auto& name : args.flags)
+        check(name);
+}
+
+// Only the desktop program's own location is made when missing: a mistyped --db must not
+// leave folders and an empty database behind.
+std::filesystem::path database_path(const Args& args) {
+    const auto given = args.option("db");
+    if (!given) return host::db::default_database_path();
+    if (given->empty()) throw Error("--db needs a database file");
+    const std::filesystem::path path = std::filesystem::absolute(*given);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw Error("--db " + *given + " is a folder; name a database file in it");
+    if (!std::filesystem::is_directory(path.parent_path(), ec))
+        throw Error("The folder for --db " + *given +
+                    " does not exist: " + path.parent_path().string() + " (create it first)");
+    return path;
 }
 
 } // namespace
@@ -143,14 +130,17 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
     add_update_commands(table);
     add_docs_commands(table);
     add_ask_commands(table);
+    add_secrets_commands(table);
     host::exports::prepare_for_exports();
+    Args args;
+    const Command* found = nullptr;
     try {
-        const Args args = parse_args(argc, argv, kValueOptions);
+        args = parse_args(argc, argv, kValueOptions);
         if (const auto answered = answer_about_itself(args, table)) return *answered;
-        const Command* found = find_command(table, args.positional[0],
-                                            args.positional.size() > 1 ? args.positional[1] : "");
-        const auto path = args.option("db") ? std::filesystem::path(*args.option("db"))
-                                            : host::db::default_database_path();
+        found = find_command(table, args.positional[0],
+                             args.positional.size() > 1 ? args.positional[1] : "");
+        refuse_unknown_options(args, *found);
+        const auto path = database_path(args);
         auto db = host::db::open_database(path);
         store::Store store(*db);
         store.purge_plaintext_api_key();
@@ -171,7 +161,9 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
         return found->run(context);
     } catch (const std::exception& e) {
         // Any write still caught by another writer past the busy timeout reads in words.
-        std::cerr << (store::is_busy(e) ? store::kDatabaseBusy : e.what()) << '\n';
+        std::cerr << (store::is_busy(e) ? std::string(store::kDatabaseBusy)
+                                        : explained(e.what(), args, found))
+                  << '\n';
         return 1;
     }
 }

@@ -13,9 +13,11 @@ TEST(Cli, DemoLoadThenListShowsTheDemoProject) {
     EXPECT_EQ(load.exit_code, 0) << load.err;
     EXPECT_EQ(load.out, "Loaded 27 demo resources\n");
 
+    // A second load is no failure: the demo is there to use, and it is not loaded twice.
     auto again = cli.run({"demo", "load"});
-    EXPECT_EQ(again.exit_code, 1);
-    EXPECT_EQ(again.err, "Demo data already loaded\n");
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_EQ(again.out,
+              "The demo project is already loaded: Contoso Azure Migration (seed-contoso-001)\n");
 
     auto list = cli.run({"projects", "list", "--json"});
     ASSERT_EQ(list.exit_code, 0) << list.err;
@@ -65,9 +67,11 @@ TEST(Cli, ErrorsGoToStderrWithExitOne) {
         std::string err;
     };
     const Case cases[] = {
-        {{"projects", "show", "missing"}, "Project not found\n"},
+        {{"projects", "show", "missing"}, "Project not found: missing\n"},
         {{"projects", "create", "--name", "  "}, "Project name is required (--name)\n"},
-        {{"projects", "duplicate", "x", "--name", ""}, "Enter a name for the new project\n"},
+        {{"projects", "duplicate", "x", "--name", ""},
+         "A name for the new project is required (--name NAME)\n"},
+        {{"projects", "duplicate", "x"}, "A name for the new project is required (--name NAME)\n"},
         {{"usage", "--month", "2026-1"}, "--month takes a month as YYYY-MM\n"},
         {{"projects", "fly"},
          "Unknown command: projects fly\nRun vantrel-cli --help for the list of commands.\n"},

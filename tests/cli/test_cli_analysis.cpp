@@ -90,7 +90,7 @@ TEST_F(CliAnalysis, UnknownProjectIsReported) {
     for (const char* words : {"analyze nope", "relationships list nope", "findings list nope"}) {
         const ProcessResult run = cli(words);
         EXPECT_EQ(run.exit_code, 1) << words;
-        EXPECT_EQ(run.err, "Project not found\n") << words;
+        EXPECT_EQ(run.err, "Project not found: nope\n") << words;
         EXPECT_EQ(run.out, "") << words;
     }
 }

@@ -137,7 +137,7 @@ TEST_F(CliAsk, AnswersWithTheToolCallsListedAndRecordsTheUsage) {
 TEST_F(CliAsk, FailuresExitOneWithTheClassifiedMessage) {
     const Ran missing = run({"ask", "no-such-project", kQuestion});
     EXPECT_EQ(missing.code, 1);
-    EXPECT_EQ(missing.err, "Project not found\n");
+    EXPECT_EQ(missing.err, "Project not found: no-such-project\n");
 
     const Ran blank = run({"ask", kProject, "   "});
     EXPECT_EQ(blank.code, 1);

@@ -96,8 +96,10 @@ TEST(CliDocs, ReportsFailuresOnStandardError) {
 
     const auto unknown = cli.run({"docs", "generate", kProject, "--template", "nope"});
     EXPECT_EQ(unknown.exit_code, 1);
-    EXPECT_EQ(unknown.err, "Unknown report template nope\n");
-    EXPECT_EQ(cli.run({"docs", "show", "no-such-project"}).err, "Project not found\n");
+    EXPECT_EQ(unknown.err, "Unknown report template nope (templates: template-technical-ops, "
+                           "template-architecture, template-executive, template-migration)\n");
+    EXPECT_EQ(cli.run({"docs", "show", "no-such-project"}).err,
+              "Project not found: no-such-project\n");
 }
 
 } // namespace

@@ -16,6 +16,8 @@ namespace vantrel::testing {
 namespace {
 
 const std::string kProject = "seed-contoso-001";
+constexpr const char* kNoDocs = "No documentation found. Generate documentation first. Run: "
+                                "vantrel-cli docs generate seed-contoso-001\n";
 
 std::string read(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -32,9 +34,9 @@ TEST(CliExport, EachFormatSaysWhatItNeedsThenWritesTheFile) {
         const char* file;
         const char* missing;
     } needs[] = {
-        {"pdf", "r.pdf", "No documentation found. Generate documentation first.\n"},
-        {"simple-pdf", "s.pdf", "No documentation found. Generate documentation first.\n"},
-        {"markdown", "d.md", "No documentation found. Generate documentation first.\n"},
+        {"pdf", "r.pdf", kNoDocs},
+        {"simple-pdf", "s.pdf", kNoDocs},
+        {"markdown", "d.md", kNoDocs},
         {"csv", "m.csv", "No migration assessment found. Run an assessment first.\n"},
     };
     for (const auto& n : needs) {
@@ -46,7 +48,7 @@ TEST(CliExport, EachFormatSaysWhatItNeedsThenWritesTheFile) {
     EXPECT_EQ(cli.run({"export", kProject, "--format", "docx", "--out", out("x.docx")}).err,
               "Unknown format: docx (pdf, simple-pdf, markdown, csv or xlsx)\n");
     EXPECT_EQ(cli.run({"export", "nope", "--format", "pdf", "--out", out("x.pdf")}).err,
-              "Project not found\n");
+              "Project not found: nope\n");
 
     {
         auto db = host::db::open_database(cli.db);
@@ -75,10 +77,12 @@ TEST(CliExport, EachFormatSaysWhatItNeedsThenWritesTheFile) {
         formats.push_back(st.getColumn(0).getString());
     EXPECT_EQ(formats, (std::vector<std::string>{"pdf", "pdf", "markdown", "csv"}));
 
-    // A refused extension says so.
+    // A refused extension names the one the format writes.
     const auto refused =
         cli.run({"export", kProject, "--format", "markdown", "--out", out("notes.txt")});
-    EXPECT_EQ(refused.err, "Export file extension is not allowed\n");
+    EXPECT_EQ(refused.err,
+              "--out " + out("notes.txt") +
+                  " does not match --format markdown: use a file name ending in .md\n");
 }
 
 TEST(CliExport, WorkbookNeedsResources) {

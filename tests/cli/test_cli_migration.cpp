@@ -109,7 +109,7 @@ TEST_F(CliMigration, AssessRefusesBadInput) {
         std::string line, error;
     };
     const Case cases[] = {
-        {"assess nope", "Project not found\n"},
+        {"assess nope", "Project not found: nope\n"},
         {"assess " + project + " --scenario sideways",
          "--scenario must be different_subscription or same_sub_different_rg\n"},
         {"move-rules --source elsewhere", "--source must be curated or microsoft-matrix\n"},

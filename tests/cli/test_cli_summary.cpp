@@ -75,7 +75,7 @@ TEST(CliSummary, ReportsFailuresOnStandardError) {
               "OpenAI-compatible API error 400 Bad Request (model_not_found): unknown model\n");
     const auto missing = cli.run({"summary", "generate", "no-such-project"});
     EXPECT_EQ(missing.exit_code, 1);
-    EXPECT_EQ(missing.err, "Project not found\n");
+    EXPECT_EQ(missing.err, "Project not found: no-such-project\n");
     EXPECT_EQ(cli.run({"summary", "show", "seed-contoso-001", "--json"}).out, "null\n");
 }
 

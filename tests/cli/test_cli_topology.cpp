@@ -65,7 +65,7 @@ TEST_F(CliTopology, BuildSavesOnceAndRebuildReplaces) {
 
     const auto missing = cli("topology build no-such-project");
     EXPECT_EQ(missing.exit_code, 1);
-    EXPECT_EQ(missing.err, "Project not found\n");
+    EXPECT_EQ(missing.err, "Project not found: no-such-project\n");
 }
 
 TEST_F(CliTopology, ExportsEveryFormatAndJsonEqualsTheStoredDocument) {
@@ -98,7 +98,7 @@ TEST_F(CliTopology, ExportRefusesBadFormatsAndMissingOptions) {
         {"topology export " + project + " --out x.png",
          "Missing --format (png, pdf, svg, json or drawio)\n"},
         {"topology export " + project + " --format png", "Missing --out FILE\n"},
-        {"topology export nope --format png --out x.png", "Project not found\n"},
+        {"topology export nope --format png --out x.png", "Project not found: nope\n"},
     };
     for (const auto& c : cases) {
         const auto r = cli(c.words);
@@ -115,7 +115,9 @@ TEST_F(CliTopology, ExportRefusesBadFormatsAndMissingOptions) {
         {"topology export " + project + " --format svg" + out + "link.svg",
          "Symlink export targets are not allowed\n"},
         {"topology export " + project + " --format png" + out + "diagram.txt",
-         "Export file extension is not allowed\n"},
+         "--out " + dir.path().string() +
+             "/diagram.txt does not match --format png: use a file "
+             "name ending in .png\n"},
         {"topology export " + project + " --format png" + out + "folder.png",
          "Export target must be a regular file\n"},
         {"topology export " + project + " --format drawio" + out + "missing/d.drawio",

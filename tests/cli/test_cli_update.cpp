@@ -94,16 +94,33 @@ TEST_F(CliUpdate, ReportsTheLatestVersionOrTheNewerRelease) {
 }
 
 TEST_F(CliUpdate, FailuresExitWithTheirText) {
-    const std::pair<bool, const char*> cases[] = {
-        {false, "Updates are not configured for this build.\n"},
-        {true, "The update host answered 503 Service Unavailable.\n"},
+    const struct {
+        bool configured;
+        const char* err;
+        nlohmann::json out; // what --json prints on stdout, null for nothing
+    } cases[] = {
+        {false,
+         "Updates are not configured for this build.\n",
+         {{"currentVersion", "1.0.1"},
+          {"available", false},
+          {"configured", false},
+          {"reason", "Updates are not configured for this build."}}},
+        {true, "The update host answered 503 Service Unavailable.\n", nullptr},
     };
     status_ = 503;
-    for (const auto& [configured, want] : cases) {
-        const Ran r = run({"update", "check", "--json"}, configured);
+    for (const auto& c : cases) {
+        const Ran r = run({"update", "check", "--json"}, c.configured);
         EXPECT_EQ(r.code, 1);
-        EXPECT_EQ(r.err, want);
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        if (c.out.is_null())
+            EXPECT_EQ(r.out, "");
+        else
+            EXPECT_EQ(nlohmann::json::parse(r.out), c.out);
+        // The text form keeps standard output for results alone.
+        const Ran text = run({"update", "check"}, c.configured);
+        EXPECT_EQ(text.code, 1);
+        EXPECT_EQ(text.err, c.err);
+        EXPECT_EQ(text.out, "");
     }
 }
 

@@ -71,7 +71,7 @@ TEST(CliImport, FailuresPrintTheirTextAndKeepTheData) {
                          "JSON, or Excel (.xlsx/.xls) file.\n");
     const auto missing = cli.run({"import", "not-a-project", fixture("portal_export.csv")});
     EXPECT_EQ(missing.exit_code, 1);
-    EXPECT_EQ(missing.err, "Project not found\n");
+    EXPECT_EQ(missing.err, "Project not found: not-a-project\n");
     // A folder (here the fixtures' own) is named for what it is, not as a missing file.
     const auto folder = cli.run({"import", project, std::string(VANTREL_INGEST_FIXTURES)});
     EXPECT_EQ(folder.exit_code, 1);

@@ -81,13 +81,15 @@ http::Url validated_arm_url(const std::string& text, const ArmTarget& target) {
     } catch (const std::invalid_argument&) {
         throw Error("Refusing to call a malformed Azure URL");
     }
-    if (url->scheme() != target.scheme)
-        throw Error("Refusing to send an Azure credential over an unexpected scheme: " +
-                    url->scheme());
+    // The host first: a link to another machine is refused as that, whatever its scheme, so
+    // the user reads where the credential would have gone.
     if (url->host() != target.host) {
         throw Error("Refusing to send an Azure credential to an unexpected host: " +
                     (url->host().empty() ? std::string("(none)") : url->host()));
     }
+    if (url->scheme() != target.scheme)
+        throw Error("Refusing to send an Azure credential over an unexpected scheme: " +
+                    url->scheme());
     // The host alone would not tell the user why a link to the right machine was refused.
     if (url->port() != target.port) {
         throw Error("Refusing to send an Azure credential to an unexpected host: " + url->host() +

@@ -86,6 +86,11 @@ TEST(AzureGuard, TheWholeOriginCountsWhateverTheSpellingOfTheHost) {
          "Refusing to send an Azure credential over an unexpected scheme: https", false},
         {"http://127.0.0.2:8080/x",
          "Refusing to send an Azure credential to an unexpected host: 127.0.0.2", false},
+        // Another machine is named as such even when its scheme differs too.
+        {"https://management.azure.com/subscriptions",
+         "Refusing to send an Azure credential to an unexpected host: management.azure.com", false},
+        {"ftp://evil.example:8080/x",
+         "Refusing to send an Azure credential to an unexpected host: evil.example", false},
     };
     for (const auto& c : cases) {
         try {
