@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <clocale>
 #include <ctime>
 #include <filesystem>
 #include <ostream>
@@ -72,6 +73,7 @@ int list_templates(Context& c) {
 
 // Today as the user's locale writes a date (LC_TIME).
 std::string local_date() {
+    std::setlocale(LC_TIME, ""); // the command line starts in the "C" locale
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
