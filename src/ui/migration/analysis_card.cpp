@@ -4,6 +4,7 @@
 #include "ui/widgets/style.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -23,7 +24,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        QColor end = palette().color(QPalette::Button);
+        // The application's palette is the theme's (the card's surface colour); the view's
+        // own is fixed by its style sheet and misses a theme change.
+        QColor end = QGuiApplication::palette().color(QPalette::Button);
         QColor start = end;
         start.setAlpha(0);
         QLinearGradient g(0, 0, 0, height());

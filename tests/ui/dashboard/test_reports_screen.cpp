@@ -78,6 +78,11 @@ TEST(ReportsScreen, SearchesNamesNotFormatsAndShowsWindowsFileNames) {
     EXPECT_FALSE(find_by_text<QPushButton>(no_path, "Copy path")->isEnabled());
     EXPECT_FALSE(find_by_text<QPushButton>(no_path, "Show in Files")->isEnabled());
 
+    save_screenshot(&ui.window(), "reports_light");
+    ui.theme().set_preference(ui::ThemePreference::Dark);
+    ui.settle();
+    save_screenshot(&ui.window(), "reports_dark");
+
     search(ui, screen, "  PDF ");
     EXPECT_EQ(files(screen), (QStringList{"pdf-notes.csv", "report.pdf"}));
     EXPECT_EQ(screen->count()->text(), "2 of 4 exports");

@@ -103,6 +103,12 @@ TEST_F(AnalysisView, ShowsTheReportFoldedAndExpandsIt) {
     ASSERT_TRUE(card->isVisibleTo(screen));
     EXPECT_EQ(card->toggle_button()->text(), "Show full report (3 sections)");
     EXPECT_FALSE(card->shown_markdown().contains("Migration Sequence"));
+    ui.window().resize(1280, 1400);
+    ui.settle();
+    save_screenshot(&ui.window(), "migration_analysis_light");
+    ui.theme().set_preference(ui::ThemePreference::Dark);
+    ui.settle();
+    save_screenshot(&ui.window(), "migration_analysis_dark");
     card->toggle_button()->click();
     EXPECT_EQ(card->toggle_button()->text(), "Collapse report");
     EXPECT_EQ(card->shown_markdown(), kReport);
