@@ -78,6 +78,7 @@ AnalysisCard::AnalysisCard(AppContext& context, QWidget* parent) : QFrame(parent
 }
 
 void AnalysisCard::set_report(const QString& report) {
+    if (report == report_ && !report.isEmpty()) return; // a reload keeps the reader's fold
     report_ = report;
     expanded_ = false;
     setVisible(!report_.isEmpty());

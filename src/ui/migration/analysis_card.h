@@ -29,7 +29,7 @@ class AnalysisCard : public QFrame {
 public:
     AnalysisCard(AppContext& context, QWidget* parent = nullptr);
 
-    // Shows the report folded; hides the card for an empty one.
+    // Shows a new report folded; hides the card for an empty one.
     void set_report(const QString& report);
     const QString& report() const { return report_; }
     // The Markdown on screen: the whole report or its folded part.
