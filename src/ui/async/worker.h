@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/error.h"
-#include "core/task.h"
 #include "core/store/connection.h"
 #include "core/store/store.h"
+#include "core/task.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
