@@ -1,16 +1,20 @@
-// export: the project's documentation, migration assessment or inventory written to a file
-// by the same use cases as the screens, through the host's registered write.
+// export: the project's documentation, migration assessment, migration analysis or inventory
+// written to a file by the same use cases as the screens, through the host's registered
+// write; exports list: the history of every export, searched as the Reports view does.
 #include "cli/command.h"
 #include "core/error.h"
 #include "core/ingest/text.h"
 #include "core/report/design_template.h"
 #include "core/report/export_files.h"
+#include "core/report/export_history.h"
 #include "core/report/inventory_workbook.h"
 #include "core/store/store.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <clocale>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -19,9 +23,10 @@ namespace vantrel::cli {
 
 namespace {
 
-constexpr const char* kFormats = "pdf, simple-pdf, markdown, csv or xlsx";
+constexpr const char* kFormats = "pdf, simple-pdf, markdown, csv, xlsx or migration-pdf";
 const std::map<std::string, std::string> kExtensions = {
-    {"pdf", "pdf"}, {"simple-pdf", "pdf"}, {"markdown", "md"}, {"csv", "csv"}, {"xlsx", "xlsx"}};
+    {"pdf", "pdf"}, {"simple-pdf", "pdf"}, {"markdown", "md"},
+    {"csv", "csv"}, {"xlsx", "xlsx"},      {"migration-pdf", "pdf"}};
 
 std::string template_ids() {
     std::string ids;
@@ -71,6 +76,57 @@ int list_templates(Context& c) {
     return 0;
 }
 
+// Today as the user's locale writes a date (LC_TIME).
+std::string local_date() {
+    std::setlocale(LC_TIME, ""); // the command line starts in the "C" locale
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%x", &local);
+    return buf;
+}
+
+int list_exports(Context& c) {
+    std::string query;
+    for (std::size_t i = 2; i < c.args.positional.size(); ++i)
+        query += (i > 2 ? " " : "") + c.args.positional[i];
+    const auto entries = report::filter_exports(c.store.export_history(), query);
+    if (c.json) {
+        auto out = nlohmann::ordered_json::array();
+        auto opt = [](const store::OptText& t) {
+            return t ? nlohmann::ordered_json(*t) : nlohmann::ordered_json(nullptr);
+        };
+        for (const auto& e : entries) {
+            const std::string file = report::export_file_name(e.file_path);
+            out.push_back({{"id", e.id},
+                           {"project_id", e.project_id},
+                           {"project_name", opt(e.project_name)},
+                           {"client_name", opt(e.client_name)},
+                           {"format", e.format},
+                           {"file_path", opt(e.file_path)},
+                           {"file_name", file.empty() ? nlohmann::ordered_json(nullptr)
+                                                      : nlohmann::ordered_json(file)},
+                           {"created_at", e.created_at}});
+        }
+        c.out << out.dump(2) << '\n';
+        return 0;
+    }
+    if (entries.empty()) {
+        c.out << (query.empty() ? "No exports yet" : "No matching exports") << '\n';
+        return 0;
+    }
+    auto or_dash = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& e : entries)
+        rows.push_back({or_dash(report::export_file_name(e.file_path)),
+                        or_dash(e.project_name.value_or("")), or_dash(e.client_name.value_or("")),
+                        report::export_format_label(e.format), e.created_at,
+                        or_dash(e.file_path.value_or(""))});
+    print_table(c.out, {"FILE", "PROJECT", "CLIENT", "FORMAT", "EXPORTED", "PATH"}, rows);
+    return 0;
+}
+
 int export_file(Context& c) {
     const std::string& project_id = c.args.word(1, "project id");
     const auto format = c.args.option("format");
@@ -89,7 +145,10 @@ int export_file(Context& c) {
     apply_look(c.args, options);
 
     report::ExportOutcome outcome;
-    if (*format == "csv") {
+    if (*format == "migration-pdf") {
+        outcome =
+            report::export_migration_pdf(c.store, c.host(), project_id, path, local_date(), {});
+    } else if (*format == "csv") {
         outcome = report::export_migration_csv(c.store, c.host(), project_id, path, {});
     } else if (*format == "xlsx") {
         outcome = report::export_inventory_xlsx(c.store, c.host(), project_id, path, {});
@@ -144,9 +203,11 @@ std::string export_out_path(const Args& args, const std::string& format,
 void add_export_commands(std::vector<Command>& table) {
     table.push_back(
         {"export", "",
-         "export PROJECT --format pdf|simple-pdf|markdown|csv|xlsx --out FILE [--no-cover] "
+         "export PROJECT --format pdf|simple-pdf|markdown|csv|xlsx|migration-pdf --out FILE "
+         "[--no-cover] "
          "[--no-findings] [--appendix] [--compact] [--template ID] [--accent #RRGGBB]",
          export_file});
+    table.push_back({"exports", "list", "exports list [QUERY] [--json]", list_exports});
     table.push_back({"templates", "list", "templates list [--json]", list_templates});
 }
 

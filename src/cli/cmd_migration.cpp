@@ -1,10 +1,13 @@
-// assess: runs and stores a move assessment; move-rules: lists the move-support catalogue
-// as the Move Rules page filters it.
+// assess: runs and stores a move assessment; migration-report: the AI migration analysis of
+// the latest assessment, generated or shown; move-rules: lists the move-support catalogue as
+// the Move Rules page filters it.
 #include "cli/command.h"
+#include "core/ai/migration_analysis.h"
 #include "core/error.h"
 #include "core/migration/assessment.h"
 #include "core/migration/catalogue.h"
 #include "core/migration/classification.h"
+#include "core/migration/migration_csv.h"
 #include "core/migration/rule_search.h"
 #include "core/migration/run_assessment.h"
 #include "core/settings/move_support_docs.h"
@@ -12,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <iostream>
 #include <ostream>
 
 namespace vantrel::cli {
@@ -77,6 +81,42 @@ int assess(Context& c) {
             c.out << "  " << g.reason << ": " << names << '\n';
         }
     }
+    return 0;
+}
+
+int generate_report(Context& c) {
+    const std::string& project = c.args.word(2, "PROJECT");
+    const auto run = ai::generate_migration_analysis(c.store, c.host(), project, {});
+    if (run.truncated) std::cerr << ai::kMigrationTruncated << '\n';
+    if (c.json) {
+        c.out << nlohmann::ordered_json{{"assessment_id", run.assessment_id},
+                                        {"report", run.report},
+                                        {"truncated", run.truncated}}
+                     .dump(2)
+              << '\n';
+        return 0;
+    }
+    c.out << run.report << '\n';
+    return 0;
+}
+
+int show_report(Context& c) {
+    const std::string& project = c.args.word(2, "PROJECT");
+    c.store.get_project(project); // "Project not found"
+    const auto latest = c.store.latest_assessment(project);
+    if (!latest) throw Error(std::string(migration::kNoAssessment));
+    const auto& report = latest->ai_analysis_report;
+    const bool has_report = report && !report->empty();
+    if (c.json) {
+        c.out << nlohmann::ordered_json{{"assessment_id", latest->id},
+                                        {"created_at", latest->created_at},
+                                        {"report", has_report ? nlohmann::ordered_json(*report)
+                                                              : nlohmann::ordered_json(nullptr)}}
+                     .dump(2)
+              << '\n';
+        return 0;
+    }
+    c.out << (has_report ? *report : std::string("No migration analysis generated yet")) << '\n';
     return 0;
 }
 
@@ -157,6 +197,10 @@ void add_migration_commands(std::vector<Command>& table) {
                      "assess PROJECT [--scenario different_subscription|same_sub_different_rg] "
                      "[--scope RG] [--json]",
                      assess});
+    table.push_back({"migration-report", "generate", "migration-report generate PROJECT [--json]",
+                     generate_report});
+    table.push_back(
+        {"migration-report", "show", "migration-report show PROJECT [--json]", show_report});
     table.push_back({"move-rules", "",
                      "move-rules [QUERY] [--classification VALUE] [--source curated|"
                      "microsoft-matrix] [--json]",

@@ -43,8 +43,15 @@ const std::map<std::string, std::string>& summaries() {
         {"topology design", "Design a tiered draft of a project's diagram with the AI architect "
                             "and save it as the active draft; prints its warnings."},
         {"topology export", "Export a project's topology diagram to a file."},
+        {"migration-report generate", "Ask the AI for a migration analysis of a project's latest "
+                                      "assessment and keep it with that assessment."},
+        {"migration-report show", "Show the AI migration analysis of a project's latest "
+                                  "assessment."},
         {"export", "Export a project's documentation (PDF, simple PDF or Markdown), migration "
-                   "assessment (CSV) or inventory workbook (XLSX) to a file."},
+                   "assessment (CSV), migration analysis (migration-pdf) or inventory workbook "
+                   "(XLSX) to a file."},
+        {"exports list", "List every file exported from any project, newest first; QUERY "
+                         "searches file, project and client names."},
         {"summary generate", "Generate an AI environment summary of a project."},
         {"summary show", "Show a project's stored summary."},
         {"ask", "Ask the AI analyst a question about a project; the tool calls behind the "

@@ -46,7 +46,7 @@ TEST(CliExport, EachFormatSaysWhatItNeedsThenWritesTheFile) {
         EXPECT_FALSE(std::filesystem::exists(out(n.file)));
     }
     EXPECT_EQ(cli.run({"export", kProject, "--format", "docx", "--out", out("x.docx")}).err,
-              "Unknown format: docx (pdf, simple-pdf, markdown, csv or xlsx)\n");
+              "Unknown format: docx (pdf, simple-pdf, markdown, csv, xlsx or migration-pdf)\n");
     EXPECT_EQ(cli.run({"export", "nope", "--format", "pdf", "--out", out("x.pdf")}).err,
               "Project not found: nope\n");
 

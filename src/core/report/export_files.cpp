@@ -5,6 +5,7 @@
 #include "core/migration/assessment_json.h"
 #include "core/migration/migration_csv.h"
 #include "core/report/documentation_export.h"
+#include "core/report/migration_pdf.h"
 #include "core/report/report_pdf.h"
 #include "core/report/simple_pdf.h"
 #include "core/store/store.h"
@@ -72,6 +73,29 @@ ExportOutcome export_migration_csv(store::Store& store, host::Host& host,
     if (!parsed) throw Error(std::string(migration::kNoAssessment));
     control.throw_if_stopped();
     return export_assessment_csv(store, host, project_id, *parsed, path);
+}
+
+ExportOutcome export_analysis_pdf(store::Store& store, host::Host& host,
+                                  const std::string& project_id, const std::string& project_name,
+                                  const std::string& report, const std::string& path,
+                                  const std::string& date) {
+    const auto pdf = render_migration_pdf(project_name, date, report);
+    host::save_export(host, path, pdf.bytes);
+    store.record_export(project_id, "pdf", path);
+    return {path, pdf.bytes.size(), pdf.pages, {}};
+}
+
+ExportOutcome export_migration_pdf(store::Store& store, host::Host& host,
+                                   const std::string& project_id, const std::string& path,
+                                   const std::string& date, const TaskControl& control) {
+    const auto project = store.get_project(project_id);
+    const auto latest = store.latest_assessment(project_id);
+    if (!latest) throw Error(std::string(migration::kNoAssessment));
+    if (!latest->ai_analysis_report || latest->ai_analysis_report->empty())
+        throw Error(kNoMigrationAnalysis);
+    control.throw_if_stopped();
+    return export_analysis_pdf(store, host, project_id, project.name, *latest->ai_analysis_report,
+                               path, date);
 }
 
 } // namespace vantrel::report

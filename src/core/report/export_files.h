@@ -51,4 +51,20 @@ ExportOutcome export_migration_csv(store::Store& store, host::Host& host,
                                    const std::string& project_id, const std::string& path,
                                    const TaskControl& control);
 
+inline constexpr const char* kNoMigrationAnalysis =
+    "No migration analysis found. Run the AI migration analysis first.";
+
+// An AI migration report as its own PDF, recorded with the format "pdf".
+ExportOutcome export_analysis_pdf(store::Store& store, host::Host& host,
+                                  const std::string& project_id, const std::string& project_name,
+                                  const std::string& report, const std::string& path,
+                                  const std::string& date);
+
+// The latest assessment's AI report as its own PDF, recorded with the format "pdf". `date`:
+// today as the user's locale writes it. Throws the missing-assessment text, or
+// kNoMigrationAnalysis when the latest assessment has no report.
+ExportOutcome export_migration_pdf(store::Store& store, host::Host& host,
+                                   const std::string& project_id, const std::string& path,
+                                   const std::string& date, const TaskControl& control);
+
 } // namespace vantrel::report

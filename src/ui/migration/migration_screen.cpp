@@ -1,10 +1,12 @@
 #include "ui/migration/migration_screen.h"
 #include "ui/widgets/format.h"
 
+#include "core/ai/migration_analysis.h"
 #include "core/migration/assessment_json.h"
 #include "core/migration/run_assessment.h"
 #include "core/report/export_files.h"
 #include "core/store/store.h"
+#include "ui/migration/analysis_card.h"
 #include "ui/migration/classification_table_model.h"
 #include "ui/migration/migration_badges.h"
 #include "ui/resources/resource_table_model.h"
@@ -19,9 +21,11 @@
 #include "ui/widgets/style.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -33,6 +37,8 @@ namespace vantrel::ui {
 namespace {
 
 const QString kAssessmentJob = QStringLiteral("assessment");
+const QString kAnalysisJob = QStringLiteral("migration_analysis");
+const QString kAnalysisPdfJob = QStringLiteral("migration_analysis_pdf");
 
 // A 50,000-resource estate can have thousands of blockers and groups; beyond these the
 // cards say how many more there are and the table below lists every resource.
@@ -63,8 +69,8 @@ QWidget* labelled(const QString& caption, QWidget* control, QWidget* parent) {
 } // namespace
 
 MigrationData read_migration(store::Store& s, const std::string& project_id) {
-    s.get_project(project_id); // "Project not found"
     MigrationData d;
+    d.project_name = s.get_project(project_id).name; // "Project not found"
     const auto resources = s.list_resource_outlines(project_id);
     d.resource_count = resources.size();
     std::unordered_set<std::string> seen;
@@ -174,7 +180,6 @@ MigrationScreen::MigrationScreen(AppContext& context, QString project_id, QWidge
     containers_->hide();
     results->addWidget(containers_);
 
-    // The AI migration analysis comes with its own work.
     auto* actions = new QHBoxLayout;
     csv_button_ = style::make_button("Export CSV", "outline", results_);
     connect(csv_button_, &QPushButton::clicked, this, [this] {
@@ -184,12 +189,29 @@ MigrationScreen::MigrationScreen(AppContext& context, QString project_id, QWidge
         export_csv(*path);
     });
     actions->addWidget(csv_button_);
-    auto* analysis = style::make_button("AI Migration Analysis", "outline", results_);
-    analysis->setEnabled(false);
-    analysis->setToolTip("Not available in this build yet.");
-    actions->addWidget(analysis);
+    analysis_button_ = style::make_button("AI Migration Analysis", "outline", results_);
+    connect(analysis_button_, &QPushButton::clicked, this, &MigrationScreen::run_analysis);
+    actions->addWidget(analysis_button_);
+    analysis_stop_ = style::make_button("Stop Analysis", "outline", results_);
+    analysis_stop_->hide();
+    connect(analysis_stop_, &QPushButton::clicked, this, [this] {
+        if (!analysis_job_) return;
+        context_.jobs().stop(analysis_job_);
+        analysis_stop_->setEnabled(false);
+        analysis_stop_->setText("Stopping...");
+    });
+    actions->addWidget(analysis_stop_);
     actions->addStretch(1);
     results->addLayout(actions);
+
+    analysis_card_ = new AnalysisCard(context_, results_);
+    connect(analysis_card_, &AnalysisCard::export_requested, this, [this] {
+        if (analysis_card_->report().isEmpty()) return;
+        const auto path =
+            choose_save_path(this, project_name() + "-migration-analysis.pdf", "PDF (*.pdf)");
+        if (path) export_pdf(*path);
+    });
+    results->addWidget(analysis_card_);
 
     blockers_card_ = style::make_card(results_);
     auto* blockers_col = new QVBoxLayout(blockers_card_);
@@ -256,6 +278,8 @@ MigrationScreen::MigrationScreen(AppContext& context, QString project_id, QWidge
     });
     // An assessment started before this screen was opened goes on: show it.
     if (const auto running = context_.jobs().find(project_id_, kAssessmentJob)) follow(running->id);
+    if (const auto running = context_.jobs().find(project_id_, kAnalysisJob))
+        follow_analysis(running->id);
     loader_->reload();
 }
 
@@ -332,6 +356,95 @@ void MigrationScreen::show_data() {
     }
     update_run_button();
     show_result(d.result);
+    // A newer assessment has no report yet: the one on screen stays until the next analysis.
+    if (d.report && !d.report->empty()) {
+        if (analysis_job_)
+            previous_report_ = qs(*d.report);
+        else
+            analysis_card_->set_report(qs(*d.report));
+    }
+    update_analysis_button();
+}
+
+QString MigrationScreen::project_name() const {
+    return loader_->data() ? qs(loader_->data()->project_name) : QStringLiteral("Project");
+}
+
+void MigrationScreen::update_analysis_button() {
+    const bool running = analysis_job_ != 0;
+    analysis_button_->setEnabled(shown_ && !running);
+    analysis_button_->setText(running ? QStringLiteral("Analyzing…")
+                                      : QStringLiteral("AI Migration Analysis"));
+    analysis_stop_->setVisible(running);
+    if (!running) {
+        analysis_stop_->setEnabled(true);
+        analysis_stop_->setText("Stop Analysis");
+    }
+}
+
+void MigrationScreen::run_analysis() {
+    if (!shown_ || analysis_job_) return;
+    host::Host* host = &context_.host();
+    const std::string project = project_id_.toStdString();
+    // The job's completion: its toasts land whichever screen is open when it ends.
+    const quint64 job = context_.jobs().start<ai::MigrationAnalysisRun>(
+        project_id_, kAnalysisJob, "AI migration analysis",
+        [host, project](store::Store& s, const TaskControl& control) {
+            return ai::generate_migration_analysis(s, *host, project, control);
+        },
+        [&context = context_,
+         project_id = project_id_](const Outcome<ai::MigrationAnalysisRun>& outcome) {
+            if (outcome.stopped) {
+                context.toasts().info(ai::kMigrationAnalysisStopped);
+            } else if (!outcome.ok()) {
+                const QString text = outcome.error;
+                context.toasts().error(text == ai::kMigrationNoApiKey
+                                           ? text
+                                           : classify_error(text, ErrorContext::AiGeneration));
+            } else {
+                if (outcome.value->truncated) context.toasts().warning(ai::kMigrationTruncated);
+                context.toasts().success("Migration analysis complete");
+                context.announce_project_changed(project_id);
+            }
+        });
+    if (!job) return;
+    previous_report_ = analysis_card_->report();
+    analysis_card_->set_report({});
+    follow_analysis(job);
+}
+
+void MigrationScreen::follow_analysis(quint64 job) {
+    analysis_job_ = job;
+    context_.jobs().watch<ai::MigrationAnalysisRun>(
+        job, this, [this](const Outcome<ai::MigrationAnalysisRun>& o) {
+            analysis_job_ = 0;
+            analysis_card_->set_report(o.ok() ? qs(o.value->report) : previous_report_);
+            update_analysis_button();
+        });
+    update_analysis_button();
+}
+
+void MigrationScreen::export_pdf(const QString& path) {
+    const QString report = analysis_card_->report();
+    if (report.isEmpty()) return;
+    const std::string date =
+        QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat).toStdString();
+    context_.jobs().start<int>(
+        project_id_, kAnalysisPdfJob, "Migration analysis PDF",
+        [project = project_id_.toStdString(), name = project_name().toStdString(),
+         text = report.toStdString(), path = path.toStdString(), date,
+         host = &context_.host()](store::Store& s, const TaskControl&) {
+            report::export_analysis_pdf(s, *host, project, name, text, path, date);
+            return 0;
+        },
+        [&context = context_, project_id = project_id_](const Outcome<int>& outcome) {
+            if (!outcome.ok()) {
+                context.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+                return;
+            }
+            context.toasts().success("Migration analysis exported as PDF");
+            context.announce_project_changed(project_id);
+        });
 }
 
 void MigrationScreen::run_assessment() {
@@ -395,6 +508,7 @@ void MigrationScreen::export_csv(const QString& path) {
 void MigrationScreen::show_result(std::shared_ptr<const migration::AssessmentResult> result) {
     if (result == shown_) return;
     shown_ = std::move(result);
+    update_analysis_button();
     if (!shown_) {
         results_->hide();
         model_->set_result(nullptr);

@@ -25,6 +25,7 @@ class Store;
 
 namespace vantrel::ui {
 
+class AnalysisCard;
 class AppContext;
 class Badge;
 class ClassificationTableModel;
@@ -39,6 +40,7 @@ struct MigrationData {
     std::vector<std::string> scopes; // distinct non-empty groups, first seen in name order
     std::shared_ptr<const migration::AssessmentResult> result; // the latest, when readable
     std::optional<std::string> report;                         // its AI report
+    std::string project_name;
 };
 
 // Reads what the view shows on opening. Throws the store's errors.
@@ -69,6 +71,14 @@ public:
     QPushButton* csv_button() const { return csv_button_; }
     bool exporting() const { return exporting_; }
 
+    // "AI Migration Analysis": a job of its own, stopped with analysis_stop_button().
+    void run_analysis();
+    // Saves the shown report as PDF to a path already chosen.
+    void export_pdf(const QString& path);
+    QPushButton* analysis_button() const { return analysis_button_; }
+    QPushButton* analysis_stop_button() const { return analysis_stop_; }
+    AnalysisCard* analysis_card() const { return analysis_card_; }
+
 private:
     void show_data();
     void show_result(std::shared_ptr<const migration::AssessmentResult> result);
@@ -78,6 +88,9 @@ private:
     // Shows the running assessment `job` and its result when it ends.
     void follow(quint64 job);
     void show_progress();
+    void follow_analysis(quint64 job);
+    void update_analysis_button();
+    QString project_name() const;
 
     AppContext& context_;
     QString project_id_;
@@ -108,6 +121,11 @@ private:
     quint64 job_ = 0; // the running assessment, when there is one
     bool exporting_ = false;
     QPushButton* csv_button_ = nullptr;
+    QPushButton* analysis_button_ = nullptr;
+    QPushButton* analysis_stop_ = nullptr;
+    AnalysisCard* analysis_card_ = nullptr;
+    quint64 analysis_job_ = 0;
+    QString previous_report_; // put back when a new analysis fails
 };
 
 } // namespace vantrel::ui

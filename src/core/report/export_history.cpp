@@ -1,0 +1,66 @@
+#include "core/report/export_history.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vantrel::report {
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::string normalised_query(std::string_view q) {
+    while (!q.empty() && std::isspace(static_cast<unsigned char>(q.front())))
+        q.remove_prefix(1);
+    while (!q.empty() && std::isspace(static_cast<unsigned char>(q.back())))
+        q.remove_suffix(1);
+    return lower(q);
+}
+
+bool contains(const store::OptText& text, const std::string& query) {
+    return text && lower(*text).find(query) != std::string::npos;
+}
+
+} // namespace
+
+std::string export_file_name(const store::OptText& path) {
+    if (!path) return {};
+    const std::string& p = *path;
+    std::size_t end = p.size();
+    while (end > 0 && (p[end - 1] == '/' || p[end - 1] == '\\'))
+        --end;
+    const std::size_t slash = p.find_last_of("/\\", end == 0 ? 0 : end - 1);
+    const std::size_t start = slash == std::string::npos || end == 0 ? 0 : slash + 1;
+    return p.substr(start, end - start);
+}
+
+std::string export_format_label(std::string_view format) {
+    if (format == "pdf") return "PDF";
+    if (format == "markdown") return "Markdown";
+    if (format == "csv") return "CSV";
+    std::string out(format);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return out;
+}
+
+bool export_matches(const store::ExportEntry& e, std::string_view query) {
+    const std::string q = normalised_query(query);
+    if (q.empty()) return true;
+    const std::string file = export_file_name(e.file_path);
+    return (!file.empty() && lower(file).find(q) != std::string::npos) ||
+           contains(e.project_name, q) || contains(e.client_name, q);
+}
+
+std::vector<store::ExportEntry> filter_exports(std::vector<store::ExportEntry> entries,
+                                               std::string_view query) {
+    std::erase_if(entries, [&](const auto& e) { return !export_matches(e, query); });
+    return entries;
+}
+
+} // namespace vantrel::report
