@@ -13,6 +13,7 @@ namespace {
 // Records calls; fails azure_authenticate the way the identity platform would.
 class RecordingHost : public Host {
 public:
+    using Host::azure_get_resource_details; // the gated form stays the base's
     std::vector<std::string> calls;
     std::map<std::string, std::string> secrets;
 
