@@ -227,18 +227,32 @@ Resource Store::add_resource(const NewResource& input) {
 std::int64_t Store::import_resources(const std::string& project_id,
                                      const std::string& data_source_id,
                                      const std::vector<NewResource>& resources) {
+    std::size_t i = 0;
+    return import_resources(
+        project_id, data_source_id,
+        [&]() -> const NewResource* { return i < resources.size() ? &resources[i++] : nullptr; },
+        resources.size());
+}
+
+std::int64_t Store::import_resources(const std::string& project_id,
+                                     const std::string& data_source_id,
+                                     const std::function<const NewResource*()>& next,
+                                     std::size_t expected) {
     const std::string now = now_timestamp();
-    const auto count = static_cast<std::int64_t>(resources.size());
+    std::int64_t count = 0;
     try {
-        ScopedPageCache cache(db_);
+        ScopedPageCache cache(db_, kBulkWriteCacheKib);
         Savepoint tx(db_);
         SQLite::Statement ins(db_, kInsertResource);
         const OptText ds = data_source_id;
-        const std::vector<std::string> ids = new_ids_ascending(resources.size());
-        for (std::size_t i = 0; i < resources.size(); ++i) {
+        AscendingIds ids(expected);
+        std::string id;
+        while (const NewResource* row = next()) {
+            id = ids.next();
             ins.reset();
-            bind_resource(ins, ids[i], project_id, ds, resources[i], now);
+            bind_resource(ins, id, project_id, ds, *row, now);
             ins.exec();
+            ++count;
         }
         exec(db_,
              "UPDATE data_sources SET status = 'parsed', record_count = $1, updated_at = $2 "

@@ -4,6 +4,7 @@
 
 #include "core/store/records.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -56,6 +57,12 @@ public:
     Resource add_resource(const NewResource& input);
     std::int64_t import_resources(const std::string& project_id, const std::string& data_source_id,
                                   const std::vector<NewResource>& resources);
+    // The same for rows handed over one at a time, so they need not all be held at once:
+    // `next` gives the next row (valid until it is called again) or nullptr at the end;
+    // `expected` is an upper bound of their number.
+    std::int64_t import_resources(const std::string& project_id, const std::string& data_source_id,
+                                  const std::function<const NewResource*()>& next,
+                                  std::size_t expected);
 
     // Analysis records
     std::vector<Relationship> list_project_relationships(const std::string& project_id);
