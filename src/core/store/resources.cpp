@@ -208,6 +208,29 @@ std::vector<Resource> Store::list_resource_listing(const std::string& project_id
     return in_name_order(std::move(rows), std::move(order));
 }
 
+std::vector<Resource> Store::list_resource_fields(const std::string& project_id) {
+    RowReader st(db_, "SELECT id, name, type, resource_group, subscription, location, sku, "
+                      "azure_resource_id, tags, rowid FROM resources WHERE project_id = $1");
+    st.bind(1, project_id);
+    std::vector<Resource> rows;
+    std::vector<std::pair<std::int64_t, std::uint32_t>> order;
+    while (st.next()) {
+        Resource& r = rows.emplace_back();
+        r.id = text(st, 0);
+        r.project_id = project_id;
+        r.name = text(st, 1);
+        r.type = text(st, 2);
+        r.resource_group = opt_text(st, 3);
+        r.subscription = opt_text(st, 4);
+        r.location = opt_text(st, 5);
+        r.sku = opt_text(st, 6);
+        r.azure_resource_id = opt_text(st, 7);
+        r.tags = opt_text(st, 8);
+        order.emplace_back(integer(st, 9), static_cast<std::uint32_t>(rows.size() - 1));
+    }
+    return in_name_order(std::move(rows), std::move(order));
+}
+
 Resource Store::add_resource(const NewResource& input) {
     const std::string now = now_timestamp();
     const std::string id = new_id();

@@ -54,6 +54,9 @@ public:
     // The same rows in the same order with what a listing shows: id, name, type, resource
     // group, location, sku and updated_at.
     std::vector<Resource> list_resource_listing(const std::string& project_id);
+    // The same rows in the same order with what a sheet of them shows: id, name, type,
+    // resource group, subscription, location, sku, Azure id and tags.
+    std::vector<Resource> list_resource_fields(const std::string& project_id);
     Resource add_resource(const NewResource& input);
     std::int64_t import_resources(const std::string& project_id, const std::string& data_source_id,
                                   const std::vector<NewResource>& resources);
@@ -66,6 +69,9 @@ public:
 
     // Analysis records
     std::vector<Relationship> list_project_relationships(const std::string& project_id);
+    // The same rows in the same order, one at a time, for readers that need not hold them all.
+    void visit_project_relationships(const std::string& project_id,
+                                     const std::function<void(Relationship&&)>& visit);
     std::vector<Relationship> list_resource_relationships(const std::string& resource_id);
     Relationship add_relationship(const NewRelationship& input);
     void delete_project_relationships(const std::string& project_id);
