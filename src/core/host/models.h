@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantrel::host {
@@ -121,13 +122,57 @@ inline void to_json(Json& j, const AzureTestResult& r) {
              {"message", r.message}};
 }
 
+// The rows of a sheet as one block of text with cell boundaries: a sheet of a large
+// inventory costs its characters and four bytes a cell, not a string object per cell.
+class XlsxRows {
+public:
+    class Row {
+    public:
+        std::size_t size() const { return cells_; }
+        std::string_view operator[](std::size_t c) const {
+            const std::uint32_t begin = c ? ends_[c - 1] : start_;
+            return std::string_view(text_).substr(begin, ends_[c] - begin);
+        }
+
+    private:
+        friend class XlsxRows;
+        Row(const std::string& text, const std::uint32_t* ends, std::uint32_t start,
+            std::size_t cells)
+            : text_(text), ends_(ends), start_(start), cells_(cells) {}
+        const std::string& text_;
+        const std::uint32_t* ends_;
+        std::uint32_t start_;
+        std::size_t cells_;
+    };
+
+    void push_back(const std::vector<std::string>& cells) {
+        for (const std::string& cell : cells) {
+            text_ += cell;
+            ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+        }
+        firsts_.push_back(static_cast<std::uint32_t>(ends_.size()));
+    }
+    std::size_t size() const { return firsts_.size(); }
+    bool empty() const { return firsts_.empty(); }
+    Row operator[](std::size_t r) const {
+        const std::uint32_t first = r ? firsts_[r - 1] : 0;
+        const std::uint32_t start = first ? ends_[first - 1] : 0;
+        return Row(text_, ends_.data() + first, start, firsts_[r] - first);
+    }
+
+private:
+    std::string text_;
+    std::vector<std::uint32_t> ends_;   // where each cell ends in text_
+    std::vector<std::uint32_t> firsts_; // one past each row's last cell in ends_
+};
+
 // A workbook to be written as .xlsx. Every cell is stored as text, so nothing a user typed
 // (a name starting with "=", "+", "-" or "@") can become a formula.
 struct XlsxSheet {
     std::string name;                // at most 31 characters, no [ ] : * ? / or backslash
     std::vector<std::string> header; // frozen, bold, with a filter
     std::vector<double> widths;      // in characters, one per header column
-    std::vector<std::vector<std::string>> rows; // at most header.size() cells each
+    XlsxRows rows;                   // at most header.size() cells each
 };
 
 struct XlsxWorkbook {

@@ -154,63 +154,88 @@ char detect_delimiter(std::string_view text) {
     return best;
 }
 
-RowSet read_csv(std::string owned) {
-    RowSet set;
-    set.source = std::make_unique<const std::string>(std::move(owned));
-    const std::string_view text = *set.source;
-    Tokenizer tok(text, detect_delimiter(text), &set.arena);
+struct CsvRecords::State {
+    State(std::string_view text, TextArena& arena) : tok(text, detect_delimiter(text), &arena) {}
+    Tokenizer tok;
     QuoteError error;
-    std::vector<Cell> fields;
-    std::size_t expected = 0;
+    std::vector<std::string> columns;
     bool have_header = false;
     std::size_t data_index = 0; // records after the header, dropped ones included
     std::size_t skipped = 0;
     std::set<std::string> reports;
     std::vector<std::string> report_order;
+};
+
+CsvRecords::CsvRecords(std::string_view text, TextArena& arena)
+    : s_(std::make_unique<State>(text, arena)) {}
+
+CsvRecords::~CsvRecords() = default;
+
+const std::vector<std::string>& CsvRecords::columns() const {
+    return s_->columns;
+}
+
+bool CsvRecords::has_header() const {
+    return s_->have_header;
+}
+
+bool CsvRecords::next(std::vector<Cell>& fields) {
+    State& s = *s_;
     while (true) {
-        const Outcome o = tok.next(fields, error);
-        if (o == Outcome::End) break;
+        const Outcome o = s.tok.next(fields, s.error);
+        if (o == Outcome::End) return false;
         if (o == Outcome::Empty) continue;
         if (o == Outcome::Error) {
-            std::string text_out = "CSV file could not be parsed: " + error.message;
-            if (have_header) text_out += " near line " + std::to_string(data_index + 1);
+            std::string text_out = "CSV file could not be parsed: " + s.error.message;
+            if (s.have_header) text_out += " near line " + std::to_string(s.data_index + 1);
             text_out += ". Check the file for an unbalanced quote (\") character.";
             throw Error(text_out);
         }
-        if (!have_header) {
+        if (!s.have_header) {
             std::vector<std::string> names;
             names.reserve(fields.size());
             for (const Cell& c : fields)
                 names.emplace_back(trim(c.text));
-            set.column_lists.push_back(unique_header_names(names));
-            expected = fields.size();
-            have_header = true;
+            s.columns = unique_header_names(names);
+            s.have_header = true;
             continue;
         }
-        ++data_index;
-        if (fields.size() != expected) {
-            ++skipped;
-            std::string report = (fields.size() < expected ? "Too few fields: expected "
-                                                           : "Too many fields: expected ") +
-                                 std::to_string(expected) + " fields but parsed " +
-                                 std::to_string(fields.size());
-            if (reports.insert(report).second) report_order.push_back(std::move(report));
-            continue;
-        }
+        ++s.data_index;
+        if (fields.size() == s.columns.size()) return true;
+        ++s.skipped;
+        const std::size_t expected = s.columns.size();
+        std::string report = (fields.size() < expected ? "Too few fields: expected "
+                                                       : "Too many fields: expected ") +
+                             std::to_string(expected) + " fields but parsed " +
+                             std::to_string(fields.size());
+        if (s.reports.insert(report).second) s.report_order.push_back(std::move(report));
+    }
+}
+
+std::optional<std::string> CsvRecords::skipped_rows_warning() const {
+    if (!s_->skipped) return std::nullopt;
+    std::string warning = plural_rows(s_->skipped) + " skipped: ";
+    for (std::size_t i = 0; i < s_->report_order.size(); ++i) {
+        if (i) warning += "; ";
+        warning += s_->report_order[i];
+    }
+    return warning;
+}
+
+RowSet read_csv(std::string owned) {
+    RowSet set;
+    set.source = std::make_unique<const std::string>(std::move(owned));
+    CsvRecords records(*set.source, set.arena);
+    std::vector<Cell> fields;
+    while (records.next(fields)) {
         Row& row = set.rows.emplace_back();
         row.columns = 0;
         row.cells = std::move(fields);
         fields = std::vector<Cell>();
-        fields.reserve(expected);
+        fields.reserve(row.cells.size());
     }
-    if (skipped) {
-        std::string warning = plural_rows(skipped) + " skipped: ";
-        for (std::size_t i = 0; i < report_order.size(); ++i) {
-            if (i) warning += "; ";
-            warning += report_order[i];
-        }
-        set.skipped_rows_warning = std::move(warning);
-    }
+    if (records.has_header()) set.column_lists.push_back(records.columns());
+    set.skipped_rows_warning = records.skipped_rows_warning();
     return set;
 }
 

@@ -7,6 +7,8 @@
 #include "core/ingest/xlsx_reader.h"
 #include "core/settings/import_limit.h"
 
+#include <algorithm>
+
 namespace vantrel::ingest {
 
 namespace {
@@ -30,6 +32,39 @@ RowSet read_workbook(std::string_view bytes, const XlsReader& read_xls) {
         return rowset_from_workbook(read_xls(bytes));
     }
     throw_workbook_error("the file is not an Excel workbook");
+}
+
+void stream_rowset(const RowSet& set, ResourceSink& sink, StreamSummary& summary) {
+    RowMapper mapper(set.rows.size());
+    sink.expect(set.rows.size());
+    for (const Row& row : set.rows) {
+        if (auto r = mapper.map(row, set.column_lists[row.columns])) {
+            sink.take(std::move(*r));
+            ++summary.resources;
+        }
+    }
+    summary.duplicates_skipped = mapper.duplicates_skipped();
+    summary.skipped_rows_warning = set.skipped_rows_warning;
+}
+
+void stream_csv(std::string_view bytes, ResourceSink& sink, StreamSummary& summary) {
+    const DecodedText decoded = decode_text_in_place(bytes);
+    const std::string_view text = decoded.text;
+    // Every record but the header ends a line (or the text), so the lines bound the rows.
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    TextArena arena;
+    CsvRecords records(text, arena);
+    RowMapper mapper(lines);
+    sink.expect(lines);
+    Row row;
+    while (records.next(row.cells)) {
+        if (auto r = mapper.map(row, records.columns())) {
+            sink.take(std::move(*r));
+            ++summary.resources;
+        }
+    }
+    summary.duplicates_skipped = mapper.duplicates_skipped();
+    summary.skipped_rows_warning = records.skipped_rows_warning();
 }
 
 } // namespace
@@ -75,6 +110,21 @@ ParseResult parse_inventory_file(std::string_view file_name, std::string_view by
     if (kind == "excel") return map_rows(read_workbook(bytes, read_xls));
     throw Error("Unsupported file type: \"" + std::string(file_name) +
                 "\". Upload a CSV, JSON, or Excel (.xlsx/.xls) file.");
+}
+
+StreamSummary stream_inventory_file(std::string_view file_name, std::string_view bytes,
+                                    const XlsReader& read_xls, ResourceSink& sink) {
+    const std::string kind = file_kind(file_name);
+    StreamSummary summary;
+    if (kind == "csv")
+        stream_csv(bytes, sink, summary);
+    else if (kind == "json")
+        stream_rowset(read_json_rows(decode_text(bytes)), sink, summary);
+    else if (kind == "excel")
+        stream_rowset(read_workbook(bytes, read_xls), sink, summary);
+    else
+        parse_inventory_file(file_name, bytes, read_xls); // throws the unsupported type's text
+    return summary;
 }
 
 } // namespace vantrel::ingest

@@ -38,4 +38,24 @@ PickerOutcome check_offered_files(const std::vector<OfferedFile>& files, int max
 ParseResult parse_inventory_file(std::string_view file_name, std::string_view bytes,
                                  const XlsReader& read_xls);
 
+// Where stream_inventory_file hands what it reads.
+class ResourceSink {
+public:
+    virtual ~ResourceSink() = default;
+    // Once, before the first resource: at most this many resources follow.
+    virtual void expect(std::size_t at_most) = 0;
+    // A resource in file order; the row it points into is valid only during the call.
+    virtual void take(ParsedResource&& resource) = 0;
+};
+
+struct StreamSummary {
+    std::size_t resources = 0, duplicates_skipped = 0;
+    std::optional<std::string> skipped_rows_warning;
+};
+
+// The same resources as parse_inventory_file, with the same errors, handed to `sink` as they
+// are mapped: a CSV file is never held as a whole list of rows, only as its text.
+StreamSummary stream_inventory_file(std::string_view file_name, std::string_view bytes,
+                                    const XlsReader& read_xls, ResourceSink& sink);
+
 } // namespace vantrel::ingest

@@ -67,11 +67,11 @@ bool folded_equal(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The resource ids kept so far, compared without case: an open-addressing table of
-// indexes into the kept resources, sized once for every row so it never grows.
+// The resource ids kept so far, compared without case: an open-addressing table of copies
+// of the ids, sized once for an upper bound of the rows so it never grows.
 class SeenIds {
 public:
-    SeenIds(const std::vector<ParsedResource>& kept, std::size_t rows) : kept_(kept) {
+    explicit SeenIds(std::size_t rows) {
         std::size_t size = 16;
         while (size < rows * 2)
             size <<= 1;
@@ -79,30 +79,26 @@ public:
         mask_ = size - 1;
     }
 
-    // Whether the id was seen; `hash` receives its hash for add().
-    bool contains(std::string_view id, std::uint64_t& hash) const {
-        const std::uint64_t h = hash = folded_hash(id);
-        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
-            const Slot& s = slots_[i];
-            if (!s.index) return false;
-            if (s.hash == h && folded_equal(*kept_[s.index - 1].azure_resource_id, id)) return true;
-        }
-    }
-
-    // The resource at `index` of the kept list, whose id is not yet in the table.
-    void add(std::size_t index, std::uint64_t h) {
+    // Adds the id; false when it was already there.
+    bool insert(std::string_view id) {
+        const std::uint64_t h = folded_hash(id);
         std::size_t i = h & mask_;
-        while (slots_[i].index)
-            i = (i + 1) & mask_;
-        slots_[i] = Slot{h, static_cast<std::uint32_t>(index + 1)};
+        for (;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (!s.used) break;
+            if (s.hash == h && folded_equal(s.id, id)) return false;
+        }
+        slots_[i] = Slot{h, ids_.store(id), true};
+        return true;
     }
 
 private:
     struct Slot {
         std::uint64_t hash = 0;
-        std::uint32_t index = 0; // 1-based; 0 is empty
+        std::string_view id;
+        bool used = false;
     };
-    const std::vector<ParsedResource>& kept_;
+    TextArena ids_;
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
 };
@@ -217,60 +213,73 @@ std::array<int, kFieldCount> find_columns(const std::vector<std::string>& column
     return found;
 }
 
+struct RowMapper::State {
+    explicit State(std::size_t expected_rows) : seen_ids(expected_rows) {}
+    std::vector<std::unique_ptr<RowMapping>> mappings; // by column list; never move
+    std::unordered_map<std::string, std::string> type_cache;
+    SeenIds seen_ids;
+    std::size_t duplicates_skipped = 0;
+};
+
+RowMapper::RowMapper(std::size_t expected_rows) : s_(std::make_unique<State>(expected_rows)) {}
+
+RowMapper::~RowMapper() = default;
+
+std::size_t RowMapper::duplicates_skipped() const {
+    return s_->duplicates_skipped;
+}
+
+std::optional<ParsedResource> RowMapper::map(const Row& row,
+                                             const std::vector<std::string>& columns) {
+    State& s = *s_;
+    if (row.columns >= s.mappings.size()) s.mappings.resize(row.columns + 1);
+    auto& slot = s.mappings[row.columns];
+    if (!slot) slot = std::make_unique<RowMapping>(make_mapping(columns));
+    const RowMapping& m = *slot;
+    auto text = [&](Field f) { return field_text(row, m.field[static_cast<std::size_t>(f)], f); };
+    std::optional<std::string> name = text(Field::Name);
+    std::optional<std::string> type = text(Field::Type);
+    if (!name && !type) return std::nullopt;
+    std::optional<std::string> id = text(Field::ResourceId);
+    if (id && !s.seen_ids.insert(*id)) {
+        ++s.duplicates_skipped;
+        return std::nullopt;
+    }
+    ParsedResource r;
+    r.name = name ? std::move(*name) : "Unknown";
+    if (type) {
+        auto it = s.type_cache.find(*type);
+        if (it == s.type_cache.end()) it = s.type_cache.emplace(*type, normalise_type(*type)).first;
+        r.type = it->second;
+    } else {
+        r.type = "other";
+    }
+    r.resource_group = text(Field::ResourceGroup);
+    r.subscription = text(Field::Subscription);
+    r.location = text(Field::Location);
+    r.sku = text(Field::Sku);
+    r.azure_resource_id = std::move(id);
+    if (const int c = m.field[static_cast<std::size_t>(Field::TagList)]; c >= 0)
+        r.tags = parse_tags(row.cells[static_cast<std::size_t>(c)]);
+    r.row = &row;
+    r.columns = &columns;
+    r.mapping = &m;
+    return r;
+}
+
 ParseResult map_rows(RowSet rows) {
     ParseResult result;
     auto set_ptr = std::make_shared<const RowSet>(std::move(rows));
     const RowSet& set = *set_ptr;
     result.skipped_rows_warning = set.skipped_rows_warning;
-    // Sized once: the resources point at its entries.
-    auto mappings_ptr =
-        std::make_shared<std::vector<std::optional<RowMapping>>>(set.column_lists.size());
-    auto& mappings = *mappings_ptr;
-    std::unordered_map<std::string, std::string> type_cache;
-    SeenIds seen_ids(result.resources, set.rows.size());
+    auto mapper = std::make_shared<RowMapper>(set.rows.size());
     result.resources.reserve(set.rows.size());
-    for (const Row& row : set.rows) {
-        auto& slot = mappings[row.columns];
-        const std::vector<std::string>& columns = set.column_lists[row.columns];
-        if (!slot) slot = make_mapping(columns);
-        const RowMapping& m = *slot;
-        auto text = [&](Field f) {
-            return field_text(row, m.field[static_cast<std::size_t>(f)], f);
-        };
-        std::optional<std::string> name = text(Field::Name);
-        std::optional<std::string> type = text(Field::Type);
-        if (!name && !type) continue;
-        std::optional<std::string> id = text(Field::ResourceId);
-        std::uint64_t id_hash = 0;
-        if (id && seen_ids.contains(*id, id_hash)) {
-            ++result.duplicates_skipped;
-            continue;
-        }
-        ParsedResource r;
-        r.name = name ? std::move(*name) : "Unknown";
-        if (type) {
-            auto it = type_cache.find(*type);
-            if (it == type_cache.end()) it = type_cache.emplace(*type, normalise_type(*type)).first;
-            r.type = it->second;
-        } else {
-            r.type = "other";
-        }
-        r.resource_group = text(Field::ResourceGroup);
-        r.subscription = text(Field::Subscription);
-        r.location = text(Field::Location);
-        r.sku = text(Field::Sku);
-        r.azure_resource_id = std::move(id);
-        if (const int c = m.field[static_cast<std::size_t>(Field::TagList)]; c >= 0)
-            r.tags = parse_tags(row.cells[static_cast<std::size_t>(c)]);
-        r.row = &row;
-        r.columns = &columns;
-        r.mapping = &m;
-        result.resources.push_back(std::move(r));
-        if (result.resources.back().azure_resource_id)
-            seen_ids.add(result.resources.size() - 1, id_hash);
-    }
+    for (const Row& row : set.rows)
+        if (auto r = mapper->map(row, set.column_lists[row.columns]))
+            result.resources.push_back(std::move(*r));
+    result.duplicates_skipped = mapper->duplicates_skipped();
     result.rows = std::move(set_ptr);
-    result.mappings = std::move(mappings_ptr);
+    result.mapper = std::move(mapper);
     return result;
 }
 

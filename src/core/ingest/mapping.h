@@ -42,7 +42,27 @@ struct ParseResult {
     std::optional<std::string> skipped_rows_warning;
     // What the resources point into.
     std::shared_ptr<const RowSet> rows;
-    std::shared_ptr<const std::vector<std::optional<RowMapping>>> mappings;
+    std::shared_ptr<const class RowMapper> mapper;
+};
+
+// Maps rows one at a time, for readers that hand each row on before reading the next; the
+// rules are map_rows's. Duplicates are found across every row it has mapped.
+class RowMapper {
+public:
+    // `expected_rows`, an upper bound of the rows to come, sizes the duplicate table once.
+    explicit RowMapper(std::size_t expected_rows);
+    ~RowMapper();
+    RowMapper(const RowMapper&) = delete;
+    RowMapper& operator=(const RowMapper&) = delete;
+
+    // The row's resource, or nullopt for a row without name and type or with an id already
+    // seen. It points at `row` and `columns` and at a mapping the mapper keeps.
+    std::optional<ParsedResource> map(const Row& row, const std::vector<std::string>& columns);
+    std::size_t duplicates_skipped() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
 };
 
 ParseResult map_rows(RowSet rows);

@@ -1,6 +1,7 @@
 #include "core/ingest/pipeline.h"
 
 #include "core/error.h"
+#include "core/ingest/resource_channel.h"
 #include "core/ingest/text.h"
 #include "core/project_lock.h"
 #include "core/settings/import_limit.h"
@@ -14,6 +15,7 @@
 #include <exception>
 #include <future>
 #include <optional>
+#include <utility>
 
 namespace vantrel::ingest {
 
@@ -67,25 +69,44 @@ int import_max_mb(store::Store& store) {
 
 namespace {
 
-struct ParsedRows {
-    ParseResult parsed; // its resources moved into `rows`
-    std::vector<store::NewResource> rows;
+// Converts each parsed resource into its stored row on the parsing thread and hands it on.
+class ChannelSink final : public ResourceSink {
+public:
+    ChannelSink(ResourceChannel& channel, const std::string& project_id)
+        : channel_(channel), project_id_(project_id) {}
+    void expect(std::size_t at_most) override { channel_.expect(at_most); }
+    void take(ParsedResource&& r) override {
+        channel_.push(to_new_resource(std::move(r), project_id_));
+    }
+
+private:
+    ResourceChannel& channel_;
+    const std::string& project_id_;
 };
 
-// Memory only: runs beside the replacement's first statements (see import_file).
-ParsedRows parse_rows(const std::string& project_id, const std::string& file_name,
-                      std::string_view bytes, const XlsReader& read_xls) {
-    ParsedRows out;
+// Memory only: runs beside the replacement on the connection's thread (see import_file).
+StreamSummary parse_into(ResourceChannel& channel, const std::string& project_id,
+                         const std::string& file_name, std::string_view bytes,
+                         const XlsReader& read_xls) {
+    ChannelSink sink(channel, project_id);
     try {
-        out.parsed = parse_inventory_file(file_name, bytes, read_xls);
+        StreamSummary summary = stream_inventory_file(file_name, bytes, read_xls, sink);
+        channel.close();
+        return summary;
     } catch (const Error& e) {
+        channel.close();
         throw Refusal(std::string(e.what()) + std::string(kNotModified));
+    } catch (...) {
+        channel.close();
+        throw;
     }
-    out.rows.reserve(out.parsed.resources.size());
-    for (ParsedResource& r : out.parsed.resources)
-        out.rows.push_back(to_new_resource(std::move(r), project_id));
-    return out;
 }
+
+// Lets the parsing thread run to its end whichever way the connection's side leaves.
+struct AbandonOnExit {
+    ResourceChannel& channel;
+    ~AbandonOnExit() { channel.abandon(); }
+};
 
 } // namespace
 
@@ -100,12 +121,17 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
         throw Refusal(too_large_text(file_name, max_mb));
     ProjectLock lock(project_id, store.database().getFilename());
 
-    // Removing the previous rows takes about as long as parsing the file, and the two share
-    // nothing: the file is parsed on a side thread while this thread, which owns the
-    // connection, begins the replacement and removes them. A file that cannot be parsed
-    // still wins over a failed removal, and the removal is rolled back.
-    auto parsing = std::async(std::launch::async,
-                              [&] { return parse_rows(project_id, file_name, bytes, read_xls); });
+    // The file is parsed on a side thread while this thread, which owns the connection,
+    // begins the replacement, removes the previous rows and inserts the new ones as they
+    // come: a few batches of rows are in memory at a time, never the whole inventory. Only
+    // when the whole file has been read is the replacement committed, so a file that
+    // cannot be parsed (even late in the file) still wins over a failed removal or insert,
+    // and leaves the project as it was.
+    ResourceChannel channel;
+    auto parsing = std::async(std::launch::async, [&] {
+        return parse_into(channel, project_id, file_name, bytes, read_xls);
+    });
+    const AbandonOnExit abandon_on_exit{channel};
     const std::string kind = file_kind(file_name);
     const auto size = static_cast<std::int64_t>(bytes.size());
     ImportReport report;
@@ -115,26 +141,40 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
         replacement.emplace(store.database());
         report.replaced = store.get_project(project_id).resource_count;
         store.reset_project_data(project_id);
+        if (const store::NewResource* first = channel.next()) {
+            report.data_source = store.create_data_source(project_id, kind, file_name, size);
+            report.imported = store.import_resources(
+                project_id, report.data_source.id,
+                [&, first]() mutable {
+                    return first ? std::exchange(first, nullptr) : channel.next();
+                },
+                channel.expected());
+        }
     } catch (...) {
         failure = std::current_exception();
-        replacement.reset();
     }
+    channel.abandon();
 
-    ParsedRows parsed = parsing.get();
-    if (parsed.parsed.skipped_rows_warning && notify)
-        notify(NoticeKind::Warning, *parsed.parsed.skipped_rows_warning);
-    if (parsed.rows.empty()) {
+    StreamSummary parsed;
+    try {
+        parsed = parsing.get();
+    } catch (...) {
+        replacement.reset();
+        throw;
+    }
+    if (parsed.skipped_rows_warning && notify)
+        notify(NoticeKind::Warning, *parsed.skipped_rows_warning);
+    if (parsed.resources == 0) {
+        replacement.reset();
         throw Refusal("No resources found in " + file_name +
                       ". Check that the file has a header row plus at least one data row." +
                       std::string(kNotModified));
     }
-    if (parsed.parsed.duplicates_skipped && notify)
-        notify(NoticeKind::Info, duplicates_message(parsed.parsed.duplicates_skipped));
+    if (parsed.duplicates_skipped && notify)
+        notify(NoticeKind::Info, duplicates_message(parsed.duplicates_skipped));
 
     try {
         if (failure) std::rethrow_exception(failure);
-        report.data_source = store.create_data_source(project_id, kind, file_name, size);
-        report.imported = store.import_resources(project_id, report.data_source.id, parsed.rows);
         replacement->commit();
         replacement.reset();
     } catch (const std::exception& e) {

@@ -121,12 +121,8 @@ std::size_t invalid_run(std::string_view s, std::size_t i) {
     return n;
 }
 
-std::string decode_utf8(std::string_view bytes, bool drop_mark) {
-    if (drop_mark && bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0, clean_start = 0;
+// Where the first byte that starts no valid sequence lies at or after `i`; npos if none.
+std::size_t first_invalid(std::string_view bytes, std::size_t i) {
     while (i < bytes.size()) {
         // Plain ASCII in blocks of eight.
         while (i + 8 <= bytes.size()) {
@@ -137,10 +133,24 @@ std::string decode_utf8(std::string_view bytes, bool drop_mark) {
         }
         if (i >= bytes.size()) break;
         const std::size_t n = valid_sequence(bytes, i);
-        if (n) {
-            i += n;
-            continue;
-        }
+        if (!n) return i;
+        i += n;
+    }
+    return std::string_view::npos;
+}
+
+std::string_view without_mark(std::string_view bytes) {
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    return bytes;
+}
+
+std::string decode_utf8(std::string_view bytes, bool drop_mark) {
+    if (drop_mark) bytes = without_mark(bytes);
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t clean_start = 0;
+    for (std::size_t i = first_invalid(bytes, 0); i != std::string_view::npos;
+         i = first_invalid(bytes, i)) {
         out.append(bytes.data() + clean_start, i - clean_start);
         append_utf8(out, kReplacement);
         i += invalid_run(bytes, i);
@@ -188,6 +198,21 @@ std::string decode_text(std::string_view bytes) {
     }
     if (text.find('\0') != std::string::npos) throw Error(std::string(kEncodingError));
     return text;
+}
+
+DecodedText decode_text_in_place(std::string_view bytes) {
+    DecodedText out;
+    const bool utf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                                             (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+    const std::string_view utf8 = without_mark(bytes);
+    if (!utf16 && first_invalid(utf8, 0) == std::string_view::npos &&
+        utf8.find('\0') == std::string_view::npos) {
+        out.text = utf8;
+        return out;
+    }
+    out.owned = std::make_unique<const std::string>(decode_text(bytes));
+    out.text = *out.owned;
+    return out;
 }
 
 std::string valid_utf8(std::string_view s) {

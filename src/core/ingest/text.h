@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,14 @@ namespace vantrel::ingest {
 // else UTF-8. A byte-order mark is dropped and undecodable bytes become U+FFFD. Throws
 // the unsupported-encoding error when the decoded text holds a NUL character.
 std::string decode_text(std::string_view bytes);
+
+// The same text, as a view of `bytes` itself when they are already clean UTF-8 (the usual
+// case), so a large file is not copied; `owned` holds a decoded copy otherwise.
+struct DecodedText {
+    std::unique_ptr<const std::string> owned;
+    std::string_view text;
+};
+DecodedText decode_text_in_place(std::string_view bytes);
 
 // The text with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string valid_utf8(std::string_view s);

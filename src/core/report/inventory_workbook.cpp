@@ -34,9 +34,11 @@ void fit_widths(host::XlsxSheet& sheet) {
     std::vector<std::size_t> longest(sheet.header.size());
     for (std::size_t c = 0; c < sheet.header.size(); ++c)
         longest[c] = characters(sheet.header[c]) + 3; // room for the filter button
-    for (const auto& row : sheet.rows)
+    for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
+        const auto row = sheet.rows[r];
         for (std::size_t c = 0; c < row.size(); ++c)
             longest[c] = std::max(longest[c], characters(row[c]));
+    }
     sheet.widths.clear();
     for (const auto n : longest)
         sheet.widths.push_back(std::clamp(static_cast<double>(n) + 2, kMinWidth, kMaxWidth));
@@ -59,7 +61,6 @@ host::XlsxSheet resource_sheet(const std::vector<store::Resource>& resources) {
                     "Tags"};
     const std::size_t fixed = sheet.header.size();
     std::unordered_map<std::string, std::size_t> tag_column;
-    sheet.rows.reserve(resources.size());
     // The label the resources table shows: a stored "Microsoft.KeyVault/vaults" is a key
     // vault, not "Other".
     ingest::EffectiveTypes effective;
@@ -98,7 +99,7 @@ struct ResourceLabel {
     std::string name, type;
 };
 
-host::XlsxSheet relationship_sheet(const std::vector<store::Relationship>& relationships,
+host::XlsxSheet relationship_sheet(store::Store& store, const std::string& project_id,
                                    const std::unordered_map<std::string, ResourceLabel>& by_id) {
     host::XlsxSheet sheet;
     sheet.name = "Relationships";
@@ -108,8 +109,7 @@ host::XlsxSheet relationship_sheet(const std::vector<store::Relationship>& relat
         const auto it = by_id.find(id);
         return it != by_id.end() ? it->second : ResourceLabel{ingest::valid_utf8(id), {}};
     };
-    sheet.rows.reserve(relationships.size());
-    for (const auto& rel : relationships) {
+    store.visit_project_relationships(project_id, [&](store::Relationship&& rel) {
         auto source = label(rel.source_resource_id);
         auto target = label(rel.target_resource_id);
         sheet.rows.push_back({std::move(source.name), std::move(source.type),
@@ -117,7 +117,7 @@ host::XlsxSheet relationship_sheet(const std::vector<store::Relationship>& relat
                               std::move(target.type), ingest::valid_utf8(rel.direction),
                               ingest::valid_utf8(rel.evidence_type),
                               ingest::number_text(rel.confidence), text_of(rel.evidence_details)});
-    }
+    });
     return sheet;
 }
 
@@ -142,7 +142,6 @@ host::XlsxSheet finding_sheet(const std::vector<store::Finding>& findings,
     host::XlsxSheet sheet;
     sheet.name = "Findings";
     sheet.header = {"Severity", "Title", "Type", "Category", "Description", "Resources"};
-    sheet.rows.reserve(findings.size());
     for (const auto& f : findings)
         sheet.rows.push_back({ingest::valid_utf8(f.severity), ingest::valid_utf8(f.title),
                               ingest::valid_utf8(f.finding_type), text_of(f.category),
@@ -153,19 +152,22 @@ host::XlsxSheet finding_sheet(const std::vector<store::Finding>& findings,
 } // namespace
 
 host::XlsxWorkbook inventory_workbook(store::Store& store, const std::string& project_id) {
-    const auto resources = store.list_resources(project_id);
-    if (resources.empty()) throw Error(std::string(kNoResourcesToExport));
+    // Each list is let go once its sheet is made, so the peak is the largest sheet with its
+    // rows rather than every list at once.
     std::unordered_map<std::string, ResourceLabel> by_id;
-    by_id.reserve(resources.size());
-    ingest::EffectiveTypes effective;
-    for (const auto& r : resources)
-        by_id.emplace(r.id,
-                      ResourceLabel{ingest::valid_utf8(r.name),
-                                    ingest::type_display_or_other(effective.of(r.type)).label});
-
     host::XlsxWorkbook book;
-    book.sheets.push_back(resource_sheet(resources));
-    book.sheets.push_back(relationship_sheet(store.list_project_relationships(project_id), by_id));
+    {
+        const auto resources = store.list_resource_fields(project_id);
+        if (resources.empty()) throw Error(std::string(kNoResourcesToExport));
+        by_id.reserve(resources.size());
+        ingest::EffectiveTypes effective;
+        for (const auto& r : resources)
+            by_id.emplace(r.id,
+                          ResourceLabel{ingest::valid_utf8(r.name),
+                                        ingest::type_display_or_other(effective.of(r.type)).label});
+        book.sheets.push_back(resource_sheet(resources));
+    }
+    book.sheets.push_back(relationship_sheet(store, project_id, by_id));
     book.sheets.push_back(finding_sheet(store.list_findings(project_id), by_id));
     for (auto& sheet : book.sheets)
         fit_widths(sheet);

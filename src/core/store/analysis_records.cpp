@@ -94,11 +94,19 @@ std::vector<Row> select_rows(SQLite::Database& db, const std::string& text_sql,
 } // namespace
 
 std::vector<Relationship> Store::list_project_relationships(const std::string& project_id) {
-    return select_rows<Relationship>(db_,
-                                     std::string("SELECT ") + kRelationshipColumns +
-                                         " FROM resource_relationships WHERE project_id = $1 "
-                                         "ORDER BY rowid",
-                                     project_id, read_relationship<RowReader>);
+    std::vector<Relationship> out;
+    visit_project_relationships(project_id,
+                                [&](Relationship&& rel) { out.push_back(std::move(rel)); });
+    return out;
+}
+
+void Store::visit_project_relationships(const std::string& project_id,
+                                        const std::function<void(Relationship&&)>& visit) {
+    RowReader st(db_, std::string("SELECT ") + kRelationshipColumns +
+                          " FROM resource_relationships WHERE project_id = $1 ORDER BY rowid");
+    st.bind(1, project_id);
+    while (st.next())
+        visit(read_relationship<RowReader>(st));
 }
 
 std::vector<Relationship> Store::list_resource_relationships(const std::string& resource_id) {

@@ -17,7 +17,7 @@ namespace vantrel::store {
 class BulkReplacement {
 public:
     explicit BulkReplacement(SQLite::Database& db)
-        : checkpoint_(db), references_(db), cache_(db), tx_(db) {}
+        : checkpoint_(db), references_(db), cache_(db, kBulkWriteCacheKib), tx_(db) {}
 
     void commit() { tx_.commit(); }
 

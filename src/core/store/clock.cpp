@@ -58,15 +58,23 @@ std::string new_id() {
 
 // Lower-case hex with dashes at fixed places sorts like the bytes it spells, so the bytes
 // are sorted before they are formatted.
-std::vector<std::string> new_ids_ascending(std::size_t count) {
-    std::vector<IdBytes> bytes(count);
-    for (IdBytes& b : bytes)
+AscendingIds::AscendingIds(std::size_t count) : bytes_(count) {
+    for (IdBytes& b : bytes_)
         b = random_id_bytes();
-    std::sort(bytes.begin(), bytes.end());
+    std::sort(bytes_.begin(), bytes_.end());
+}
+
+std::string AscendingIds::next() {
+    if (used_ == bytes_.size()) return new_id();
+    return format_id(bytes_[used_++]);
+}
+
+std::vector<std::string> new_ids_ascending(std::size_t count) {
+    AscendingIds ids(count);
     std::vector<std::string> out;
     out.reserve(count);
-    for (const IdBytes& b : bytes)
-        out.push_back(format_id(b));
+    for (std::size_t i = 0; i < count; ++i)
+        out.push_back(ids.next());
     return out;
 }
 

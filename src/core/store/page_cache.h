@@ -12,6 +12,11 @@ class Database;
 
 namespace vantrel::store {
 
+// For writes that replace a whole inventory: they remove and append rows, touching each page
+// about once, so a cache this small, which spills its pages into the log before the commit,
+// writes no more than a large one and keeps the program's memory flat whatever the size.
+inline constexpr long long kBulkWriteCacheKib = 8 * 1024;
+
 class ScopedPageCache {
 public:
     // Does nothing when the cache is already at least this large, so scopes can nest.

@@ -139,7 +139,7 @@ void Store::reset_project_data(const std::string& project_id, const std::string&
         "DELETE FROM ingestion_sessions WHERE project_id = $1 AND id <> $2",
         "DELETE FROM data_sources WHERE project_id = $1",
     };
-    ScopedPageCache cache(db_);
+    ScopedPageCache cache(db_, kBulkWriteCacheKib);
     Savepoint tx(db_);
     for (const char* statement : kDeletes) {
         if (std::string_view(statement).find("$2") != std::string_view::npos)

@@ -208,6 +208,29 @@ std::vector<Resource> Store::list_resource_listing(const std::string& project_id
     return in_name_order(std::move(rows), std::move(order));
 }
 
+std::vector<Resource> Store::list_resource_fields(const std::string& project_id) {
+    RowReader st(db_, "SELECT id, name, type, resource_group, subscription, location, sku, "
+                      "azure_resource_id, tags, rowid FROM resources WHERE project_id = $1");
+    st.bind(1, project_id);
+    std::vector<Resource> rows;
+    std::vector<std::pair<std::int64_t, std::uint32_t>> order;
+    while (st.next()) {
+        Resource& r = rows.emplace_back();
+        r.id = text(st, 0);
+        r.project_id = project_id;
+        r.name = text(st, 1);
+        r.type = text(st, 2);
+        r.resource_group = opt_text(st, 3);
+        r.subscription = opt_text(st, 4);
+        r.location = opt_text(st, 5);
+        r.sku = opt_text(st, 6);
+        r.azure_resource_id = opt_text(st, 7);
+        r.tags = opt_text(st, 8);
+        order.emplace_back(integer(st, 9), static_cast<std::uint32_t>(rows.size() - 1));
+    }
+    return in_name_order(std::move(rows), std::move(order));
+}
+
 Resource Store::add_resource(const NewResource& input) {
     const std::string now = now_timestamp();
     const std::string id = new_id();
@@ -227,18 +250,32 @@ Resource Store::add_resource(const NewResource& input) {
 std::int64_t Store::import_resources(const std::string& project_id,
                                      const std::string& data_source_id,
                                      const std::vector<NewResource>& resources) {
+    std::size_t i = 0;
+    return import_resources(
+        project_id, data_source_id,
+        [&]() -> const NewResource* { return i < resources.size() ? &resources[i++] : nullptr; },
+        resources.size());
+}
+
+std::int64_t Store::import_resources(const std::string& project_id,
+                                     const std::string& data_source_id,
+                                     const std::function<const NewResource*()>& next,
+                                     std::size_t expected) {
     const std::string now = now_timestamp();
-    const auto count = static_cast<std::int64_t>(resources.size());
+    std::int64_t count = 0;
     try {
-        ScopedPageCache cache(db_);
+        ScopedPageCache cache(db_, kBulkWriteCacheKib);
         Savepoint tx(db_);
         SQLite::Statement ins(db_, kInsertResource);
         const OptText ds = data_source_id;
-        const std::vector<std::string> ids = new_ids_ascending(resources.size());
-        for (std::size_t i = 0; i < resources.size(); ++i) {
+        AscendingIds ids(expected);
+        std::string id;
+        while (const NewResource* row = next()) {
+            id = ids.next();
             ins.reset();
-            bind_resource(ins, ids[i], project_id, ds, resources[i], now);
+            bind_resource(ins, id, project_id, ds, *row, now);
             ins.exec();
+            ++count;
         }
         exec(db_,
              "UPDATE data_sources SET status = 'parsed', record_count = $1, updated_at = $2 "

@@ -4,6 +4,7 @@
 
 #include "core/store/records.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,12 +54,24 @@ public:
     // The same rows in the same order with what a listing shows: id, name, type, resource
     // group, location, sku and updated_at.
     std::vector<Resource> list_resource_listing(const std::string& project_id);
+    // The same rows in the same order with what a sheet of them shows: id, name, type,
+    // resource group, subscription, location, sku, Azure id and tags.
+    std::vector<Resource> list_resource_fields(const std::string& project_id);
     Resource add_resource(const NewResource& input);
     std::int64_t import_resources(const std::string& project_id, const std::string& data_source_id,
                                   const std::vector<NewResource>& resources);
+    // The same for rows handed over one at a time, so they need not all be held at once:
+    // `next` gives the next row (valid until it is called again) or nullptr at the end;
+    // `expected` is an upper bound of their number.
+    std::int64_t import_resources(const std::string& project_id, const std::string& data_source_id,
+                                  const std::function<const NewResource*()>& next,
+                                  std::size_t expected);
 
     // Analysis records
     std::vector<Relationship> list_project_relationships(const std::string& project_id);
+    // The same rows in the same order, one at a time, for readers that need not hold them all.
+    void visit_project_relationships(const std::string& project_id,
+                                     const std::function<void(Relationship&&)>& visit);
     std::vector<Relationship> list_resource_relationships(const std::string& resource_id);
     Relationship add_relationship(const NewRelationship& input);
     void delete_project_relationships(const std::string& project_id);

@@ -5,6 +5,7 @@
 // the peak resident size of the command-line import is measured in bench/.
 #include "core/error.h"
 #include "core/ingest/file_import.h"
+#include "core/ingest/pipeline.h"
 #include "core/ingest/xlsx_reader.h"
 #include "fixtures/xlsx_package.h"
 
@@ -178,6 +179,40 @@ TEST(IngestMemory, CellsShowingOneSharedStringShareItsBytes) {
     EXPECT_EQ(set.rows[0].cells[0].text, std::string(1000, 'v'));
     EXPECT_EQ(set.rows[4999].cells[0].text.data(), set.rows[0].cells[0].text.data());
     EXPECT_EQ(set.rows[4999].cells[1].text, "vm");
+}
+
+// What the import does on its parsing thread: each resource becomes its stored row and is
+// handed on, so only the text and the duplicate table may grow with the file.
+class DroppingSink final : public ResourceSink {
+public:
+    void expect(std::size_t at_most) override { expected = at_most; }
+    void take(ParsedResource&& r) override {
+        const auto row = to_new_resource(std::move(r), "p");
+        ++taken;
+        last_name = row.name;
+    }
+    std::size_t expected = 0, taken = 0;
+    std::string last_name;
+};
+
+TEST(IngestMemory, StreamingACsvHoldsNoCopyOfTheFileOrItsRows) {
+    std::string csv = "name,type,id,notes\n";
+    const std::string notes(300, 'n');
+    for (int i = 0; i < 12'000; ++i)
+        csv += "vm-" + std::to_string(i) + ",Virtual machine,/x/" + std::to_string(i) + "," +
+               notes + "\n";
+    DroppingSink sink;
+    StreamSummary summary;
+    // A copy of the decoded text, or of every row, would pass half the file's size.
+    const Peak peak = measure(
+        csv.size() / 2, [&] { summary = stream_inventory_file("inventory.csv", csv, {}, sink); });
+    EXPECT_EQ(peak.error, "");
+    EXPECT_EQ(summary.resources, 12'000u);
+    EXPECT_EQ(sink.taken, 12'000u);
+    EXPECT_GE(sink.expected, 12'000u);
+    EXPECT_EQ(sink.last_name, "vm-11999");
+    std::cout << "streamed " << csv.size() / 1024 << " KB CSV, heap peak " << (peak.bytes >> 10)
+              << " KB\n";
 }
 
 } // namespace

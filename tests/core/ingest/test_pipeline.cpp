@@ -5,6 +5,7 @@
 #include "core/store/store.h"
 #include "fixtures/test_db.h"
 
+#include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -195,6 +196,62 @@ TEST_F(ImportPipeline, AFailingInsertRollsBackAndRecordsTheFailedSource) {
     EXPECT_EQ(
         db_.count("SELECT COUNT(*) FROM resources WHERE data_source_id = '" + sources[0].id + "'"),
         0);
+}
+
+// Rows reach the database while the file is still being read: a failure after many batches,
+// in the file or in the database, must still leave the previous inventory whole.
+TEST_F(ImportPipeline, LateFailuresLeaveThePreviousDataUntouched) {
+    struct Case {
+        std::string what, csv, trigger_name, expected;
+        std::size_t sources_after; // a storage failure is recorded, a parse failure is not
+    };
+    std::string rows = "name,type\n";
+    for (int i = 1; i <= 3000; ++i)
+        rows += "r" + std::to_string(i) + ",VM\n";
+    const std::vector<Case> cases = {
+        {"quote error near the end", rows + "\"broken,VM\n", "",
+         "error: CSV file could not be parsed: Quoted field unterminated near line 3001. Check "
+         "the file for an unbalanced quote (\") character. Existing project data was not "
+         "modified.",
+         1},
+        {"insert refused after many batches", rows, "r2500", "error: disk I/O refused", 2},
+        {"insert refused at the first row", rows, "r1", "error: disk I/O refused", 3},
+    };
+    seed_previous_inventory();
+    for (const Case& c : cases) {
+        db_.db().exec("DROP TRIGGER IF EXISTS refuse_row");
+        if (!c.trigger_name.empty())
+            db_.db().exec("CREATE TRIGGER refuse_row BEFORE INSERT ON resources WHEN NEW.name = '" +
+                          c.trigger_name + "' BEGIN SELECT RAISE(ABORT, 'disk I/O refused'); END");
+        EXPECT_EQ(run("late.csv", c.csv), c.expected) << c.what;
+        EXPECT_EQ(count("resources"), 200) << c.what;
+        EXPECT_EQ(count("resource_relationships"), 1) << c.what;
+        EXPECT_EQ(count("findings"), 1) << c.what;
+        EXPECT_EQ(count("data_sources"), static_cast<std::int64_t>(c.sources_after)) << c.what;
+    }
+}
+
+TEST_F(ImportPipeline, ALargeFileKeepsItsOrderAndFindsDuplicatesAcrossBatches) {
+    std::string csv = "name,type,id\n";
+    for (int i = 0; i < 3000; ++i)
+        csv += "r" + std::to_string(i) + ",VM,/x/" + std::to_string(i) + "\n";
+    csv += "again,VM,/X/7\nshort\n";
+    std::vector<std::string> notices;
+    EXPECT_EQ(run("big.csv", csv, &notices), "Parsed 3000 resources from big.csv");
+    EXPECT_EQ(notices, (std::vector<std::string>{
+                           "1 row skipped: Too few fields: expected 3 fields but parsed 1",
+                           "1 duplicate skipped (same Azure resource ID)."}));
+    SQLite::Statement st(db_.db(), "SELECT id, name FROM resources ORDER BY rowid");
+    std::string previous_id;
+    int i = 0;
+    while (st.executeStep()) {
+        ASSERT_EQ(st.getColumn(1).getString(), "r" + std::to_string(i)) << i;
+        // Handed out in ascending order, so the id index is appended to.
+        EXPECT_LT(previous_id, st.getColumn(0).getString()) << i;
+        previous_id = st.getColumn(0).getString();
+        ++i;
+    }
+    EXPECT_EQ(i, 3000);
 }
 
 TEST_F(ImportPipeline, OneImportAtATimePerProject) {

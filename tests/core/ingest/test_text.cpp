@@ -53,6 +53,41 @@ TEST(DecodeText, ByteOrderMarksAndReplacement) {
         EXPECT_EQ(decode_text(c.bytes), c.expected) << c.what;
 }
 
+TEST(DecodeText, CleanUtf8IsReadInPlaceAndAnythingElseDecoded) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string expected;
+        bool in_place;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "Name,Type\nvm,VM\n", "Name,Type\nvm,VM\n", true},
+        {"multi-byte", "caf\xC3\xA9", "caf\xC3\xA9", true},
+        {"byte-order mark", "\xEF\xBB\xBFName", "Name", true},
+        {"invalid byte",
+         "a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b",
+         false},
+        {"UTF-16",
+         std::string("\xFF\xFE"
+                     "a\0",
+                     4),
+         "a", false},
+        {"empty", "", "", true},
+    };
+    for (const auto& c : cases) {
+        const DecodedText decoded = decode_text_in_place(c.bytes);
+        EXPECT_EQ(decoded.text, c.expected) << c.what;
+        EXPECT_EQ(decoded.text, decode_text(c.bytes)) << c.what;
+        const bool inside = decoded.text.data() >= c.bytes.data() &&
+                            decoded.text.data() <= c.bytes.data() + c.bytes.size();
+        EXPECT_EQ(inside && !decoded.owned, c.in_place) << c.what;
+    }
+    EXPECT_THROW(decode_text_in_place(std::string("a\0b", 3)), vantrel::Error);
+}
+
 TEST(DecodeText, NulCharacterIsAnUnsupportedEncoding) {
     // UTF-16 without a mark reads as UTF-8 full of NULs.
     const std::string utf16_without_mark("N\0a\0m\0e\0", 8);

@@ -56,8 +56,10 @@ std::string part(const std::string& xlsx, const char* name) {
 Grid sheet_grid(const std::string& xlsx, int n) {
     ingest::TextArena texts;
     ingest::CellBudget budget(xlsx.size());
-    const auto shared =
-        ingest::read_shared_strings_xml(part(xlsx, "xl/sharedStrings.xml"), texts, budget);
+    // Written in constant memory, the texts sit inline and the package has no shared strings.
+    const std::string strings = part(xlsx, "xl/sharedStrings.xml");
+    EXPECT_EQ(strings, "");
+    const std::vector<std::string_view> shared;
     const auto sheet = ingest::read_sheet_xml(
         part(xlsx, ("xl/worksheets/sheet" + std::to_string(n) + ".xml").c_str()), shared, texts,
         budget);

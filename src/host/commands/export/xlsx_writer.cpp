@@ -80,7 +80,7 @@ void write_sheet(lxw_workbook* book, lxw_format* bold, const XlsxSheet& sheet) {
         // The library writes text as given; a character XML cannot hold would leave the
         // whole part unreadable.
         cell.assign(cell_text(ingest::xml_text(text)));
-        // write_string stores a shared text, never a formula, whatever the text starts with.
+        // write_string stores a text, never a formula, whatever the text starts with.
         check(worksheet_write_string(ws, row, col, cell.c_str(), f));
     };
     for (lxw_col_t c = 0; c <= last_col; ++c) {
@@ -89,7 +89,8 @@ void write_sheet(lxw_workbook* book, lxw_format* bold, const XlsxSheet& sheet) {
             check(worksheet_set_column(ws, c, c, sheet.widths[c], nullptr));
     }
     lxw_row_t r = 1;
-    for (const auto& row : sheet.rows) {
+    for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
+        const auto row = sheet.rows[i];
         if (row.size() > sheet.header.size()) fail("a row is wider than its header");
         for (lxw_col_t c = 0; c < row.size(); ++c)
             put(r, c, row[c], nullptr);
@@ -108,6 +109,9 @@ std::string write_xlsx(const XlsxWorkbook& book) {
     std::string tmpdir = scratch.path().string();
     lxw_workbook_options options{};
     options.tmpdir = tmpdir.data();
+    // Rows go to the file as they are written, texts inline: the library's memory stays
+    // flat however many rows a sheet has (every sheet is written top to bottom).
+    options.constant_memory = LXW_TRUE;
     WorkbookHandle handle;
     handle.book = workbook_new_opt(file.c_str(), &options);
     if (!handle.book) fail("out of memory");

@@ -90,10 +90,10 @@ TEST(XlsxWriter, CharactersXmlCannotHoldAreDroppedOrReplaced) {
         sheet.rows.push_back({c.name, "t\x02"});
     const std::string xlsx = host::exports::write_xlsx({{sheet}});
 
-    const Parsed strings = parse(part(xlsx, "xl/sharedStrings.xml"));
+    // Rows are written as they come, each text inline in its cell.
+    EXPECT_EQ(part(xlsx, "xl/sharedStrings.xml"), "");
+    const Parsed strings = parse(part(xlsx, "xl/worksheets/sheet1.xml"));
     ASSERT_EQ(strings.error, "");
-    const Parsed cells = parse(part(xlsx, "xl/worksheets/sheet1.xml"));
-    EXPECT_EQ(cells.error, "");
     const auto has = [&](const std::string& text) {
         return std::find(strings.ts.begin(), strings.ts.end(), text) != strings.ts.end();
     };
