@@ -14,11 +14,11 @@ inline constexpr const char* kProjectBusy =
 
 class ProjectLock {
 public:
-    // `database_file` names the database the project lives in; when given (and not an
-    // in-memory database) other processes on it are held off too, through a lock file in
-    // "<database file>-locks". Throws vantrel::Refusal(kProjectBusy) when the project is
-    // already held.
-    explicit ProjectLock(std::string project_id, const std::string& database_file = {});
+    // `database_file` names the database the project lives in: other processes on it are
+    // held off too, through a lock file in "<database file>-locks" (not for an in-memory
+    // database, which no other process sees). Throws vantrel::Refusal(kProjectBusy) when the
+    // project is already held.
+    ProjectLock(std::string project_id, const std::string& database_file);
     ~ProjectLock();
     ProjectLock(const ProjectLock&) = delete;
     ProjectLock& operator=(const ProjectLock&) = delete;

@@ -86,7 +86,7 @@ TEST_F(AnalysisRunTest, ConnectionPageCacheIsLeftAsItWas) {
 }
 
 TEST_F(AnalysisRunTest, SecondRunOnTheSameProjectIsRefused) {
-    ProjectLock running(project);
+    ProjectLock running(project, db.path().string());
     try {
         analysis::map_relationships(db.store(), project);
         FAIL() << "a second run was allowed";

@@ -413,7 +413,7 @@ TEST(ScanStop, DuringInspectionKeepsWhatWasStored) {
 TEST(ScanLock, ARunningImportRefusesTheScan) {
     ScanFixture f;
     two_subscriptions(f);
-    ProjectLock held(f.project_id);
+    ProjectLock held(f.project_id, f.db.path().string());
     EXPECT_EQ(error_of([&] { f.scan("quick"); }), kProjectBusy);
     EXPECT_EQ(f.estate.grants(), 0);
 }

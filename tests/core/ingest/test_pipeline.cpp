@@ -257,12 +257,12 @@ TEST_F(ImportPipeline, ALargeFileKeepsItsOrderAndFindsDuplicatesAcrossBatches) {
 TEST_F(ImportPipeline, OneImportAtATimePerProject) {
     seed_previous_inventory();
     {
-        ProjectLock running(project_);
+        ProjectLock running(project_, db_.path().string());
         EXPECT_EQ(run("a.csv", "name\nx\n"), std::string("error: ") + kProjectBusy);
         EXPECT_THROW(add_manual_resource(db_.store(), project_, {"vm", "virtual-machine"}), Error);
-        EXPECT_THROW(ProjectLock again(project_), Error);
+        EXPECT_THROW(ProjectLock again(project_, db_.path().string()), Error);
         EXPECT_EQ(count("resources"), 200);
-        ProjectLock other("another-project"); // other projects are not held up
+        ProjectLock other("another-project", db_.path().string()); // others are not held up
     }
     EXPECT_FALSE(ProjectLock::is_held(project_));
     EXPECT_EQ(run("a.csv", "name\nx\n"), "Parsed 1 resources from a.csv");

@@ -140,7 +140,7 @@ TEST(UploadScreen, TheSizeLimitIsTheConfiguredFigure) {
 TEST(UploadScreen, AnImportRunningElsewhereIsReported) {
     Upload u;
     {
-        ProjectLock discovery(u.project);
+        ProjectLock discovery(u.project, u.ui.db().path().string());
         u.drop({fixture("inventory_utf8.csv")});
     }
     ASSERT_FALSE(u.toasts().empty());
