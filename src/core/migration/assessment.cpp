@@ -210,29 +210,11 @@ AssessedResource Assessor::classify(std::string id, std::string name, std::strin
     a.azure_type = std::move(azure_type);
     const MoveRule* rule = a.azure_type ? catalogue_.find(*a.azure_type) : nullptr;
     // A child type without a row of its own (a subnet) moves with its parent resource.
-    const MoveRule* parent = nullptr;
+    bool by_parent = false;
     if (!rule && a.azure_type)
-        for (auto up = parent_type(*a.azure_type); up && !parent; up = parent_type(*up))
-            parent = catalogue_.find(*up);
-    if (parent) {
-        a.classification = to_resource_group_ ? parent->move_support.resource_group
-                                              : parent->move_support.subscription;
-        auto [it, added] = cache.rules.try_emplace(parent);
-        if (added)
-            it->second = {parent->prerequisites, parent->limitations, parent->dependency_notes,
-                          documentation_url(*parent, docs_base_)};
-        a.prerequisites = it->second.prerequisites;
-        a.limitations = it->second.limitations;
-        a.documentation_url = it->second.documentation_url;
-        auto [child, first] = cache.children.try_emplace(*a.azure_type);
-        if (first) {
-            std::vector<std::string> notes{"Moves with its parent " + parent->azure_type};
-            notes.insert(notes.end(), parent->dependency_notes.begin(),
-                         parent->dependency_notes.end());
-            child->second = std::move(notes);
-        }
-        a.manual_review_notes = child->second;
-    } else if (rule) {
+        for (auto up = parent_type(*a.azure_type); up && !rule; up = parent_type(*up))
+            by_parent = (rule = catalogue_.find(*up)) != nullptr;
+    if (rule) {
         a.classification = to_resource_group_ ? rule->move_support.resource_group
                                               : rule->move_support.subscription;
         auto [it, added] = cache.rules.try_emplace(rule);
@@ -243,6 +225,16 @@ AssessedResource Assessor::classify(std::string id, std::string name, std::strin
         a.limitations = it->second.limitations;
         a.manual_review_notes = it->second.notes;
         a.documentation_url = it->second.documentation_url;
+        if (by_parent) {
+            auto [child, first] = cache.children.try_emplace(*a.azure_type);
+            if (first) {
+                std::vector<std::string> notes{"Moves with its parent " + rule->azure_type};
+                notes.insert(notes.end(), rule->dependency_notes.begin(),
+                             rule->dependency_notes.end());
+                child->second = std::move(notes);
+            }
+            a.manual_review_notes = child->second;
+        }
     } else {
         a.classification = std::string(kUnknownRequiresReview);
         const std::string& named = a.azure_type ? *a.azure_type : a.resource_type;

@@ -186,31 +186,10 @@ std::vector<Resource> Store::list_resource_outlines(const std::string& project_i
     return in_name_order(std::move(rows), std::move(order));
 }
 
-std::vector<Resource> Store::list_resource_listing(const std::string& project_id) {
-    ScopedMemoryMap map(db_);
-    RowReader st(db_, "SELECT id, name, type, resource_group, location, sku, updated_at, rowid "
-                      "FROM resources WHERE project_id = $1");
-    st.bind(1, project_id);
-    std::vector<Resource> rows;
-    std::vector<std::pair<std::int64_t, std::uint32_t>> order;
-    while (st.next()) {
-        Resource& r = rows.emplace_back();
-        r.id = text(st, 0);
-        r.project_id = project_id;
-        r.name = text(st, 1);
-        r.type = text(st, 2);
-        r.resource_group = opt_text(st, 3);
-        r.location = opt_text(st, 4);
-        r.sku = opt_text(st, 5);
-        r.updated_at = text(st, 6);
-        order.emplace_back(integer(st, 7), static_cast<std::uint32_t>(rows.size() - 1));
-    }
-    return in_name_order(std::move(rows), std::move(order));
-}
-
 std::vector<Resource> Store::list_resource_fields(const std::string& project_id) {
     RowReader st(db_, "SELECT id, name, type, resource_group, subscription, location, sku, "
-                      "azure_resource_id, tags, rowid FROM resources WHERE project_id = $1");
+                      "azure_resource_id, tags, updated_at, rowid FROM resources "
+                      "WHERE project_id = $1");
     st.bind(1, project_id);
     std::vector<Resource> rows;
     std::vector<std::pair<std::int64_t, std::uint32_t>> order;
@@ -226,7 +205,8 @@ std::vector<Resource> Store::list_resource_fields(const std::string& project_id)
         r.sku = opt_text(st, 6);
         r.azure_resource_id = opt_text(st, 7);
         r.tags = opt_text(st, 8);
-        order.emplace_back(integer(st, 9), static_cast<std::uint32_t>(rows.size() - 1));
+        r.updated_at = text(st, 9);
+        order.emplace_back(integer(st, 10), static_cast<std::uint32_t>(rows.size() - 1));
     }
     return in_name_order(std::move(rows), std::move(order));
 }

@@ -51,11 +51,8 @@ public:
     // fields are left empty. Whole-inventory passes read these, since the raw source rows
     // alone can be most of an inventory's bytes.
     std::vector<Resource> list_resource_outlines(const std::string& project_id);
-    // The same rows in the same order with what a listing shows: id, name, type, resource
-    // group, location, sku and updated_at.
-    std::vector<Resource> list_resource_listing(const std::string& project_id);
-    // The same rows in the same order with what a sheet of them shows: id, name, type,
-    // resource group, subscription, location, sku, Azure id and tags.
+    // The same rows in the same order with what a sheet or a listing of them shows: id,
+    // name, type, resource group, subscription, location, sku, Azure id, tags, updated_at.
     std::vector<Resource> list_resource_fields(const std::string& project_id);
     Resource add_resource(const NewResource& input);
     std::int64_t import_resources(const std::string& project_id, const std::string& data_source_id,

@@ -41,13 +41,8 @@ void JobRunner::launch(const std::shared_ptr<Job>& job, Body body) {
     pool_.start(
         [self, id, connect = connect_, body = std::move(body), control = std::move(control)] {
             {
-                std::unique_ptr<SQLite::Database> db;
                 QString open_error;
-                try {
-                    db = connect();
-                } catch (const std::exception& e) {
-                    open_error = QString::fromUtf8(e.what());
-                }
+                std::unique_ptr<SQLite::Database> db = Worker::open_connection(connect, open_error);
                 if (db) {
                     store::Store store(*db);
                     body(&store, QString(), control);

@@ -23,17 +23,22 @@ void Worker::post_to_ui(std::function<void()> fn) {
     QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
 }
 
+std::unique_ptr<SQLite::Database> Worker::open_connection(const store::ConnectionFactory& connect,
+                                                          QString& error) {
+    try {
+        return connect();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        return nullptr;
+    }
+}
+
 void Worker::submit(Task task) {
     pool_.start([connect = connect_, task = std::move(task)] {
         // One connection per task keeps the one-connection-per-thread rule without any
         // state that outlives the pool; opening an already migrated file is cheap.
-        std::unique_ptr<SQLite::Database> db;
         QString open_error;
-        try {
-            db = connect();
-        } catch (const std::exception& e) {
-            open_error = QString::fromUtf8(e.what());
-        }
+        std::unique_ptr<SQLite::Database> db = open_connection(connect, open_error);
         if (!db) {
             task(nullptr, open_error);
             return;

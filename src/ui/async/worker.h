@@ -78,6 +78,10 @@ public:
 
     const store::ConnectionFactory& connection_factory() const { return connect_; }
 
+    // A connection of this thread's own, or null with the failure's text in `error`.
+    static std::unique_ptr<SQLite::Database>
+    open_connection(const store::ConnectionFactory& connect, QString& error);
+
     // Queues `fn` for the UI thread's event loop.
     static void post_to_ui(std::function<void()> fn);
 

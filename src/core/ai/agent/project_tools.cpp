@@ -168,7 +168,7 @@ std::string get_findings(Snapshot& s) {
 std::shared_ptr<Snapshot> snapshot(store::Store& store, const std::string& project_id) {
     auto s = std::make_shared<Snapshot>(Snapshot{store, project_id, {}, {}, {}});
     ingest::EffectiveTypes types;
-    std::vector<store::Resource> rows = store.list_resource_listing(project_id);
+    std::vector<store::Resource> rows = store.list_resource_fields(project_id);
     s->rows.reserve(rows.size());
     for (store::Resource& r : rows) {
         Row row{std::move(r.id),
