@@ -52,7 +52,8 @@ TEST(CliRefusals, UnknownOptionsAreRefusedWithTheUsageAndTheClosestOption) {
          "different_subscription|same_sub_different_rg] [--scope RG] [--json]\n"},
         {{"export", "seed-contoso-001", "--format", "csv", "--out", "x.csv", "--no-covers"},
          "Unknown option --no-covers for export. Did you mean --no-cover?\n"
-         "Usage: vantrel-cli export PROJECT --format pdf|simple-pdf|markdown|csv|xlsx|migration-pdf --out FILE "
+         "Usage: vantrel-cli export PROJECT --format "
+         "pdf|simple-pdf|markdown|csv|xlsx|migration-pdf --out FILE "
          "[--no-cover] [--no-findings] [--appendix] [--compact] [--template ID] "
          "[--accent #RRGGBB]\n"},
     };
