@@ -126,6 +126,7 @@ TEST(MigrationScreen, RunShowsFiguresBlockersGroupsAndTable) {
     EXPECT_EQ(screen->containers_line(), "2 containers (subscriptions and resource groups) are "
                                          "not moved themselves and were left out.");
     EXPECT_EQ(screen->figure("Total Resources"), "6");
+    save_screenshot(&ui.window(), "migration-containers");
 
     // A scoped run for a resource-group move replaces what is shown.
     screen->scenario()->setCurrentIndex(1);
