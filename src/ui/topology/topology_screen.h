@@ -59,6 +59,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void load();
@@ -73,6 +74,9 @@ private:
     bool dark() const;
     QWidget* make_toolbar();
     QWidget* make_left_panel();
+    QWidget* make_right_panel();
+    QWidget* make_canvas_area();
+    void update_expand_button();
 
     AppContext& context_;
     QString project_id_;
@@ -83,7 +87,7 @@ private:
     std::vector<std::string> warnings_;
     topology::Direction direction_ = topology::Direction::TopBottom;
     bool loaded_ = false, unsaved_ = false, saving_ = false, exporting_ = false;
-    bool expanded_ = false;
+    bool panels_placed_ = false;
     std::optional<std::string> selected_node_, selected_edge_;
 
     PageHeader* header_;
@@ -101,6 +105,9 @@ private:
     QPushButton* save_button_;
     QPushButton* expand_button_;
     QPushButton* direction_button_;
+    QPushButton* resources_button_;
+    QPushButton* details_button_;
+    QPushButton* minimap_button_;
 };
 
 } // namespace vantrel::ui

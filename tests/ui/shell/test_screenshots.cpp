@@ -38,13 +38,17 @@ TEST(Screenshots, EveryScreenInBothThemes) {
             {"unknown", "/nowhere"},
         };
         const QString theme = ui::theme_name(preference);
-        for (const auto& [name, address] : kScreens) {
-            ui.open(address);
-            ui.window().resize(1280, 800);
-            ui.settle();
-            save_screenshot(&ui.window(), theme + "-" + name);
-            EXPECT_FALSE(ui.window().grab().isNull()) << address.toStdString();
+        for (const QSize size : {QSize(1280, 800), QSize(1024, 680)}) {
+            const QString suffix = size.width() == 1280 ? "" : "-small";
+            for (const auto& [name, address] : kScreens) {
+                ui.window().resize(size);
+                ui.open(address);
+                ui.settle();
+                save_screenshot(&ui.window(), theme + "-" + name + suffix);
+                EXPECT_FALSE(ui.window().grab().isNull()) << address.toStdString();
+            }
         }
+        ui.window().resize(1280, 800);
         // Every tab of the upload screen, and the resources table below the fold.
         ui.open("/projects/" + id + "/upload");
         if (auto* tabs = ui.screen()->findChild<QTabWidget*>()) {
