@@ -89,6 +89,8 @@ void clear_layout(QLayout* layout) {
     }
 }
 
+// A thin margin: a wide one shrinks the diagram below the size its names are drawn at.
+constexpr double kFitPadding = 0.04;
 constexpr int kActionColumn = 1;
 constexpr int kIdRole = Qt::UserRole + 1;
 
@@ -158,7 +160,7 @@ QWidget* TopologyScreen::make_canvas_area() {
     }
     connect(zoom_in, &QPushButton::clicked, this, [this] { canvas_->animate_zoom_by(1.2); });
     connect(zoom_out, &QPushButton::clicked, this, [this] { canvas_->animate_zoom_by(1 / 1.2); });
-    connect(zoom_fit, &QPushButton::clicked, this, [this] { canvas_->fit(0.2); });
+    connect(zoom_fit, &QPushButton::clicked, this, [this] { canvas_->fit(kFitPadding); });
     connect(minimap_button_, &QPushButton::toggled, this, [this](bool shown) {
         minimap_->setVisible(shown);
         minimap_button_->setToolTip(shown ? "Hide minimap" : "Show minimap");
@@ -227,7 +229,7 @@ QWidget* TopologyScreen::make_toolbar() {
     auto* layout_button = tool("Auto Layout", "Lay out the diagram again", bar);
     connect(layout_button, &QPushButton::clicked, this, &TopologyScreen::auto_layout);
     auto* fit = tool("Fit", "Zoom to Fit", bar);
-    connect(fit, &QPushButton::clicked, this, [this] { canvas_->fit(0.2); });
+    connect(fit, &QPushButton::clicked, this, [this] { canvas_->fit(kFitPadding); });
     direction_button_ = tool("TB", "Switch to Left-Right", bar);
     connect(direction_button_, &QPushButton::clicked, this, &TopologyScreen::toggle_direction);
     resources_button_ = tool("Resources", "Show or hide the resource list", bar);
@@ -365,7 +367,7 @@ void TopologyScreen::show_loaded() {
 
 void TopologyScreen::fit_later(int ms) {
     QTimer::singleShot(ms, this, [this] {
-        canvas_->fit(0.2);
+        canvas_->fit(kFitPadding);
         minimap_->refit();
     });
 }
