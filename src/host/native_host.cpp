@@ -68,6 +68,10 @@ void NativeHost::download_and_install_update(
     updater_->download_and_install(update, on_event, std::move(stop));
 }
 
+bool NativeHost::updates_configured() {
+    return !options_.updater.endpoint.empty() && !options_.updater.public_key.empty();
+}
+
 std::string NativeHost::app_version() {
     return options_.updater.current_version.empty() ? build::kVersion
                                                     : options_.updater.current_version;

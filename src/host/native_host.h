@@ -86,6 +86,7 @@ public:
     void download_and_install_update(const UpdateInfo& update,
                                      const std::function<void(const DownloadEvent&)>& on_event,
                                      std::stop_token stop) override;
+    bool updates_configured() override;
     std::string app_version() override;
     void restart_app() override;
 

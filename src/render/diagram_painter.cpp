@@ -91,8 +91,8 @@ void paint_container(QPainter& p, const topology::Node& node, const QRectF& box,
     if (kLabelPoint * scale >= kMinDevicePixels) {
         const QFont label_font = font_of(12, true);
         QFontMetricsF fm(label_font);
-        const QString label = fm.elidedText(QString::fromStdString(node.data.label), Qt::ElideRight,
-                                            std::max(40.0, box.width() - 40));
+        const QString label = fm.elidedText(QString::fromStdString(node.data.label),
+                                            Qt::ElideMiddle, std::max(40.0, box.width() - 40));
         const QRectF chip(box.x() + 12, box.y() + 8, fm.horizontalAdvance(label) + 16, 22);
         p.setPen(Qt::NoPen);
         p.setBrush(colours.chip_fill);
@@ -155,17 +155,20 @@ void paint_resource_node(QPainter& p, const topology::Node& node, const QRectF& 
         QFontMetricsF fm(label_font);
         const double left = icon.right() + 10;
         const double width = std::max(10.0, box.right() - 10 - left);
-        const QString label =
-            fm.elidedText(QString::fromStdString(node.data.label), Qt::ElideRight, width);
+        const QStringList lines = fit_label(QString::fromStdString(node.data.label), fm, width);
         const bool flagged = confidence != "confirmed";
-        const double text_top = box.center().y() - (flagged ? 15 : 8);
+        const double height = 16.0 * static_cast<double>(lines.size()) + (flagged ? 14 : 0);
+        const double text_top = box.center().y() - height / 2;
         p.setFont(label_font);
         p.setPen(colours.node_text);
-        p.drawText(QRectF(left, text_top, width, 16), Qt::AlignLeft | Qt::AlignVCenter, label);
+        for (int i = 0; i < lines.size(); ++i)
+            p.drawText(QRectF(left, text_top + 16 * i, width, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                       lines[i]);
         if (flagged) {
             p.setFont(font_of(9));
             p.setPen(confidence == "inferred" ? QColor("#d97706") : QColor("#dc2626"));
-            p.drawText(QRectF(left, text_top + 17, width, 13), Qt::AlignLeft | Qt::AlignVCenter,
+            p.drawText(QRectF(left, text_top + 16 * lines.size() + 1, width, 13),
+                       Qt::AlignLeft | Qt::AlignVCenter,
                        confidence == "inferred" ? QStringLiteral("inferred")
                                                 : QStringLiteral("ambiguous"));
         }
@@ -176,6 +179,28 @@ void paint_resource_node(QPainter& p, const topology::Node& node, const QRectF& 
     p.drawEllipse(QPointF(box.center().x(), box.top()), 3.5, 3.5);
     p.drawEllipse(QPointF(box.center().x(), box.bottom()), 3.5, 3.5);
     p.restore();
+}
+
+QStringList fit_label(const QString& text, const QFontMetricsF& metrics, double width) {
+    auto fits = [&](const QString& s) { return metrics.horizontalAdvance(s) <= width; };
+    if (fits(text)) return {text};
+    // The break nearest the middle whose two parts both fit; else the last one whose first
+    // part fits, with the rest shortened in its middle.
+    int best = -1, first_fit = -1;
+    for (int i = 1; i < text.size(); ++i) {
+        if (!QStringLiteral("-_. ").contains(text[i - 1])) continue;
+        const QString head = text.left(i), tail = text.mid(i);
+        if (!fits(head)) continue;
+        first_fit = i;
+        if (fits(tail) &&
+            (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2)))
+            best = i;
+    }
+    if (best > 0) return {text.left(best), text.mid(best)};
+    if (first_fit > 0)
+        return {text.left(first_fit),
+                metrics.elidedText(text.mid(first_fit), Qt::ElideMiddle, width)};
+    return {metrics.elidedText(text, Qt::ElideMiddle, width)};
 }
 
 QPainterPath edge_path(const topology::Edge& edge, const QRectF& source, const QRectF& target) {

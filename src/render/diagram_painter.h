@@ -7,9 +7,11 @@
 #include "core/topology/layout.h"
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QPainterPath>
 #include <QRectF>
+#include <QStringList>
 
 class QPainter;
 
@@ -29,6 +31,11 @@ QRectF to_qrect(const topology::Rect& r);
 // Below this scale a node is a few pixels across: plain boxes and solid lines without
 // antialiasing look the same there and cost a fraction of curves, dashes and handles.
 inline constexpr double kCoarseScale = 0.35;
+
+// A name in at most two lines of `width`: whole when it fits, else broken at a "-", "_",
+// "." or space so both lines fit, else shortened in the middle. Names that differ only at
+// their end ("app-contoso-api", "app-contoso-portal") stay different.
+QStringList fit_label(const QString& text, const QFontMetricsF& metrics, double width);
 
 // `scale` is device pixels per canvas unit, for the level of detail.
 void paint_container(QPainter& p, const topology::Node& node, const QRectF& box,

@@ -47,10 +47,12 @@ TEST_F(CliTopology, BuildSavesOnceAndRebuildReplaces) {
     ASSERT_EQ(first.exit_code, 0) << first.err;
     const auto built = nlohmann::json::parse(first.out);
     EXPECT_EQ(built["built"], true);
-    EXPECT_EQ(built["nodes"], 27 + 4); // three groups and "Ungrouped"
-    EXPECT_EQ(built["edges"], 20);     // the 45 relationships but the 25 "contains"
+    // The 22 resources in their three groups: the two subscription and three resource group
+    // rows are the boxes, not nodes of their own, so there is no "Ungrouped" box either.
+    EXPECT_EQ(built["nodes"], 22 + 3);
+    EXPECT_EQ(built["edges"], 20); // the 45 relationships but the 25 "contains"
     EXPECT_EQ(built["warnings"][0],
-              "2 resources have no resource group and are shown under \"Ungrouped\"");
+              "No Azure Firewall found, so the network perimeter may not be represented");
     const std::string saved = stored_document();
     ASSERT_FALSE(saved.empty());
 
@@ -59,7 +61,7 @@ TEST_F(CliTopology, BuildSavesOnceAndRebuildReplaces) {
     EXPECT_EQ(stored_document(), saved);
     const auto rebuilt = cli("topology build " + project + " --rebuild");
     EXPECT_EQ(rebuilt.exit_code, 0);
-    EXPECT_NE(rebuilt.out.find("Built and saved the topology draft: 31 nodes, 20 edges."),
+    EXPECT_NE(rebuilt.out.find("Built and saved the topology draft: 25 nodes, 20 edges."),
               std::string::npos)
         << rebuilt.out;
 
@@ -134,7 +136,7 @@ TEST_F(CliTopology, ExportRefusesBadFormatsAndMissingOptions) {
     const auto r =
         cli("topology export " + project + " --format json --out " + (dir / "a.json").string());
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(nlohmann::json::parse(read("a.json"))["nodes"].size(), 31u);
+    EXPECT_EQ(nlohmann::json::parse(read("a.json"))["nodes"].size(), 25u);
     EXPECT_TRUE(stored_document().empty());
 }
 

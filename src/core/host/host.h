@@ -111,6 +111,8 @@ public:
         (void)on_event;
         throw Error(kUpdatesNotConfigured);
     }
+    // Whether this build has an update host and key to ask; without them it never asks.
+    virtual bool updates_configured() { return false; }
     // The running version; empty when it cannot be read.
     virtual std::string app_version() { return {}; }
     // Ends the program in its orderly way and starts it again; called on the UI thread.

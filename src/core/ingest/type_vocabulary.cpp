@@ -401,6 +401,19 @@ std::string effective_type(std::string_view stored) {
     return normalise_type(stored);
 }
 
+bool is_container_kind(std::string_view kind) {
+    return kind == "subscription" || kind == "resource-group" || kind == "management-group";
+}
+
+bool is_container_row(std::string_view kind, std::string_view azure_type) {
+    if (is_container_kind(kind)) return true;
+    const std::string azure = ascii_lower(azure_type);
+    return azure == "microsoft.resources/subscriptions" ||
+           azure == "microsoft.resources/resourcegroups" ||
+           azure == "microsoft.resources/subscriptions/resourcegroups" ||
+           azure == "microsoft.management/managementgroups";
+}
+
 const std::string& EffectiveTypes::of(std::string_view stored) {
     if (auto it = cache_.find(stored); it != cache_.end()) return it->second;
     return cache_.emplace(std::string(stored), effective_type(stored)).first->second;

@@ -29,6 +29,13 @@ std::string normalise_type(std::string_view text);
 // A normalised type is its own effective type.
 std::string effective_type(std::string_view stored);
 
+// The kinds of the rows that hold resources rather than being one: subscriptions,
+// resource groups and management groups.
+bool is_container_kind(std::string_view kind);
+// The same for a row: its kind, or its Azure type (any case) when the vocabulary has no kind
+// for it (management groups).
+bool is_container_row(std::string_view kind, std::string_view azure_type);
+
 // effective_type remembered per distinct stored text: an inventory repeats a few dozen
 // types over thousands of rows, and normalising walks the whole table.
 class EffectiveTypes {

@@ -50,15 +50,7 @@ const std::unordered_map<std::string_view, std::string_view>& azure_type_by_kind
 }
 
 bool is_container(std::string_view normalised, const std::optional<std::string>& azure_type) {
-    if (normalised == "subscription" || normalised == "resource-group" ||
-        normalised == "management-group")
-        return true;
-    if (!azure_type) return false;
-    const std::string azure = ingest::ascii_lower(*azure_type);
-    return azure == "microsoft.resources/subscriptions" ||
-           azure == "microsoft.resources/resourcegroups" ||
-           azure == "microsoft.resources/subscriptions/resourcegroups" ||
-           azure == "microsoft.management/managementgroups";
+    return ingest::is_container_row(normalised, azure_type.value_or(""));
 }
 
 // "a/b/c" -> "a/b"; nothing once only the namespace and one type are left.

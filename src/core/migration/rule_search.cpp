@@ -60,6 +60,16 @@ std::vector<Chip> classification_chips(const Catalogue& catalogue) {
     return chips;
 }
 
+std::string chip_overlap_note(const Catalogue& catalogue) {
+    std::size_t both = 0;
+    for (const MoveRule* rule : catalogue.rules())
+        both += rule->move_support.resource_group != rule->move_support.subscription ? 1 : 0;
+    if (both == 0) return {};
+    return std::to_string(both) + (both == 1 ? " type moves" : " types move") +
+           " differently to another resource group and to another subscription, so " +
+           (both == 1 ? "it counts" : "they count") + " under two classifications.";
+}
+
 std::vector<Chip> source_chips(const Catalogue& catalogue) {
     return {{std::string(kSourceCurated), chip_label("Curated", catalogue.curated_count()),
              catalogue.curated_count()},

@@ -33,6 +33,11 @@ struct Chip {
 // canonical order.
 std::vector<Chip> classification_chips(const Catalogue& catalogue);
 
+// Why the classification chips add up to more than "All": a type whose move to another
+// resource group and to another subscription differ matches two of them. Empty when no
+// type does.
+std::string chip_overlap_note(const Catalogue& catalogue);
+
 // "Curated (n)" and "Microsoft matrix (n)".
 std::vector<Chip> source_chips(const Catalogue& catalogue);
 

@@ -9,6 +9,7 @@
 #include "core/settings/endpoints.h"
 #include "core/settings/import_limit.h"
 #include "core/settings/move_support_docs.h"
+#include "core/settings/update_check.h"
 #include "core/settings/whole_number.h"
 
 namespace vantrel::settings {
@@ -33,6 +34,7 @@ known_defaults(const std::map<std::string, std::string>& stored) {
     out.emplace_back(kImportMaxMbKey, std::to_string(kDefaultImportMaxMb));
     out.emplace_back(kMoveSupportDocsUrlKey, kDefaultMoveSupportDocsUrl);
     out.emplace_back(kAiConcurrencyKey, std::to_string(kDefaultAiConcurrency));
+    out.emplace_back(kUpdateCheckOnStartKey, kDefaultUpdateCheckOnStart);
     return out;
 }
 
@@ -98,6 +100,8 @@ void check_setting(const std::string& key, const std::string& value,
         parse_import_max_mb(value);
     } else if (key == kAiConcurrencyKey) {
         parse_ai_concurrency(value);
+    } else if (key == kUpdateCheckOnStartKey) {
+        parse_update_check_on_start(value);
     } else if (const EndpointSetting* endpoint = find_endpoint_setting(key)) {
         check_endpoint_setting(*endpoint, value);
     } else {
@@ -106,7 +110,8 @@ void check_setting(const std::string& key, const std::string& value,
             known += std::string(", ") + e.key;
         throw Error(
             "Unknown setting " + key + " (known: " + known +
-            ", import_max_mb, move_support_docs_url, discovery_concurrency, ai_concurrency; API "
+            ", import_max_mb, move_support_docs_url, discovery_concurrency, ai_concurrency, "
+            "update_check_on_start; API "
             "keys are kept in the keychain)");
     }
 }

@@ -85,11 +85,13 @@ ProjectDetail Store::get_project(const std::string& project_id) {
     static_cast<ProjectListEntry&>(d) = read_list_entry(st);
     SQLite::Statement flags(
         db_, "SELECT EXISTS(SELECT 1 FROM environment_summaries WHERE project_id = $1), "
-             "EXISTS(SELECT 1 FROM documentations WHERE project_id = $1)");
+             "EXISTS(SELECT 1 FROM documentations WHERE project_id = $1), "
+             "(SELECT COUNT(*) FROM export_history WHERE project_id = $1)");
     bind_all(flags, {v(project_id)});
     flags.executeStep();
     d.has_summary = integer(flags, 0) != 0;
     d.has_documentation = integer(flags, 1) != 0;
+    d.export_count = integer(flags, 2);
     return d;
 }
 

@@ -28,6 +28,7 @@ struct ProjectListEntry : Project {
 struct ProjectDetail : ProjectListEntry {
     bool has_summary = false;
     bool has_documentation = false;
+    std::int64_t export_count = 0; // rows of export_history
 };
 
 struct NewProject {

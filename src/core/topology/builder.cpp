@@ -60,12 +60,20 @@ Topology build_deterministic(const std::vector<store::Resource>& resources,
         evidence[r.target_resource_id] |= bits;
     }
 
+    // Subscription, resource group and management group rows are drawn as the boxes
+    // themselves: a node of their own inside a box would show the same thing twice.
+    ingest::EffectiveTypes kinds;
+    std::vector<bool> container_row(resources.size());
+    for (std::size_t i = 0; i < resources.size(); ++i)
+        container_row[i] = ingest::is_container_row(kinds.of(resources[i].type), resources[i].type);
+
     std::vector<Group> groups;
     std::unordered_map<std::string, std::size_t> group_index;
     std::vector<std::size_t> group_of(resources.size());
     std::size_t ungrouped = 0;
     for (std::size_t i = 0; i < resources.size(); ++i) {
         const auto& r = resources[i];
+        if (container_row[i]) continue;
         const std::string trimmed = r.resource_group ? trim(*r.resource_group) : std::string();
         const std::string key = trimmed.empty() ? kUngroupedKey : lower(trimmed);
         if (trimmed.empty()) ++ungrouped;
@@ -105,9 +113,9 @@ Topology build_deterministic(const std::vector<store::Resource>& resources,
     std::unordered_set<std::string_view> node_ids;
     node_ids.reserve(resources.size());
     bool any_nsg = false, any_firewall = false;
-    ingest::EffectiveTypes kinds;
     std::vector<std::string> vnet_ids;
     for (std::size_t i = 0; i < resources.size(); ++i) {
+        if (container_row[i]) continue;
         const auto& r = resources[i];
         const auto ev = evidence.find(r.id);
         const std::uint8_t bits = ev == evidence.end() ? 0 : ev->second;

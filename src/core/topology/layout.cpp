@@ -26,7 +26,18 @@ int grid_columns(std::size_t count, int max_columns) {
 
 } // namespace
 
-void layout(std::vector<Node>& nodes, Direction /*direction: the grid is the same both ways*/) {
+// Top-level containers and free nodes are placed along two axes: "along" runs inside a
+// row (top to bottom: x) and "across" from row to row (top to bottom: y); left to right
+// swaps them, so tiers become columns. Children keep their grid inside the container.
+void layout(std::vector<Node>& nodes, Direction direction) {
+    const bool lr = direction == Direction::LeftRight;
+    auto place = [lr](Node& n, double along, double across) {
+        n.x = lr ? across : along;
+        n.y = lr ? along : across;
+    };
+    auto extent_along = [lr](const Node& n) { return lr ? *n.height : *n.width; };
+    auto extent_across = [lr](const Node& n) { return lr ? *n.width : *n.height; };
+
     std::unordered_map<std::string_view, std::vector<std::size_t>> children;
     std::vector<std::size_t> containers, free_nodes;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -58,53 +69,51 @@ void layout(std::vector<Node>& nodes, Direction /*direction: the grid is the sam
         box.height = kHeader + kPadding * 2 + rows * kCellHeight;
     }
 
-    // The row that ends the containers: free nodes start below it.
-    double last_row_y = 0, last_row_height = 0;
+    // The row that ends the containers: free nodes start beyond it.
+    double last_row = 0, last_row_depth = 0;
     bool any_row = false;
     if (layered) {
         std::map<double, std::vector<std::size_t>> layers;
         for (std::size_t c : containers)
             layers[nodes[c].data.layer.value_or(99)].push_back(c);
-        double y = 0;
+        double across = 0;
         for (const auto& [layer, members] : layers) {
-            double x = 0, tallest = 0;
+            double along = 0, deepest = 0;
             for (std::size_t c : members) {
-                nodes[c].x = x;
-                nodes[c].y = y;
-                x += *nodes[c].width + kGap;
-                tallest = std::max(tallest, *nodes[c].height);
+                place(nodes[c], along, across);
+                along += extent_along(nodes[c]) + kGap;
+                deepest = std::max(deepest, extent_across(nodes[c]));
             }
-            last_row_y = y;
-            last_row_height = tallest;
+            last_row = across;
+            last_row_depth = deepest;
             any_row = true;
-            y += tallest + kGap;
+            across += deepest + kGap;
         }
     } else {
-        double x = 0, y = 0, tallest = 0;
+        double along = 0, across = 0, deepest = 0;
         for (std::size_t c : containers) {
-            const double w = *nodes[c].width;
-            if (x > 0 && x + w > kMaxRowWidth) {
-                y += tallest + kGap;
-                x = 0;
-                tallest = 0;
+            const double extent = extent_along(nodes[c]);
+            if (along > 0 && along + extent > kMaxRowWidth) {
+                across += deepest + kGap;
+                along = 0;
+                deepest = 0;
             }
-            nodes[c].x = x;
-            nodes[c].y = y;
-            x += w + kGap;
-            tallest = std::max(tallest, *nodes[c].height);
+            place(nodes[c], along, across);
+            along += extent + kGap;
+            deepest = std::max(deepest, extent_across(nodes[c]));
             any_row = true;
         }
-        last_row_y = y;
-        last_row_height = tallest;
+        last_row = across;
+        last_row_depth = deepest;
     }
 
-    const double start = any_row ? last_row_y + last_row_height + kFreeGap : kFreeGap;
+    const double start = any_row ? last_row + last_row_depth + kFreeGap : kFreeGap;
     const int columns = grid_columns(free_nodes.size(), 6);
-    for (std::size_t s = 0; s < free_nodes.size(); ++s) {
-        Node& n = nodes[free_nodes[s]];
-        n.x = static_cast<double>(s % columns) * kCellWidth;
-        n.y = start + std::floor(static_cast<double>(s / columns)) * kCellHeight;
-    }
+    const double cell_along = lr ? kCellHeight : kCellWidth;
+    const double cell_across = lr ? kCellWidth : kCellHeight;
+    for (std::size_t s = 0; s < free_nodes.size(); ++s)
+        place(nodes[free_nodes[s]], static_cast<double>(s % columns) * cell_along,
+              start + std::floor(static_cast<double>(s / columns)) * cell_across);
 }
 
 std::vector<Rect> canvas_rects(const std::vector<Node>& nodes) {

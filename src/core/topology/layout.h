@@ -23,7 +23,8 @@ Direction parse_direction(std::string_view text);
 const char* direction_name(Direction direction);
 
 // Places every child of a top-level container, sizes those containers, places them and the
-// free resource nodes. Deterministic; edges play no part.
+// free resource nodes: in rows top to bottom, or in columns left to right. Deterministic;
+// edges play no part.
 void layout(std::vector<Node>& nodes, Direction direction = Direction::TopBottom);
 
 struct Rect {

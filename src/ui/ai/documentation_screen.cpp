@@ -105,7 +105,17 @@ DocumentationScreen::DocumentationScreen(AppContext& context, QString project_id
     chooser_col->addLayout(grid);
     auto* use_default = style::make_button("Use default 11-section template", "link", chooser_);
     connect(use_default, &QPushButton::clicked, this, [this] { generate(std::nullopt); });
-    chooser_col->addWidget(use_default, 0, Qt::AlignLeft);
+    auto* chooser_row = new QHBoxLayout;
+    chooser_row->addWidget(use_default);
+    chooser_row->addStretch(1);
+    // Back to what was shown: opening the chooser changes nothing until a template is picked.
+    auto* cancel = style::make_button("Cancel", "outline", chooser_);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        chooser_open_ = false;
+        refresh();
+    });
+    chooser_row->addWidget(cancel);
+    chooser_col->addLayout(chooser_row);
     states_->addWidget(chooser_);
 
     auto* busy = style::make_card();

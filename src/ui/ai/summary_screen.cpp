@@ -2,12 +2,14 @@
 
 #include "core/ai/ai_call.h"
 #include "core/ai/summary_generation.h"
+#include "core/ingest/type_vocabulary.h"
 #include "core/store/store.h"
 #include "ui/ai/markdown_view.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/error_classifier.h"
 #include "ui/shell/toast_host.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/format.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
@@ -15,7 +17,6 @@
 #include "ui/widgets/style.h"
 
 #include <QDateTime>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -52,28 +53,26 @@ QWidget* distribution_card(const std::string& json) {
     auto* card = style::make_card();
     auto* col = new QVBoxLayout(card);
     col->addWidget(style::make_label("Resource Distribution", "heading", card));
-    auto* grid = new QGridLayout;
-    grid->setSpacing(12);
-    constexpr int kColumns = 6;
-    int i = 0;
+    // Tiles wrap onto as many rows as the width needs, so the page never scrolls sideways.
+    auto* tiles = new QWidget(card);
+    auto* flow = new FlowLayout(tiles, 12);
+    flow->setContentsMargins(0, 0, 0, 0);
     for (const auto& [type, count] : parsed.items()) {
-        auto* tile = new QFrame(card);
-        tile->setObjectName("distributionTile");
-        tile->setMinimumWidth(150);
-        tile->setStyleSheet("#distributionTile { border: 1px solid palette(mid); "
-                            "border-radius: 8px; }");
+        // A card of the theme: its border is the theme's, not the platform's bright one.
+        auto* tile = style::make_card(tiles);
+        tile->setFixedWidth(140);
         auto* tile_col = new QVBoxLayout(tile);
         const QString figure =
             count.is_number() ? QLocale().toString(count.get<qlonglong>()) : qs(count.dump());
         tile_col->addWidget(style::make_label(figure, "figure", tile));
-        QLabel* label = style::make_label(qs(type), "muted", tile);
+        // The label the other screens use for the kind; an unknown key shows as it is.
+        const auto display = ingest::type_display(type);
+        QLabel* label = style::make_label(display ? qs(display->label) : qs(type), "muted", tile);
         label->setWordWrap(true);
         tile_col->addWidget(label);
-        grid->addWidget(tile, i / kColumns, i % kColumns);
-        ++i;
+        flow->addWidget(tile);
     }
-    grid->setColumnStretch(kColumns, 1);
-    col->addLayout(grid);
+    col->addWidget(tiles);
     return card;
 }
 

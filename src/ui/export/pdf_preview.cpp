@@ -1,18 +1,34 @@
 #include "ui/export/pdf_preview.h"
 
+#include "ui/widgets/style.h"
+
 #include <QBuffer>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPdfDocument>
+#include <QPdfPageNavigator>
 #include <QPdfView>
+#include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vantrel::ui {
 
 QDialog* make_pdf_preview(QWidget* parent, const QString& title, const QByteArray& bytes) {
     auto* dialog = new QDialog(parent);
     dialog->setWindowTitle(title);
-    dialog->resize(900, 1000);
+    // No taller than the screen it opens on: a 900-pixel-high screen must show its buttons.
+    QSize size(900, 1000);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    dialog->resize(size);
     auto* col = new QVBoxLayout(dialog);
+    auto* bar = new QHBoxLayout;
+    col->addLayout(bar);
     // The view first: children go in the order they were made, and the view waits for its
     // page-rendering thread when it goes, so no page is still being drawn from a document
     // that is already gone when the dialog is closed quickly.
@@ -26,7 +42,36 @@ QDialog* make_pdf_preview(QWidget* parent, const QString& title, const QByteArra
     view->setDocument(document);
     view->setPageMode(QPdfView::PageMode::MultiPage);
     view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    col->addWidget(view);
+    col->addWidget(view, 1);
+
+    auto* page = new QLabel(dialog);
+    auto show_page = [view, page, document] {
+        page->setText(QObject::tr("Page %1 of %2")
+                          .arg(view->pageNavigator()->currentPage() + 1)
+                          .arg(document->pageCount()));
+    };
+    // Bound to the view: it goes first, and the document still signals as it closes.
+    QObject::connect(view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, view,
+                     show_page);
+    QObject::connect(document, &QPdfDocument::pageCountChanged, view, show_page);
+    show_page();
+    auto zoom = [view](double factor) {
+        view->setZoomMode(QPdfView::ZoomMode::Custom);
+        view->setZoomFactor(std::clamp(view->zoomFactor() * factor, 0.25, 4.0));
+    };
+    auto* out = style::make_button(QStringLiteral("−"), "secondary", dialog);
+    out->setToolTip(QObject::tr("Zoom out"));
+    QObject::connect(out, &QPushButton::clicked, view, [zoom] { zoom(1 / 1.25); });
+    auto* in = style::make_button(QStringLiteral("+"), "secondary", dialog);
+    in->setToolTip(QObject::tr("Zoom in"));
+    QObject::connect(in, &QPushButton::clicked, view, [zoom] { zoom(1.25); });
+    auto* fit = style::make_button(QObject::tr("Fit width"), "secondary", dialog);
+    QObject::connect(fit, &QPushButton::clicked, view,
+                     [view] { view->setZoomMode(QPdfView::ZoomMode::FitToWidth); });
+    bar->addWidget(page);
+    bar->addStretch(1);
+    for (auto* b : {out, in, fit})
+        bar->addWidget(b);
     return dialog;
 }
 

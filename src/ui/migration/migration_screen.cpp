@@ -118,6 +118,11 @@ MigrationScreen::MigrationScreen(AppContext& context, QString project_id, QWidge
     scope_ = new QComboBox(config);
     scope_->addItem("All Resource Groups", QString());
     controls->addWidget(labelled("Scope (optional)", scope_, config), 1);
+    // Sized by the room they get, not by their longest entry, so a narrow window fits them.
+    for (auto* combo : {scenario_, scope_}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(12);
+    }
     auto* run_box = new QWidget(config);
     auto* run_col = new QVBoxLayout(run_box);
     run_col->setContentsMargins(0, 0, 0, 0);

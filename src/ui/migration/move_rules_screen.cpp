@@ -12,6 +12,7 @@
 #include "ui/widgets/style.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -89,6 +90,11 @@ MoveRulesScreen::MoveRulesScreen(AppContext& context, QWidget* parent)
         chips->addWidget(button);
     }
     col->addWidget(chips_box);
+    if (const auto note = migration::chip_overlap_note(catalogue_); !note.empty()) {
+        auto* overlap = style::make_label(QString::fromStdString(note), "small", this);
+        overlap->setWordWrap(true);
+        col->addWidget(overlap);
+    }
 
     list_ = new QVBoxLayout;
     list_->setSpacing(8);

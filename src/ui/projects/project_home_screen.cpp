@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -28,7 +29,8 @@ struct Step {
     const char* label;
     const char* description;
     std::int64_t count;
-    const char* unit;
+    const char* unit; // singular
+    const char* units;
     bool done;
     const char* page;
 };
@@ -113,17 +115,20 @@ void ProjectHomeScreen::build(const store::ProjectDetail& p) {
 
     const Step steps[] = {
         {"Upload Data", "Upload CSV, JSON, or Excel files with Azure resource data",
-         p.datasource_count, "sources", p.datasource_count > 0, "upload"},
+         p.datasource_count, "source", "sources", p.datasource_count > 0, "upload"},
         {"View Resources", "Review parsed and classified Azure resources", p.resource_count,
-         "resources", p.resource_count > 0, "resources"},
+         "resource", "resources", p.resource_count > 0, "resources"},
         {"AI Summary", "Generate an AI-powered environment analysis", p.has_summary ? 1 : 0,
-         "generated", p.has_summary, "summary"},
+         "generated", "generated", p.has_summary, "summary"},
         {"Documentation", "Generate and edit technical documentation", p.has_documentation ? 1 : 0,
-         "generated", p.has_documentation, "documentation"},
-        {"Export", "Export documentation as PDF or Markdown", 0, "exports", false, "export"},
+         "generated", "generated", p.has_documentation, "documentation"},
+        {"Export", "Export documentation as PDF or Markdown", p.export_count, "export", "exports",
+         p.export_count > 0, "export"},
     };
-    auto* grid = new QGridLayout;
-    grid->setSpacing(16);
+    grid_ = new QGridLayout;
+    grid_->setSpacing(16);
+    cards_.clear();
+    columns_ = 0;
     int i = 0;
     for (const auto& s : steps) {
         auto* card = style::make_card(page_);
@@ -149,7 +154,8 @@ void ProjectHomeScreen::build(const store::ProjectDetail& p) {
         inner->addStretch(1);
         auto* bottom = new QHBoxLayout;
         bottom->addWidget(
-            new Badge(QStringLiteral("%1 %2").arg(s.count).arg(s.unit), BadgeLook::Outline, card));
+            new Badge(QStringLiteral("%1 %2").arg(s.count).arg(s.count == 1 ? s.unit : s.units),
+                      BadgeLook::Outline, card));
         bottom->addStretch(1);
         auto* open = style::make_button(QStringLiteral("Open \u2192"), "link", card);
         open->setAccessibleName(QStringLiteral("Open %1").arg(s.label));
@@ -158,14 +164,31 @@ void ProjectHomeScreen::build(const store::ProjectDetail& p) {
         });
         bottom->addWidget(open);
         inner->addLayout(bottom);
-        grid->addWidget(card, i / 3, i % 3);
+        cards_.push_back(card);
         ++i;
     }
-    for (int c = 0; c < 3; ++c)
-        grid->setColumnStretch(c, 1);
-    col->addLayout(grid);
+    col->addLayout(grid_);
+    place_cards();
     states_->addWidget(page_);
     states_->setCurrentWidget(page_);
+}
+
+void ProjectHomeScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place_cards();
+}
+
+void ProjectHomeScreen::place_cards() {
+    if (!grid_ || cards_.empty()) return;
+    const int columns = width() >= 900 ? 3 : 2;
+    if (columns == columns_) return;
+    columns_ = columns;
+    for (auto* card : cards_)
+        grid_->removeWidget(card);
+    for (int i = 0; i < static_cast<int>(cards_.size()); ++i)
+        grid_->addWidget(cards_[i], i / columns, i % columns);
+    for (int c = 0; c < 3; ++c)
+        grid_->setColumnStretch(c, c < columns ? 1 : 0);
 }
 
 } // namespace vantrel::ui::projects

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
+class QGridLayout;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -24,9 +27,14 @@ public:
 
     LoaderBase& loader() { return *loader_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void show_state();
     void build(const store::ProjectDetail& project);
+    // Three cards a row where they fit, two on a narrow window.
+    void place_cards();
 
     AppContext& context_;
     QString project_id_;
@@ -35,6 +43,9 @@ private:
     QWidget* loading_;
     EmptyState* error_;
     QWidget* page_ = nullptr;
+    QGridLayout* grid_ = nullptr;
+    std::vector<QWidget*> cards_;
+    int columns_ = 0;
 };
 
 } // namespace vantrel::ui::projects

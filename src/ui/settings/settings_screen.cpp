@@ -12,12 +12,14 @@
 #include "core/settings/known_settings.h"
 #include "core/settings/move_support_docs.h"
 #include "core/settings/secret_vault.h"
+#include "core/settings/update_check.h"
 #include "ui/settings/compatible_endpoint_field.h"
 #include "ui/shell/demo_project.h"
 #include "ui/shell/toast_host.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
@@ -109,9 +111,26 @@ QWidget* SettingsScreen::make_updates_card() {
     const QString version = QString::fromStdString(context_.host().app_version());
     row->addWidget(style::make_label(version.isEmpty() ? tr("Unknown") : version, "muted"));
     c->addLayout(row);
-    c->addWidget(style::make_label(tr("Vantrel checks for updates once at startup and only "
-                                      "announces new versions. Updates are signed."),
-                                   "muted"));
+    // Says what actually happens in this build: what one check sends, or that none is made.
+    const bool configured = context_.host().updates_configured();
+    auto* about = style::make_label(
+        configured ? tr("A check asks the update host for its latest version: it sends an "
+                        "ordinary web request with this computer's network address and nothing "
+                        "about your projects. New versions are only announced, and updates are "
+                        "signed.")
+                   : tr("This build has no update host: it never checks for updates and sends "
+                        "nothing."),
+        "muted");
+    about->setWordWrap(true);
+    c->addWidget(about);
+    update_on_start_ = new QCheckBox(tr("Check for updates when Vantrel starts"));
+    update_on_start_->setEnabled(configured);
+    update_on_start_->setChecked(false);
+    connect(update_on_start_, &QCheckBox::clicked, this, [this](bool on) {
+        store_settings({{settings::kUpdateCheckOnStartKey, on ? "true" : "false"}},
+                       tr("Update settings saved"));
+    });
+    c->addWidget(update_on_start_);
     auto* check = style::make_button(tr("Check for updates"), "secondary");
     check->setObjectName("check-for-updates");
     connect(check, &QPushButton::clicked, this, [this, check] {
@@ -381,6 +400,8 @@ void SettingsScreen::load() {
     arm_base_->setText(value(settings::kAzureArmBaseKey));
     refresh_cloud_fields();
     import_max_mb_->setValue(settings::import_max_mb(stored));
+    update_on_start_->setChecked(context_.host().updates_configured() &&
+                                 settings::update_check_on_start(stored));
     ai_concurrency_->setValue(settings::ai_concurrency(stored));
     docs_url_->setText(qs(settings::move_support_docs_url(stored)));
 

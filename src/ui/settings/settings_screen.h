@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QCheckBox;
 class QSpinBox;
 
 namespace vantrel::ui {
@@ -71,6 +72,7 @@ private:
 
     QComboBox* cloud_ = nullptr;
     QSpinBox* import_max_mb_ = nullptr;
+    QCheckBox* update_on_start_ = nullptr;
     QSpinBox* ai_concurrency_ = nullptr;
     QLineEdit* docs_url_ = nullptr;
     QWidget* custom_fields_ = nullptr;

@@ -130,7 +130,8 @@ QWidget* make_getting_started_screen(AppContext& context) {
         "Everything lives in a local database on this device. There is no cloud backend and no "
         "account to create.",
         "API keys are stored in your operating system's secure keychain, never in plain files.",
-        "No telemetry, no analytics, no phoning home.",
+        "No telemetry and no analytics. The only request of its own is the optional update "
+        "check, which asks for the latest version number and can be turned off in Settings.",
         "AI calls go directly from your machine to your chosen provider. Nothing passes through "
         "our servers.",
     };

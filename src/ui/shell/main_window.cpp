@@ -10,6 +10,7 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
@@ -150,6 +151,9 @@ void MainWindow::show_address(const QString& address) {
         // Centred, at most kMaxContentWidth wide: the stretches take what the screen can't.
         static_cast<QHBoxLayout*>(content_->layout())->insertWidget(1, screen, 1, Qt::AlignTop);
         stack_->setCurrentWidget(scroll_);
+        // The page scroll belongs to the screen that was shown: a new one opens at its top.
+        scroll_->verticalScrollBar()->setValue(0);
+        scroll_->horizontalScrollBar()->setValue(0);
     }
     screen->show();
     sidebar_->set_address(address);

@@ -219,6 +219,21 @@ QMenu::item { padding: 6px 18px; border-radius: 5px; }
 QMenu::item:selected { background: %12; }
 QMenu::item:disabled { color: %5; }
 QRadioButton { spacing: 8px; }
+QCheckBox { spacing: 8px; }
+QCheckBox::indicator, QRadioButton::indicator { width: 14px; height: 14px; border: 2px solid %5; background: %13; }
+QCheckBox::indicator { border-radius: 4px; }
+QRadioButton::indicator { border-radius: 9px; }
+QCheckBox::indicator:checked { background: %7; border-color: %7; image: url(:/images/check.svg); }
+QRadioButton::indicator:checked { width: 8px; height: 8px; border: 5px solid %7; background: %9; }
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: %6; background: %10; }
+QFrame#toast { background: %2; border: 1px solid %6; border-radius: 10px; }
+QFrame#toast QLabel { background: transparent; color: %4; border: none; }
+QFrame#toast QLabel#toastDescription { color: %5; }
+QFrame#toast QPushButton { border-radius: 6px; padding: 4px 10px; font-size: 12px; font-weight: 600; }
+QFrame#toast QPushButton#toastAction { background: %4; color: %2; border: none; }
+QFrame#toast QPushButton#toastCancel { background: %10; color: %4; border: none; }
+QFrame#toast QPushButton#toastClose { background: transparent; color: %5; border: none; padding: 0px; font-size: 14px; }
+QFrame#toast QPushButton#toastClose:hover { color: %4; }
 QScrollArea { border: none; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
 QScrollBar::handle:vertical { background: %6; border-radius: 4px; min-height: 30px; }

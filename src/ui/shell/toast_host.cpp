@@ -113,21 +113,7 @@ class ToastView : public QFrame {
 public:
     ToastView(QString id, QWidget* parent) : QFrame(parent), id_(std::move(id)) {
         setObjectName("toast");
-        // The light look in both themes, as on every platform's notification.
-        setStyleSheet(
-            "QFrame#toast { background: #ffffff; border: 1px solid #e2e8f0; border-radius: "
-            "10px; }"
-            "QFrame#toast QLabel { background: transparent; color: #0f172a; border: none; }"
-            "QFrame#toast QLabel#toastDescription { color: #475569; }"
-            "QFrame#toast QPushButton { border-radius: 6px; padding: 4px 10px; font-size: "
-            "12px; font-weight: 600; }"
-            "QFrame#toast QPushButton#toastAction { background: #0f172a; color: #ffffff; "
-            "border: none; }"
-            "QFrame#toast QPushButton#toastCancel { background: #f1f5f9; color: #0f172a; "
-            "border: none; }"
-            "QFrame#toast QPushButton#toastClose { background: transparent; color: #64748b; "
-            "border: none; padding: 0px; font-size: 14px; }"
-            "QFrame#toast QPushButton#toastClose:hover { color: #0f172a; }");
+        // Its look comes from the theme's style sheet, so a dark window gets dark toasts.
         setFixedWidth(356);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 10, 12);

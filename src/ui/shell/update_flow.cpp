@@ -1,6 +1,8 @@
 #include "ui/shell/update_flow.h"
 
 #include "core/host/host.h"
+#include "core/settings/update_check.h"
+#include "core/store/store.h"
 #include "core/update/download_progress.h"
 #include "ui/shell/error_classifier.h"
 #include "ui/shell/toast_host.h"
@@ -41,9 +43,13 @@ void UpdateFlow::startup_check() {
     if (startup_checked_) return;
     startup_checked_ = true;
     host::Host& h = context_.host();
+    // A build without an update host has nobody to ask; the user may also have turned the
+    // check off. Either way nothing leaves the machine.
+    if (!h.updates_configured()) return;
     context_.run<std::optional<host::UpdateInfo>>(
         this,
-        [&h](store::Store&) {
+        [&h](store::Store& s) -> std::optional<host::UpdateInfo> {
+            if (!settings::update_check_on_start(s.get_settings())) return std::nullopt;
             return h.check_for_update(std::chrono::milliseconds(kCheckTimeoutMs));
         },
         [this](Outcome<std::optional<host::UpdateInfo>> outcome) {
@@ -68,9 +74,12 @@ void UpdateFlow::manual_check(std::function<void()> done) {
             ToastHost& toasts = context_.toasts();
             if (!outcome.ok()) {
                 ToastOptions o;
-                o.description = tr("This is usually a network or proxy issue. You can also "
-                                   "download the latest installer from the Vantrel download "
-                                   "site.");
+                // Only a failed request is a network matter; a build without an update host
+                // has nothing to fix on the user's side.
+                if (outcome.error != host::kUpdatesNotConfigured)
+                    o.description = tr("This is usually a network or proxy issue. You can also "
+                                       "download the latest installer from the Vantrel "
+                                       "download site.");
                 toasts.error(tr("Couldn't check for updates: ") + classify_error(outcome.error), o);
                 return;
             }

@@ -165,7 +165,7 @@ void TopologyCanvas::resizeEvent(QResizeEvent* event) {
 TopologyMinimap::TopologyMinimap(TopologyCanvas* canvas, QWidget* parent)
     : QFrame(parent), canvas_(canvas), scene_(static_cast<TopologyScene*>(canvas->scene())),
       repicture_(new QTimer(this)) {
-    setFixedSize(200, 140);
+    setFixedSize(150, 100); // small: the canvas is what the user works on
     setFrameShape(QFrame::Box);
     setToolTip(QStringLiteral("Minimap"));
     // Edits come in bursts (a drag moves a node many times a second): picture once after.

@@ -14,6 +14,7 @@
 #include "ui/topology/topology_canvas.h"
 #include "ui/topology/topology_scene.h"
 #include "ui/widgets/badges.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/hover_action_delegate.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
@@ -28,10 +29,12 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -87,6 +90,8 @@ void clear_layout(QLayout* layout) {
     }
 }
 
+// A thin margin: a wide one shrinks the diagram below the size its names are drawn at.
+constexpr double kFitPadding = 0.04;
 constexpr int kActionColumn = 1;
 constexpr int kIdRole = Qt::UserRole + 1;
 
@@ -94,8 +99,11 @@ constexpr int kIdRole = Qt::UserRole + 1;
 
 TopologyScreen::TopologyScreen(AppContext& context, QString project_id, QWidget* parent)
     : QWidget(parent), context_(context), project_id_(std::move(project_id)) {
+    // The canvas takes whatever room the window has, so this screen fills the main area
+    // instead of growing a page that scrolls.
+    setProperty("fillsViewport", true);
     auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
+    col->setContentsMargins(24, 20, 24, 16);
     header_ = new PageHeader("Topology Draft", this);
     col->addWidget(header_);
 
@@ -111,50 +119,16 @@ TopologyScreen::TopologyScreen(AppContext& context, QString project_id, QWidget*
     scene_->set_dark(dark());
     canvas_ = new TopologyCanvas(scene_);
     minimap_ = new TopologyMinimap(canvas_);
+    left_ = make_left_panel();
+    right_ = make_right_panel();
     body->addWidget(make_toolbar());
 
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    left_ = make_left_panel();
     row->addWidget(left_);
-
-    auto* canvas_area = new QFrame;
-    canvas_area->setFrameShape(QFrame::StyledPanel);
-    auto* grid = new QGridLayout(canvas_area);
-    grid->setContentsMargins(1, 1, 1, 1);
-    grid->addWidget(canvas_, 0, 0);
-    auto* zoom = new QWidget;
-    auto* zoom_row = new QHBoxLayout(zoom);
-    zoom_row->setContentsMargins(8, 8, 8, 8);
-    auto* zoom_in = tool("+", "Zoom in", zoom);
-    auto* zoom_out = tool("−", "Zoom out", zoom);
-    auto* zoom_fit = tool("⤢", "Fit view", zoom);
-    for (auto* b : {zoom_in, zoom_out, zoom_fit}) {
-        b->setFixedSize(30, 30);
-        b->setStyleSheet("QPushButton { padding: 0px; font-size: 16px; }");
-        zoom_row->addWidget(b);
-    }
-    connect(zoom_in, &QPushButton::clicked, this, [this] { canvas_->animate_zoom_by(1.2); });
-    connect(zoom_out, &QPushButton::clicked, this, [this] { canvas_->animate_zoom_by(1 / 1.2); });
-    connect(zoom_fit, &QPushButton::clicked, this, [this] { canvas_->fit(0.2); });
-    grid->addWidget(zoom, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
-    grid->addWidget(minimap_, 0, 0, Qt::AlignRight | Qt::AlignBottom);
-    row->addWidget(canvas_area, 1);
-
-    right_ = new QScrollArea;
-    auto* right_scroll = static_cast<QScrollArea*>(right_);
-    right_scroll->setFixedWidth(300);
-    right_scroll->setWidgetResizable(true);
-    right_scroll->setFrameShape(QFrame::StyledPanel);
-    // Transparent without a style sheet of its own, so it keeps the theme's palette.
-    right_scroll->viewport()->setAutoFillBackground(false);
-    details_ = new QWidget;
-    details_layout_ = new QVBoxLayout(details_);
-    details_layout_->setAlignment(Qt::AlignTop);
-    right_scroll->setWidget(details_);
+    row->addWidget(make_canvas_area(), 1);
     row->addWidget(right_);
     body->addLayout(row, 1);
-    content->setMinimumHeight(640);
     states_->addWidget(content);
     col->addWidget(states_, 1);
 
@@ -163,6 +137,70 @@ TopologyScreen::TopologyScreen(AppContext& context, QString project_id, QWidget*
     connect(canvas_, &TopologyCanvas::delete_requested, this,
             [this] { scene_->delete_selection(); });
     load();
+}
+
+QWidget* TopologyScreen::make_canvas_area() {
+    auto* area = new QFrame;
+    area->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(area);
+    grid->setContentsMargins(1, 1, 1, 1);
+    grid->addWidget(canvas_, 0, 0);
+    auto* zoom = new QWidget;
+    auto* zoom_row = new QHBoxLayout(zoom);
+    zoom_row->setContentsMargins(8, 8, 8, 8);
+    auto* zoom_in = tool("+", "Zoom in", zoom);
+    auto* zoom_out = tool("−", "Zoom out", zoom);
+    auto* zoom_fit = tool("⤢", "Fit view", zoom);
+    minimap_button_ = tool("▣", "Hide minimap", zoom);
+    minimap_button_->setCheckable(true);
+    minimap_button_->setChecked(true);
+    for (auto* b : {zoom_in, zoom_out, zoom_fit, minimap_button_}) {
+        b->setFixedSize(30, 30);
+        b->setStyleSheet("QPushButton { padding: 0px; font-size: 16px; }");
+        zoom_row->addWidget(b);
+    }
+    connect(zoom_in, &QPushButton::clicked, this, [this] { canvas_->animate_zoom_by(1.2); });
+    connect(zoom_out, &QPushButton::clicked, this, [this] { canvas_->animate_zoom_by(1 / 1.2); });
+    connect(zoom_fit, &QPushButton::clicked, this, [this] { canvas_->fit(kFitPadding); });
+    connect(minimap_button_, &QPushButton::toggled, this, [this](bool shown) {
+        minimap_->setVisible(shown);
+        minimap_button_->setToolTip(shown ? "Hide minimap" : "Show minimap");
+        if (shown) minimap_->refit();
+    });
+    // The zoom buttons keep the bottom left corner; the minimap sits in the top right one,
+    // where it covers neither them nor the middle of the diagram.
+    grid->addWidget(zoom, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
+    auto* map_frame = new QWidget;
+    auto* map_row = new QHBoxLayout(map_frame);
+    map_row->setContentsMargins(8, 8, 8, 8);
+    map_row->addWidget(minimap_);
+    grid->addWidget(map_frame, 0, 0, Qt::AlignRight | Qt::AlignTop);
+    return area;
+}
+
+QWidget* TopologyScreen::make_right_panel() {
+    auto* scroll = new QScrollArea;
+    scroll->setFixedWidth(260);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::StyledPanel);
+    // Transparent without a style sheet of its own, so it keeps the theme's palette.
+    scroll->viewport()->setAutoFillBackground(false);
+    details_ = new QWidget;
+    details_layout_ = new QVBoxLayout(details_);
+    details_layout_->setAlignment(Qt::AlignTop);
+    scroll->setWidget(details_);
+    return scroll;
+}
+
+void TopologyScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (panels_placed_) return;
+    panels_placed_ = true;
+    // The side panels open where the canvas keeps most of the width beside them; on a
+    // smaller window they start folded away, a click on their toolbar button away.
+    const int room = width();
+    resources_button_->setChecked(room >= 1100);
+    details_button_->setChecked(room >= 1400);
 }
 
 TopologyScreen::~TopologyScreen() {
@@ -186,62 +224,72 @@ bool TopologyScreen::dark() const {
 
 QWidget* TopologyScreen::make_toolbar() {
     auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
+    // Wraps on a narrow window instead of pushing the page wider than the window.
+    auto* row = new FlowLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     auto* layout_button = tool("Auto Layout", "Lay out the diagram again", bar);
     connect(layout_button, &QPushButton::clicked, this, &TopologyScreen::auto_layout);
     auto* fit = tool("Fit", "Zoom to Fit", bar);
-    connect(fit, &QPushButton::clicked, this, [this] { canvas_->fit(0.2); });
-    expand_button_ = tool("Expand", "Expand canvas (hide side panels)", bar);
-    connect(expand_button_, &QPushButton::clicked, this, [this] {
-        expanded_ = !expanded_;
-        set_panels_visible(!expanded_);
-        expand_button_->setText(expanded_ ? "Collapse" : "Expand");
-        expand_button_->setToolTip(expanded_ ? "Show side panels"
-                                             : "Expand canvas (hide side panels)");
-        fit_later(60);
-    });
+    connect(fit, &QPushButton::clicked, this, [this] { canvas_->fit(kFitPadding); });
     direction_button_ = tool("TB", "Switch to Left-Right", bar);
     connect(direction_button_, &QPushButton::clicked, this, &TopologyScreen::toggle_direction);
-    for (auto* b : {layout_button, fit, expand_button_, direction_button_})
-        row->addWidget(b);
-    auto* separator = new QFrame(bar);
-    separator->setFrameShape(QFrame::VLine);
-    row->addWidget(separator);
+    resources_button_ = tool("Resources", "Show or hide the resource list", bar);
+    details_button_ = tool("Details", "Show or hide the details and notes", bar);
+    for (auto [button, panel] : {std::pair{resources_button_, left_}, {details_button_, right_}}) {
+        button->setCheckable(true);
+        panel->setVisible(false);
+        connect(button, &QPushButton::toggled, this, [this, panel](bool shown) {
+            panel->setVisible(shown);
+            update_expand_button();
+            fit_later(60);
+        });
+    }
+    expand_button_ = tool("Expand", "Expand canvas (hide side panels)", bar);
+    connect(expand_button_, &QPushButton::clicked, this, [this] {
+        set_panels_visible(!resources_button_->isChecked() && !details_button_->isChecked());
+    });
+    auto* export_button = tool("Export", "Export the diagram", bar);
+    auto* menu = new QMenu(export_button);
     struct Export {
         const char* text;
-        const char* tip;
         render::ExportFormat format;
     };
-    for (const Export& e :
-         {Export{"PNG", "Export PNG", render::ExportFormat::Png},
-          Export{"PDF", "Export PDF", render::ExportFormat::Pdf},
-          Export{"JSON", "Save Architecture JSON", render::ExportFormat::Json},
-          Export{"SVG", "Export SVG", render::ExportFormat::Svg},
-          Export{"draw.io", "Export a draw.io diagram", render::ExportFormat::Drawio}}) {
-        auto* b = tool(e.text, e.tip, bar);
+    for (const Export& e : {Export{"Export PNG", render::ExportFormat::Png},
+                            Export{"Export PDF", render::ExportFormat::Pdf},
+                            Export{"Save Architecture JSON", render::ExportFormat::Json},
+                            Export{"Export SVG", render::ExportFormat::Svg},
+                            Export{"Export a draw.io diagram", render::ExportFormat::Drawio}}) {
         const auto format = e.format;
-        connect(b, &QPushButton::clicked, this, [this, format] { export_diagram(format); });
-        row->addWidget(b);
+        menu->addAction(e.text, this, [this, format] { export_diagram(format); });
     }
-    row->addStretch(1);
+    export_button->setMenu(menu);
+    for (auto* b : {layout_button, fit, direction_button_, resources_button_, details_button_,
+                    expand_button_, export_button})
+        row->addWidget(b);
     architect_ = new ArchitectButton(context_, project_id_, bar);
     architect_->current_direction = [this] { return direction_; };
     architect_->on_designed = [this](const ArchitectRun& run) { show_designed(run); };
     row->addWidget(architect_);
-    save_button_ = style::make_button("Saved", "primary", bar);
+    save_button_ = style::make_button("Saved", "primary", this);
     save_button_->setToolTip(
         "Saves this diagram locally so it's restored next time you open this project.");
     connect(save_button_, &QPushButton::clicked, this, &TopologyScreen::save);
-    row->addWidget(save_button_);
+    header_->add_action_widget(save_button_);
     update_save_button();
+    update_expand_button();
     return bar;
+}
+
+void TopologyScreen::update_expand_button() {
+    const bool expanded = !resources_button_->isChecked() && !details_button_->isChecked();
+    expand_button_->setText(expanded ? "Collapse" : "Expand");
+    expand_button_->setToolTip(expanded ? "Show side panels" : "Expand canvas (hide side panels)");
 }
 
 QWidget* TopologyScreen::make_left_panel() {
     auto* panel = new QFrame;
     panel->setFrameShape(QFrame::StyledPanel);
-    panel->setFixedWidth(260);
+    panel->setFixedWidth(240);
     auto* col = new QVBoxLayout(panel);
     col->addWidget(style::make_label("Resources", "heading", panel));
     palette_caption_ = style::make_label("0 total, 0 on canvas", "small", panel);
@@ -324,7 +372,7 @@ void TopologyScreen::show_loaded() {
 
 void TopologyScreen::fit_later(int ms) {
     QTimer::singleShot(ms, this, [this] {
-        canvas_->fit(0.2);
+        canvas_->fit(kFitPadding);
         minimap_->refit();
     });
 }
@@ -406,8 +454,8 @@ void TopologyScreen::toggle_direction() {
 }
 
 void TopologyScreen::set_panels_visible(bool visible) {
-    left_->setVisible(visible);
-    right_->setVisible(visible);
+    resources_button_->setChecked(visible);
+    details_button_->setChecked(visible);
 }
 
 void TopologyScreen::add_to_canvas(const std::string& resource_id) {

@@ -62,6 +62,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void load();
@@ -77,6 +78,9 @@ private:
     bool dark() const;
     QWidget* make_toolbar();
     QWidget* make_left_panel();
+    QWidget* make_right_panel();
+    QWidget* make_canvas_area();
+    void update_expand_button();
 
     AppContext& context_;
     QString project_id_;
@@ -87,7 +91,7 @@ private:
     std::vector<std::string> warnings_;
     topology::Direction direction_ = topology::Direction::TopBottom;
     bool loaded_ = false, unsaved_ = false, saving_ = false, exporting_ = false;
-    bool expanded_ = false;
+    bool panels_placed_ = false;
     std::optional<std::string> selected_node_, selected_edge_;
 
     PageHeader* header_;
@@ -106,6 +110,9 @@ private:
     QPushButton* expand_button_;
     QPushButton* direction_button_;
     ArchitectButton* architect_;
+    QPushButton* resources_button_;
+    QPushButton* details_button_;
+    QPushButton* minimap_button_;
 };
 
 } // namespace vantrel::ui

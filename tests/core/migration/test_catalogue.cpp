@@ -93,6 +93,18 @@ TEST(MoveCatalogue, ChipCountsAndDescriptionFollowTheData) {
             want.push_back(std::string(info.short_label) + " (" +
                            std::to_string(expected[std::string(info.value)]) + ")");
     EXPECT_EQ(labels, want);
+    // The chips add up to "All" plus the types that count twice, which the note names.
+    std::size_t sum = 0, twice = 0;
+    for (std::size_t i = 1; i < chips.size(); ++i)
+        sum += chips[i].count;
+    for (const MoveRule* r : cat.rules())
+        twice += r->move_support.resource_group != r->move_support.subscription ? 1 : 0;
+    EXPECT_EQ(sum, chips[0].count + twice);
+    ASSERT_GT(twice, 1u);
+    EXPECT_EQ(chip_overlap_note(cat),
+              std::to_string(twice) +
+                  " types move differently to another resource group and to another "
+                  "subscription, so they count under two classifications.");
     // Nothing in either source is marked for recreation or review.
     for (const auto& chip : chips) {
         EXPECT_NE(chip.value, kRequiresManualRecreation);

@@ -65,6 +65,26 @@ TEST(TopologyBuilder, GroupsByTrimmedLowerCasedGroupWithFirstSpellingAsLabel) {
     EXPECT_EQ(t.assumptions[0].severity, "info");
 }
 
+// Rows that are subscriptions, resource groups or management groups are the boxes: no
+// node of their own, no "Ungrouped" box for a subscription row without a group, and no
+// count in the ungrouped warning.
+TEST(TopologyBuilder, ContainerRowsAreNotDrawnAsNodes) {
+    auto t = topology::build_deterministic(
+        {res("s", "contoso-sub", "subscription", {}, {}, "contoso-sub"),
+         res("m", "root-mg", "Microsoft.Management/managementGroups"),
+         res("g", "rg-app", "resource-group", "rg-app", {}, "contoso-sub"),
+         res("v", "vm-web", "virtual-machine", "rg-app", {}, "contoso-sub")},
+        {rel("e1", "g", "v", "contains"), rel("e2", "s", "g", "contains")});
+    ASSERT_EQ(t.document.nodes.size(), 2u);
+    EXPECT_EQ(t.document.nodes[0].id, "rg:rg-app");
+    EXPECT_EQ(t.document.nodes[1].id, "v");
+    EXPECT_EQ(find(t, "s"), nullptr);
+    EXPECT_EQ(find(t, "g"), nullptr);
+    EXPECT_EQ(find(t, "rg:__ungrouped__"), nullptr);
+    for (const auto& w : t.warnings)
+        EXPECT_EQ(w.find("Ungrouped"), std::string::npos) << w;
+}
+
 TEST(TopologyBuilder, UngroupedWarningCountsResourcesAndComesFirst) {
     struct Case {
         int ungrouped;

@@ -125,12 +125,35 @@ TEST(TopologyLayout, FreeNodesGoBelowTheLastRow) {
     }
 }
 
+// Left to right turns the rows of containers into columns and puts free nodes to their
+// right; the grid inside each container stays as it was.
+TEST(TopologyLayout, LeftRightStacksContainersInColumns) {
+    auto tb = boxes_with_children({3, 7});
+    tb.push_back(child("free", {}));
+    auto lr = tb;
+    topology::layout(tb);
+    topology::layout(lr, topology::Direction::LeftRight);
+    const auto& c0 = lr[0];
+    const auto& c1 = lr[1];
+    EXPECT_EQ(c0.x, 0);
+    EXPECT_EQ(c1.x, 0); // same column
+    EXPECT_EQ(c1.y, *c0.height + 36);
+    EXPECT_NE(tb[1].y, c1.y);
+    for (size_t i = 2; i + 1 < tb.size(); ++i) { // children keep their place in the box
+        EXPECT_EQ(tb[i].x, lr[i].x) << i;
+        EXPECT_EQ(tb[i].y, lr[i].y) << i;
+    }
+    const auto& free = lr.back();
+    EXPECT_EQ(free.x, std::max(*c0.width, *c1.width) + 72);
+    EXPECT_EQ(free.y, 0);
+}
+
 TEST(TopologyLayout, SameInputSamePositionsAndCanvasRectsAddParents) {
     auto a = boxes_with_children({3, 7});
     a.push_back(child("free", {}));
     auto b = a;
     topology::layout(a);
-    topology::layout(b, topology::Direction::LeftRight);
+    topology::layout(b);
     for (size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].x, b[i].x);
         EXPECT_EQ(a[i].y, b[i].y);

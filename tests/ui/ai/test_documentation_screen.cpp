@@ -165,6 +165,12 @@ TEST_F(DocumentationPage, EditsAreGuardedSavedAndRegenerated) {
     ASSERT_TRUE(ui.click("Discard changes", page()->discard_dialog()));
     EXPECT_FALSE(page()->editing());
     EXPECT_TRUE(label_texts(ui.screen()).contains("Choose Report Type"));
+    // Cancel leaves the chooser without a run: the documents are shown again, unchanged.
+    ASSERT_TRUE(ui.click("Cancel"));
+    EXPECT_FALSE(label_texts(ui.screen()).contains("Choose Report Type"));
+    EXPECT_NE(button("Regenerate All"), nullptr);
+    EXPECT_EQ(ui.store().get_documentation(project)->sections[1].content,
+              "Again: Core Services & Workloads");
 }
 
 TEST_F(DocumentationPage, MissingKeysAreToasted) {

@@ -1,5 +1,6 @@
 // The Summary page as a user sees it, against a fake provider: empty state, generating with
 // the page still responsive, stopping midway, the stored briefing's cards, and the toasts.
+#include "core/ingest/type_vocabulary.h"
 #include "core/settings/secret_vault.h"
 #include "fakes/ai_peer_host.h"
 #include "fakes/fake_ai_peer.h"
@@ -10,6 +11,7 @@
 
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace vantrel;
 using namespace vantrel::testing;
@@ -79,6 +81,19 @@ TEST_F(SummaryPage, GeneratesStopsAndRegenerates) {
          {"Resource Distribution", "Architecture Overview", "Risks & Concerns", "Onboarding Notes"})
         EXPECT_TRUE(labels.contains(text)) << text;
     EXPECT_FALSE(labels.contains("Architectural Patterns")); // empty sections have no card
+    // The distribution names kinds as the other screens do, never by their internal key.
+    const auto stored = ui.store().get_summary(project);
+    ASSERT_TRUE(stored);
+    const auto distribution = nlohmann::json::parse(stored->resource_distribution);
+    ASSERT_FALSE(distribution.empty());
+    for (const auto& [key, count] : distribution.items()) {
+        const auto display = ingest::type_display(key);
+        ASSERT_TRUE(display) << key;
+        EXPECT_TRUE(labels.contains(QString::fromStdString(display->label))) << key;
+        if (display->label != key) {
+            EXPECT_FALSE(labels.contains(QString::fromStdString(key))) << key;
+        }
+    }
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
                             [](const QString& l) { return l.startsWith("Generated "); }));
     ASSERT_NE(button("Regenerate"), nullptr);

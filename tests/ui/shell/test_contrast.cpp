@@ -7,10 +7,14 @@
 #include "ui/ui_harness.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -219,6 +223,103 @@ TEST(Contrast, EveryScreenInBothThemesReachesAA) {
             });
         }
     }
+}
+
+// The indicator of every check box and radio button on `root`, as the window shows it,
+// against what lies around the button: WCAG asks 3:1 of the parts that tell a control.
+void expect_visible_indicators(QWidget* window, QWidget* root, const std::string& where) {
+    const QImage shot = window->grab().toImage();
+    int seen = 0;
+    for (auto* button : root->findChildren<QAbstractButton*>()) {
+        const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+        if (!radio && !qobject_cast<QCheckBox*>(button)) continue;
+        if (!button->isVisible() || !button->isEnabled()) continue;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect local = button->style()->subElementRect(radio ? QStyle::SE_RadioButtonIndicator
+                                                                  : QStyle::SE_CheckBoxIndicator,
+                                                            &option, button);
+        const QRect at(button->mapTo(window, local.topLeft()), local.size());
+        // Around the button: the pixel just left of it, where only its parent paints.
+        const QPoint outside = button->mapTo(window, QPoint(-2, button->height() / 2));
+        if (!shot.rect().contains(outside) || !shot.rect().contains(at)) continue;
+        const QColor around(shot.pixel(outside));
+        double best = 1;
+        for (int y = at.top(); y <= at.bottom(); ++y)
+            for (int x = at.left(); x <= at.right(); ++x)
+                best = std::max(best, contrast(QColor(shot.pixel(x, y)), around));
+        EXPECT_GE(best, 3.0) << where << ": " << describe(button, button->text()).toStdString()
+                             << " on " << around.name().toStdString();
+        ++seen;
+    }
+    EXPECT_GT(seen, 0) << where << ": no check box or radio button measured";
+}
+
+// Radio buttons, check boxes and toasts in the dark theme: the indicators stand out from
+// their surface, and toasts take the theme's surface with readable text on it.
+TEST(Contrast, DarkIndicatorsAndToasts) {
+    UiHarness ui(ui::ThemePreference::Dark);
+    store::load_demo_data(ui.store());
+    ui.window().resize(1280, 800);
+    ui.open("/projects/" + QString(store::kDemoProjectId) + "/upload");
+    auto* tabs = ui.screen()->findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    for (int i = 0; i < tabs->count(); ++i)
+        if (!tabs->widget(i)->findChildren<QRadioButton*>().isEmpty()) tabs->setCurrentIndex(i);
+    ui.settle();
+    expect_visible_indicators(&ui.window(), ui.screen(), "upload, radio buttons");
+
+    ui.open("/projects");
+    ASSERT_TRUE(ui.click("Duplicate"));
+    for (auto* d : ui.screen()->findChildren<QDialog*>()) {
+        if (!d->isVisible()) continue;
+        // Checked and unchecked radio buttons of the dialog.
+        expect_visible_indicators(d, d, "duplicate dialog");
+        d->reject();
+    }
+    ui.settle();
+
+    // An unticked check box on a dark card.
+    QFrame card(&ui.window());
+    card.setAttribute(Qt::WA_StyledBackground);
+    card.setProperty("card", true);
+    auto* box = new QCheckBox("Unticked", &card);
+    box->move(20, 20);
+    card.setGeometry(300, 200, 200, 80);
+    card.show();
+    ui.settle();
+    expect_visible_indicators(&ui.window(), &card, "check box");
+    card.hide();
+
+    ui.toasts().success("Project created");
+    ui.toasts().info(
+        "Update available",
+        {.description = "You are on 1.0.1.", .action_label = "Install", .cancel_label = "Later"});
+    ui.settle();
+    const QColor page = ui.window().palette().color(QPalette::Window);
+    int toasts = 0;
+    for (auto* toast : ui.window().findChildren<QFrame*>("toast")) {
+        if (!toast->isVisible()) continue;
+        ++toasts;
+        const auto colours = rendered_colours(toast, toast->rect().adjusted(4, 4, -4, -4));
+        ASSERT_TRUE(colours);
+        const QColor surface = colours->second;
+        EXPECT_LT(surface.lightness(), 80) << "toast surface " << surface.name().toStdString();
+        EXPECT_LT(contrast(surface, page), 1.6) << "toast apart from the dark theme";
+        for (auto* label : toast->findChildren<QLabel*>()) {
+            if (label->text().isEmpty() || !label->isVisible()) continue;
+            const auto c = rendered_colours(label, label->rect());
+            ASSERT_TRUE(c);
+            EXPECT_GE(contrast(c->first, surface), 4.5) << label->text().toStdString();
+        }
+        for (auto* b : toast->findChildren<QPushButton*>()) {
+            if (b->text().isEmpty() || !b->isVisible()) continue;
+            const auto c = rendered_colours(b, b->rect());
+            ASSERT_TRUE(c);
+            EXPECT_GE(contrast(c->first, c->second), 4.5) << b->text().toStdString();
+        }
+    }
+    EXPECT_EQ(toasts, 2);
 }
 
 // The measure itself, on colours whose ratios are published.

@@ -1,9 +1,12 @@
 // Opens every screen with the demo project loaded, in both themes, and saves what the
 // user would see under <build>/screenshots for review.
 #include "core/store/demo_seed.h"
+#include "ui/topology/topology_canvas.h"
 #include "ui/ui_harness.h"
 
 #include <QDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -38,13 +41,41 @@ TEST(Screenshots, EveryScreenInBothThemes) {
             {"unknown", "/nowhere"},
         };
         const QString theme = ui::theme_name(preference);
-        for (const auto& [name, address] : kScreens) {
-            ui.open(address);
-            ui.window().resize(1280, 800);
+        auto* page = ui.window().findChild<QScrollArea*>("mainScroll");
+        ASSERT_TRUE(page);
+        for (const QSize size : {QSize(1280, 800), QSize(1024, 680)}) {
+            const QString suffix = size.width() == 1280 ? "" : "-small";
+            const std::string where = theme.toStdString() + " " + std::to_string(size.width());
+            for (const auto& [name, address] : kScreens) {
+                // Scrolled down on the page before, as a user leaves a long one.
+                page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+                ui.window().resize(size);
+                ui.open(address);
+                ui.settle();
+                save_screenshot(&ui.window(), theme + "-" + name + suffix);
+                EXPECT_EQ(page->verticalScrollBar()->value(), 0)
+                    << where << " " << address.toStdString() << " opens scrolled";
+                // A screen that fills the area scrolls by itself; the page is not shown then.
+                if (page->isVisible())
+                    EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0)
+                        << where << " " << address.toStdString() << " is wider than the window";
+                else
+                    EXPECT_LE(ui.screen()->minimumSizeHint().width(), ui.screen()->width())
+                        << where << " " << address.toStdString() << " is wider than the window";
+            }
+            // The diagram takes most of the window, not a strip between panels.
+            ui.open("/projects/" + id + "/topology");
+            auto* topology = ui.screen()->findChild<ui::TopologyCanvas*>();
+            ASSERT_TRUE(topology);
+            ASSERT_TRUE(wait_until([&] { return topology->scene()->items().size() > 0; }));
             ui.settle();
-            save_screenshot(&ui.window(), theme + "-" + name);
-            EXPECT_FALSE(ui.window().grab().isNull()) << address.toStdString();
+            const QSize canvas = topology->viewport()->size();
+            const double share =
+                double(canvas.width()) * canvas.height() / (double(size.width()) * size.height());
+            EXPECT_GE(share, 0.5) << where << " canvas " << canvas.width() << "x"
+                                  << canvas.height();
         }
+        ui.window().resize(1280, 800);
         // Every tab of the upload screen, and the resources table below the fold.
         ui.open("/projects/" + id + "/upload");
         if (auto* tabs = ui.screen()->findChild<QTabWidget*>()) {

@@ -42,6 +42,7 @@ public:
         if (!install_error.empty()) throw Error(install_error);
     }
     std::string app_version() override { return version; }
+    bool updates_configured() override { return configured; }
     void restart_app() override { ++restarts; }
 
     void release() {
@@ -54,6 +55,7 @@ public:
     std::string check_error, install_error, version = "1.0.1";
     std::vector<host::DownloadEvent> events;
     std::atomic<int> checks{0}, restarts{0};
+    bool configured = true;
 
 private:
     host::secrets::MemorySecretStore secrets_;
@@ -171,6 +173,33 @@ TEST(UpdateToasts, StartupCheckRunsOnceAndFailsQuietly) {
     EXPECT_EQ(ui.toasts().shown().size(), before);
 }
 
+// Nothing is asked at start in a build without an update host, nor when the user turned
+// the check off; turned on again, it asks.
+TEST(UpdateToasts, StartupCheckAsksOnlyWhenConfiguredAndWanted) {
+    const struct {
+        const char* name;
+        bool configured;
+        std::optional<std::string> setting;
+        int checks;
+    } cases[] = {
+        {"no update host", false, std::nullopt, 0},
+        {"no update host, setting on", false, "true", 0},
+        {"turned off", true, "false", 0},
+        {"default", true, std::nullopt, 1},
+        {"turned on", true, "true", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUpdateHost h;
+        h.configured = c.configured;
+        UiHarness ui(ui::ThemePreference::Light, &h);
+        if (c.setting) ui.store().set_setting("update_check_on_start", *c.setting);
+        ui::UpdateFlow::of(ui.window().context()).startup_check();
+        ui.settle();
+        EXPECT_EQ(h.checks, c.checks);
+    }
+}
+
 TEST(UpdateToasts, PackageManagedInstallationsPointToThePackageManager) {
     ScriptedUpdateHost h;
     h.offer = release_102(false);
@@ -192,7 +221,9 @@ TEST(UpdateToasts, SettingsCardChecksByHand) {
         {"latest", std::nullopt, "", "1.0.1", "You are on the latest version (1.0.1)."},
         {"latest, version unknown", std::nullopt, "", "", "You are on the latest version."},
         {"newer", release_102(), "", "1.0.1", "Vantrel 1.0.2 is available"},
-        {"failure", std::nullopt, "Updates are not configured for this build.", "1.0.1",
+        {"not configured", std::nullopt, "Updates are not configured for this build.", "1.0.1",
+         "Couldn't check for updates: Updates are not configured for this build."},
+        {"network", std::nullopt, "The update check failed: Could not resolve host", "1.0.1",
          "Couldn't check for updates: "},
     };
     for (const auto& c : cases) {
@@ -215,7 +246,9 @@ TEST(UpdateToasts, SettingsCardChecksByHand) {
         }
         if (!c.error.empty()) {
             EXPECT_EQ(shown.kind, ui::ToastKind::Error);
-            EXPECT_TRUE(shown.description.startsWith("This is usually a network or proxy issue."));
+            // The network hint only where a request went out.
+            EXPECT_EQ(shown.description.startsWith("This is usually a network or proxy issue."),
+                      c.error.find("not configured") == std::string::npos);
         }
         EXPECT_NE(vantrel::testing::find_by_text<QPushButton>(ui.screen(), "Check for updates"),
                   nullptr);

@@ -111,6 +111,7 @@ TEST_F(TopologyArchitect, OneRunAtATimeThenTheDraftIsShownAndSavedClean) {
     EXPECT_EQ(screen->warnings().back(), topology::kAiDraftWarning);
     ASSERT_EQ(screen->assumptions().size(), 1u);
     EXPECT_EQ(screen->assumptions()[0].message, "The portal reads the database directly");
+    ASSERT_TRUE(ui.click("Details")); // the panel opens folded in a window this size
     EXPECT_TRUE(label_texts(screen).contains("⚠ " + QString(topology::kAiDraftWarning)));
     EXPECT_EQ(architect_tokens(), 1410);
     save_screenshot(&ui.window(), "topology_architect");

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -57,6 +58,10 @@ ui::TopologyScreen* open(UiHarness& ui, const std::string& project) {
         EXPECT_TRUE(wait_until([&] { return screen->loaded(); }, 30000));
     }
     ui.settle();
+    // The side panels, folded away on a small window, opened as the user opens them.
+    for (const char* panel : {"Resources", "Details"})
+        if (auto* b = find_by_text<QPushButton>(screen, panel); b && !b->isChecked())
+            ui.click(panel);
     return screen;
 }
 
@@ -182,6 +187,45 @@ TEST(TopologyScreen, PaletteAddsAFreeNodeAndNotesCanBeDismissed) {
     EXPECT_EQ(screen->assumptions().size(), 1u);
     EXPECT_TRUE(label_texts(screen).contains("Assumptions (1)"));
     EXPECT_TRUE(screen->unsaved());
+}
+
+// The direction button lays the diagram out again the other way: containers side by side
+// become a column, and back.
+TEST(TopologyScreen, DirectionButtonTurnsTheLayout) {
+    UiHarness ui;
+    const auto project = make_project(ui);
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    auto pos = [&](const char* id) { return screen->scene()->node(id)->pos(); };
+    const QPointF app = pos("rg:rg-app"), net = pos("rg:rg-net");
+    ASSERT_EQ(app.y(), net.y()); // one row
+    ASSERT_TRUE(ui.click("TB"));
+    EXPECT_EQ(screen->direction(), topology::Direction::LeftRight);
+    EXPECT_EQ(pos("rg:rg-app").x(), pos("rg:rg-net").x()); // one column
+    EXPECT_NE(pos("rg:rg-app").y(), pos("rg:rg-net").y());
+    ASSERT_TRUE(ui.click("LR"));
+    EXPECT_EQ(pos("rg:rg-app"), app);
+    EXPECT_EQ(pos("rg:rg-net"), net);
+}
+
+// "Expand" folds both side panels and "Collapse" brings them back; each also folds alone.
+TEST(TopologyScreen, SidePanelsFoldAway) {
+    UiHarness ui;
+    const auto project = make_project(ui);
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    auto* details = screen->details()->parentWidget()->parentWidget(); // the scroll area
+    ASSERT_TRUE(screen->resource_list()->isVisibleTo(screen));
+    ASSERT_TRUE(details->isVisibleTo(screen));
+    ASSERT_TRUE(ui.click("Expand"));
+    EXPECT_FALSE(screen->resource_list()->isVisibleTo(screen));
+    EXPECT_FALSE(details->isVisibleTo(screen));
+    ASSERT_TRUE(ui.click("Collapse"));
+    EXPECT_TRUE(screen->resource_list()->isVisibleTo(screen));
+    ASSERT_TRUE(ui.click("Details"));
+    EXPECT_FALSE(details->isVisibleTo(screen));
+    EXPECT_TRUE(screen->resource_list()->isVisibleTo(screen));
+    EXPECT_TRUE(find_by_text<QPushButton>(screen, "Expand"));
 }
 
 TEST(TopologyScreen, JsonExportEqualsTheStoredDocumentInDarkTheme) {
