@@ -62,7 +62,7 @@ protected:
         r.type = "virtual-machine";
         r.resource_group = "rg-app";
         ui.store().add_resource(r);
-        secrets.set(settings::kApiKeySecret, "sk-ui-migration-key-0042");
+        secrets.set(settings::kApiKeySecret, "fake-migration-credential-0042");
     }
     ui::MigrationScreen* open() {
         ui.open(QString::fromStdString("/projects/" + project + "/migration"));

@@ -46,7 +46,7 @@ protected:
             r.resource_group = "rg-app";
             ui.store().add_resource(r);
         }
-        secrets.set(settings::kApiKeySecret, "sk-ui-architect-key-0002");
+        secrets.set(settings::kApiKeySecret, "fake-architect-credential-0002");
     }
 
     ui::TopologyScreen* open() {
