@@ -139,6 +139,11 @@ TEST(CliDiscovery, AReaderHeldOpenAcrossADeepScanReadsItWhole) {
     held.exec("PRAGMA mmap_size = 268435456");
     SQLite::Statement unfinished(held, "SELECT key FROM settings");
     ASSERT_TRUE(unfinished.executeStep());
+    // A screen's whole-inventory read: a read-only connection inside its own transaction.
+    SQLite::Database snapshot(cli.db, SQLite::OPEN_READONLY);
+    snapshot.exec("BEGIN");
+    SQLite::Statement reading(snapshot, "SELECT id FROM projects");
+    ASSERT_TRUE(reading.executeStep());
     for (int round = 0; round < 2; ++round) {
         const ProcessResult deep =
             cli.run({"discover", project_id, "--profile", profile, "--mode", "deep"});
@@ -148,6 +153,9 @@ TEST(CliDiscovery, AReaderHeldOpenAcrossADeepScanReadsItWhole) {
         EXPECT_EQ(fresh.execAndGet("PRAGMA quick_check").getString(), "ok");
         EXPECT_EQ(fresh.execAndGet("SELECT count(*) FROM resources").getInt(), 400);
         EXPECT_EQ(fresh.execAndGet("SELECT count(*) FROM resource_inspections").getInt(), 400);
+        SQLite::Database fresh_reader(cli.db, SQLite::OPEN_READONLY);
+        EXPECT_EQ(fresh_reader.execAndGet("SELECT count(*) FROM resource_inspections").getInt(),
+                  400);
     }
 }
 
