@@ -7,6 +7,7 @@
 #include "core/store/store.h"
 #include "fakes/ai_peer_host.h"
 #include "fakes/fake_ai_peer.h"
+#include "fixtures/cli_in_process.h"
 #include "fixtures/temp_dir.h"
 #include "host/db/database.h"
 #include "host/native_host.h"
@@ -34,10 +35,7 @@ const std::string kKey = "sk-fake.cli.ask.key.7f6e5d4c";
 const std::string kProject = "seed-contoso-001";
 const std::string kQuestion = "What resources are exposed to the internet?";
 
-struct Ran {
-    int code;
-    std::string out, err;
-};
+using Ran = vantrel::testing::InProcessRun;
 
 class CliAsk : public ::testing::Test {
 protected:
@@ -48,18 +46,7 @@ protected:
 
     Ran run(std::vector<std::string> words) {
         host::NativeHost native(secrets, vantrel::testing::ai_peer_host_options(peer));
-        words.insert(words.begin(), {"vantrel-cli", "--db", db.string()});
-        std::vector<char*> argv;
-        for (auto& w : words)
-            argv.push_back(w.data());
-        std::ostringstream out, err;
-        auto* old_out = std::cout.rdbuf(out.rdbuf());
-        auto* old_err = std::cerr.rdbuf(err.rdbuf());
-        const int code = cli::run(static_cast<int>(argv.size()), argv.data(),
-                                  [&]() -> host::Host& { return native; });
-        std::cout.rdbuf(old_out);
-        std::cerr.rdbuf(old_err);
-        return {code, out.str(), err.str()};
+        return vantrel::testing::run_cli_in_process(native, db.string(), std::move(words));
     }
 
     // Calls and total tokens recorded under "ai_analyst" this month.

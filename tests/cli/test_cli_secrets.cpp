@@ -2,6 +2,7 @@
 // values go in through standard input only and never come out.
 #include "cli/command.h"
 #include "core/settings/secret_vault.h"
+#include "fixtures/cli_in_process.h"
 #include "fixtures/temp_dir.h"
 #include "host/native_host.h"
 #include "host/secrets/secret_store.h"
@@ -23,31 +24,14 @@ namespace {
 
 const std::string kKey = "sk-cli.secrets.value.93b1";
 
-struct Ran {
-    int code;
-    std::string out, err;
-};
+using Ran = vantrel::testing::InProcessRun;
 
 class CliSecrets : public ::testing::Test {
 protected:
     Ran run(std::vector<std::string> words, const std::string& input = {}) {
         host::NativeHost native(secrets, {});
-        words.insert(words.begin(), {"vantrel-cli", "--db", db.string()});
-        std::vector<char*> argv;
-        for (auto& w : words)
-            argv.push_back(w.data());
-        std::istringstream in(input);
-        std::ostringstream out, err;
-        auto* old_in = std::cin.rdbuf(in.rdbuf());
-        auto* old_out = std::cout.rdbuf(out.rdbuf());
-        auto* old_err = std::cerr.rdbuf(err.rdbuf());
-        const int code = cli::run(static_cast<int>(argv.size()), argv.data(),
-                                  [&]() -> host::Host& { return native; });
-        std::cin.rdbuf(old_in);
-        std::cin.clear();
-        std::cout.rdbuf(old_out);
-        std::cerr.rdbuf(old_err);
-        const Ran ran{code, out.str(), err.str()};
+        const Ran ran =
+            vantrel::testing::run_cli_in_process(native, db.string(), std::move(words), input);
         seen += ran.out + ran.err;
         return ran;
     }

@@ -2,6 +2,7 @@
 #include "cli/command.h"
 #include "core/update/download_progress.h"
 #include "fakes/fake_http.h"
+#include "fixtures/cli_in_process.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/update_package.h"
 #include "host/native_host.h"
@@ -17,10 +18,7 @@ using namespace vantrel;
 
 namespace {
 
-struct Ran {
-    int code;
-    std::string out, err;
-};
+using Ran = vantrel::testing::InProcessRun;
 
 class CliUpdate : public ::testing::Test {
 protected:
@@ -45,18 +43,8 @@ protected:
         }
         options.updater.current_version = "1.0.1";
         host::NativeHost native(secrets_, options);
-        words.insert(words.begin(), {"vantrel-cli", "--db", (dir_ / "v.db").string()});
-        std::vector<char*> argv;
-        for (auto& w : words)
-            argv.push_back(w.data());
-        std::ostringstream out, err;
-        auto* old_out = std::cout.rdbuf(out.rdbuf());
-        auto* old_err = std::cerr.rdbuf(err.rdbuf());
-        const int code = cli::run(static_cast<int>(argv.size()), argv.data(),
-                                  [&]() -> host::Host& { return native; });
-        std::cout.rdbuf(old_out);
-        std::cerr.rdbuf(old_err);
-        return {code, out.str(), err.str()};
+        return vantrel::testing::run_cli_in_process(native, (dir_ / "v.db").string(),
+                                                    std::move(words));
     }
 
     vantrel::testing::FakeHttpServer server_;
