@@ -11,7 +11,8 @@ std::optional<std::string> Args::option(const std::string& name) const {
 }
 
 const std::string& Args::word(size_t index, const char* what) const {
-    if (index >= positional.size()) throw Error(std::string("Missing argument: ") + what);
+    if (index >= positional.size())
+        throw Error(std::string("Missing argument: ") + what, ErrorCode::InvalidInput);
     return positional[index];
 }
 
@@ -35,7 +36,8 @@ Args parse_args(int argc, char** argv, const std::set<std::string>& value_option
         if (auto eq = name.find('='); eq != std::string::npos) {
             args.options[name.substr(0, eq)] = name.substr(eq + 1);
         } else if (value_options.count(name)) {
-            if (i + 1 >= argc) throw Error("Option --" + name + " needs a value");
+            if (i + 1 >= argc)
+                throw Error("Option --" + name + " needs a value", ErrorCode::InvalidInput);
             args.options[name] = argv[++i];
         } else {
             args.flags.insert(name);

@@ -33,7 +33,8 @@ Json as_json(const ai::agent::LoopResult& r) {
 
 // The message a user reads for a failed run: the classifier's, for the underlying failure.
 std::string failure_message(const ai::agent::AgentRunError& e) {
-    return classify_error(ai::agent::cause_text(e), ErrorContext::AiGeneration);
+    return classify_error(ai::agent::cause_code(e), ai::agent::cause_text(e),
+                          ErrorContext::AiGeneration);
 }
 
 int ask(Context& c) {
@@ -50,7 +51,7 @@ int ask(Context& c) {
     try {
         result = ai::ask_analyst(c.store, c.host(), project, question, call, {}, options);
     } catch (const ai::agent::AgentRunError& e) {
-        throw Error(failure_message(e));
+        throw Error(failure_message(e), ai::agent::cause_code(e));
     }
     if (result.truncated) std::cerr << ai::kAnalystTruncated << '\n';
     if (c.json)

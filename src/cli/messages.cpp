@@ -51,11 +51,12 @@ std::string keychain_unavailable(const std::string& cause) {
            "README).";
 }
 
-std::string explained(const std::string& text, const Args& args, const Command* command) {
+std::string explained(ErrorCode code, const std::string& text, const Args& args,
+                      const Command* command) {
     if (keychain_unreachable(text)) return keychain_unavailable(text);
     if (!command) return text;
     const std::string project = project_word(args, *command);
-    if (text == "Project not found" && !project.empty()) return text + ": " + project;
+    if (code == ErrorCode::ProjectNotFound && !project.empty()) return text + ": " + project;
     if (starts_with(text, "Unknown report template ")) {
         std::string ids;
         for (const auto& t : ai::report_templates())

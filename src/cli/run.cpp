@@ -54,7 +54,7 @@ std::optional<int> answer_about_itself(const Args& args, const std::vector<Comma
             return 0;
         }
         if (print_group_help(std::cout, table, words[1])) return 0;
-        throw Error(unknown_command_message(table, words[1], action));
+        throw Error(unknown_command_message(table, words[1], action), ErrorCode::InvalidInput);
     }
     if (words[0] == "completion") {
         std::cout << completion_script(words.size() > 1 ? words[1] : "", table, kValueOptions);
@@ -88,7 +88,7 @@ void refuse_unknown_options(const Args& args, const Command& command) {
     const auto accepted = accepted_options(command);
     const auto check = [&](const std::string& name) {
         if (std::find(accepted.begin(), accepted.end(), name) == accepted.end())
-            throw Error(unknown_option_message(command, name));
+            throw Error(unknown_option_message(command, name), ErrorCode::InvalidInput);
     };
     for (const auto& [name, value] : args.options)
         check(name);
@@ -162,7 +162,7 @@ int run(int argc, char** argv, const std::function<host::Host&()>& host_override
     } catch (const std::exception& e) {
         // Any write still caught by another writer past the busy timeout reads in words.
         std::cerr << (store::is_busy(e) ? std::string(store::kDatabaseBusy)
-                                        : explained(e.what(), args, found))
+                                        : explained(error_code_of(e), e.what(), args, found))
                   << '\n';
         return 1;
     }

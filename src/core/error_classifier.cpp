@@ -11,59 +11,108 @@ namespace vantrel {
 
 namespace {
 
-bool contains_any(const std::string& text, std::initializer_list<const char*> needles) {
-    return std::any_of(needles.begin(), needles.end(),
-                       [&](const char* n) { return text.find(n) != std::string::npos; });
-}
-
-bool is_word_char(char c) {
+bool is_alnum(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0;
 }
 
-// Status codes count only as whole numbers, so an id such as "a401f" or "14010" in a
-// correlation id is not read as a credential or throttling failure.
-bool contains_number(const std::string& text, std::string_view number) {
-    for (auto at = text.find(number); at != std::string::npos; at = text.find(number, at + 1)) {
-        const auto end = at + number.size();
-        if ((at == 0 || !is_word_char(text[at - 1])) &&
-            (end >= text.size() || !is_word_char(text[end])))
-            return true;
+// The characters that join the parts of one token in a service's message: a resource type
+// ("Microsoft.Network/virtualNetworks"), an id path, a resource name ("vnet-network-01").
+bool is_joiner(char c) {
+    return c == '.' || c == '/' || c == '-' || c == '_';
+}
+
+// True when `needle` stands in `text` as words of its own: no letter or digit next to it,
+// and no joiner that ties it to one ("network." ending a sentence still counts).
+bool has_words(std::string_view text, std::string_view needle) {
+    for (auto at = text.find(needle); at != std::string_view::npos;
+         at = text.find(needle, at + 1)) {
+        const auto end = at + needle.size();
+        const bool open_before =
+            at == 0 || (!is_alnum(text[at - 1]) &&
+                        !(is_joiner(text[at - 1]) && at >= 2 && is_alnum(text[at - 2])));
+        const bool open_after =
+            end >= text.size() ||
+            (!is_alnum(text[end]) &&
+             !(is_joiner(text[end]) && end + 1 < text.size() && is_alnum(text[end + 1])));
+        if (open_before && open_after) return true;
     }
     return false;
 }
 
+bool has_any(std::string_view text, std::initializer_list<std::string_view> needles) {
+    return std::any_of(needles.begin(), needles.end(),
+                       [&](std::string_view n) { return has_words(text, n); });
+}
+
+// What a failure without a code says about its kind, read from its words; status numbers
+// count only as whole numbers, so "a401f" or "14010" in a correlation id is no status.
+ErrorCode code_from_words(std::string_view t) {
+    if (has_any(t, {"401"})) return ErrorCode::Auth;
+    if (has_any(t, {"403"})) return ErrorCode::Forbidden;
+    if (has_any(t, {"429", "rate limit", "too many requests", "throttled"}))
+        return ErrorCode::RateLimit;
+    if (has_any(t, {"timeout", "timed out", "econnaborted", "etimedout"}))
+        return ErrorCode::Timeout;
+    if (has_any(t, {"network", "enotfound", "econnrefused"})) return ErrorCode::Network;
+    return ErrorCode::General;
+}
+
+constexpr const char* kOutOfCredit =
+    "Your AI provider account is out of credit. This is a billing issue, not a "
+    "temporary rate limit, so retrying will not help.";
+
 } // namespace
 
-std::string classify_error(const std::string& failure, ErrorContext context) {
+std::string classify_error(ErrorCode code, const std::string& failure, ErrorContext context) {
     std::string t = failure;
     std::transform(t.begin(), t.end(), t.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     // SQLite's own words when another writer outlasted the busy timeout.
-    if (contains_any(t, {"database is locked", "database table is locked"}))
+    if (t.find("database is locked") != std::string::npos ||
+        t.find("database table is locked") != std::string::npos)
         return store::kDatabaseBusy;
+    // These texts are complete as they stand: the user's Stop, the busy project, the
+    // missing record and the missing key.
+    switch (code) {
+    case ErrorCode::Stopped:
+    case ErrorCode::Busy:
+    case ErrorCode::NotFound:
+    case ErrorCode::ProjectNotFound:
+    case ErrorCode::MissingKey:
+        return failure;
+    default:
+        break;
+    }
+    const ErrorCode kind = code == ErrorCode::General ? code_from_words(t) : code;
     const bool azure =
         context == ErrorContext::AzureAuth || context == ErrorContext::AzureDiscovery;
-    if (azure && contains_number(t, "401")) return "Azure rejected the credentials provided.";
-    if (azure && contains_number(t, "403"))
+    if (azure && kind == ErrorCode::Auth) return "Azure rejected the credentials provided.";
+    if (azure && kind == ErrorCode::Forbidden)
         return "The service principal lacks required permissions.";
-    if (contains_any(
-            t, {"insufficient_quota", "exceeded your current quota", "credit balance is too low"}))
-        return "Your AI provider account is out of credit. This is a billing issue, not a "
-               "temporary rate limit, so retrying will not help.";
-    if (contains_number(t, "429") || contains_any(t, {"rate limit", "too many requests"}))
-        return "Too many requests sent. Please wait and try again.";
-    if (contains_any(t, {"timeout", "timed out", "econnaborted"}))
+    // A provider refuses an account out of credit with the status of a rate limit.
+    if (has_any(t,
+                {"insufficient_quota", "exceeded your current quota", "credit balance is too low"}))
+        return kOutOfCredit;
+    if (kind == ErrorCode::RateLimit) return "Too many requests sent. Please wait and try again.";
+    if (kind == ErrorCode::Timeout)
         return context == ErrorContext::AiGeneration
                    ? "The AI provider took too long to respond. Your data is saved locally."
                    : "The request timed out. Check your network connection.";
-    if (contains_any(t, {"network", "enotfound", "econnrefused"}))
-        return "Unable to reach the remote service.";
-    if (context == ErrorContext::FileUpload && contains_any(t, {"unsupported", "format", "parse"}))
+    if (kind == ErrorCode::Network) return "Unable to reach the remote service.";
+    if (context == ErrorContext::FileUpload && has_any(t, {"unsupported", "format", "parse"}))
         return "The file could not be parsed.";
     if (context == ErrorContext::MigrationAssessment) return failure;
-    if (contains_any(t, {"api key", "api_key", "apikey"}))
+    if (has_any(t, {"api key", "api_key", "apikey", "invalid_api_key"}))
         return "The AI API key is missing or invalid.";
     return failure;
+}
+
+std::string classify_error(const std::string& failure, ErrorContext context) {
+    return classify_error(ErrorCode::General, failure, context);
+}
+
+std::string classify_error(const std::exception& e, ErrorContext context) {
+    return classify_error(error_code_of(e), e.what(), context);
 }
 
 } // namespace vantrel

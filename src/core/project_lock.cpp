@@ -51,7 +51,7 @@ int lock_across_processes(const std::string& project_id, const std::string& data
     if (fd < 0) return -1; // a read-only location: the in-process lock still holds
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        throw Refusal(kProjectBusy);
+        throw Refusal(kProjectBusy, ErrorCode::Busy);
     }
     return fd;
 }
@@ -75,7 +75,7 @@ ProjectLock::ProjectLock(std::string project_id, const std::string& database_fil
     : project_id_(std::move(project_id)) {
     {
         std::lock_guard lock(g_mutex);
-        if (!held().insert(project_id_).second) throw Refusal(kProjectBusy);
+        if (!held().insert(project_id_).second) throw Refusal(kProjectBusy, ErrorCode::Busy);
     }
 #ifdef VANTREL_LOCK_FILES
     try {

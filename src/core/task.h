@@ -25,7 +25,8 @@ struct TaskProgress {
 // The failure of an action the user stopped; `what()` is the text the user reads.
 class Stopped : public Error {
 public:
-    explicit Stopped(const std::string& message = "Stopped.") : Error(message) {}
+    explicit Stopped(const std::string& message = "Stopped.")
+        : Error(message, ErrorCode::Stopped) {}
 };
 
 struct TaskControl {

@@ -35,7 +35,7 @@ AiCallSettings ai_call_settings(const std::map<std::string, std::string>& settin
         // A local model server works without the keychain, even where there is none.
         if (!optional) throw;
     }
-    if (call.api_key.empty() && !optional) throw Error(missing_key_error);
+    if (call.api_key.empty() && !optional) throw Error(missing_key_error, ErrorCode::MissingKey);
     return call;
 }
 

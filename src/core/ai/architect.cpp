@@ -89,7 +89,8 @@ ArchitectDraft design_draft(store::Store& store, host::Host& host, const std::st
         out.topology = design_architecture(store, host, project_id, call, control, reporting);
     } catch (const agent::AgentRunError& e) {
         if (e.stopped()) throw Stopped(kArchitectStopped);
-        throw Error(classify_error(agent::cause_text(e), ErrorContext::AiGeneration));
+        const ErrorCode code = agent::cause_code(e);
+        throw Error(classify_error(code, agent::cause_text(e), ErrorContext::AiGeneration), code);
     }
     control.report("Laying out the draft...");
     topology::layout(out.topology.document.nodes, direction);

@@ -288,7 +288,7 @@ SectionRegeneration regenerate_section(store::Store& store, host::Host& host,
     try {
         call = ai_call_settings(store.get_settings(), host);
     } catch (const Error& e) {
-        if (std::string(e.what()) == kNoApiKeyError) throw Error(kSectionNoApiKey);
+        if (e.code() == ErrorCode::MissingKey) throw Error(kSectionNoApiKey, ErrorCode::MissingKey);
         throw;
     }
     const auto doc = store.get_documentation(project_id);

@@ -106,7 +106,7 @@ private:
 
     void quick_discovery() {
         const auto profile = profiles_.get(options_.profile_id);
-        if (!profile) throw Error("Connection profile not found");
+        if (!profile) throw Error("Connection profile not found", ErrorCode::NotFound);
         session_id_ = store_.start_ingestion_session(options_.project_id, profile->id).id;
         try {
             list_and_import(*profile);
@@ -118,7 +118,7 @@ private:
                 // The scan's own failure is what the user is told about.
             }
             if (dynamic_cast<const Stopped*>(&e)) throw;
-            throw Error(message);
+            throw Error(message, error_code_of(e));
         }
     }
 
@@ -221,7 +221,7 @@ private:
         try {
             document = host_.azure_get_resource_details(token, id, s.api_version, throttle);
         } catch (const std::exception& e) {
-            if (!is_token_failure(e.what())) throw;
+            if (error_code_of(e) != ErrorCode::Auth && !is_token_failure(e.what())) throw;
             const auto renewed = keeper_.after_rejection(token);
             if (!renewed) throw;
             document = host_.azure_get_resource_details(*renewed, id, s.api_version, throttle);
@@ -374,8 +374,8 @@ int concurrency_setting(const std::map<std::string, std::string>& settings) {
 ScanResult run_scan(store::Store& store, host::Host& host, const ScanOptions& options,
                     const TaskControl& control) {
     if (options.mode != "quick" && options.mode != "deep")
-        throw Error("Scan mode must be quick or deep");
-    if (!store.find_project(options.project_id)) throw Error("Project not found");
+        throw Error("Scan mode must be quick or deep", ErrorCode::InvalidInput);
+    if (!store.find_project(options.project_id)) throw project_not_found();
     // With the database file, so that an import of the project in another process waits.
     ProjectLock lock(options.project_id, store.database().getFilename());
     const int concurrency = options.concurrency

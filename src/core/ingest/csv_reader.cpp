@@ -189,7 +189,7 @@ bool CsvRecords::next(std::vector<Cell>& fields) {
             std::string text_out = "CSV file could not be parsed: " + s.error.message;
             if (s.have_header) text_out += " near line " + std::to_string(s.data_index + 1);
             text_out += ". Check the file for an unbalanced quote (\") character.";
-            throw Error(text_out);
+            throw Error(text_out, ErrorCode::InvalidInput);
         }
         if (!s.have_header) {
             std::vector<std::string> names;

@@ -109,7 +109,8 @@ ParseResult parse_inventory_file(std::string_view file_name, std::string_view by
     if (kind == "json") return map_rows(read_json_rows(decode_text(bytes)));
     if (kind == "excel") return map_rows(read_workbook(bytes, read_xls));
     throw Error("Unsupported file type: \"" + std::string(file_name) +
-                "\". Upload a CSV, JSON, or Excel (.xlsx/.xls) file.");
+                    "\". Upload a CSV, JSON, or Excel (.xlsx/.xls) file.",
+                ErrorCode::InvalidInput);
 }
 
 StreamSummary stream_inventory_file(std::string_view file_name, std::string_view bytes,

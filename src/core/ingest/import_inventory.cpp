@@ -19,7 +19,7 @@ Pick pick_offered_files(store::Store& store, host::Host& host,
     } catch (const Refusal&) {
         throw;
     } catch (const Error& e) {
-        throw Refusal(e.what());
+        throw Refusal(e.what(), e.code());
     }
     Pick pick;
     pick.max_mb = import_max_mb(store);
@@ -38,7 +38,7 @@ ImportReport import_picked_file(store::Store& store, host::Host& host,
     try {
         bytes = host.read_input_file(file.path, settings::megabytes_to_bytes(import_max_mb(store)));
     } catch (const Error& e) {
-        throw Refusal(e.what());
+        throw Refusal(e.what(), e.code());
     }
     control.throw_if_stopped();
     control.report("Importing " + file.name + "...");

@@ -211,15 +211,18 @@ std::string json_value_text(const Json& value) {
 RowSet read_json_rows(std::string_view text) {
     std::string message;
     std::optional<Json> doc = parse_json(text, message);
-    if (!doc && message == kJsonNulMessage) throw Error(std::string(kEncodingError));
+    if (!doc && message == kJsonNulMessage)
+        throw Error(std::string(kEncodingError), ErrorCode::InvalidInput);
     if (!doc && message == kJsonTooLargeMessage) {
         throw Error("This JSON file needs more than " +
-                    std::to_string((kJsonBaseBudget + kJsonBudgetPerByte * text.size()) >> 20) +
-                    " MB of memory to read. Split it into smaller files and try again.");
+                        std::to_string((kJsonBaseBudget + kJsonBudgetPerByte * text.size()) >> 20) +
+                        " MB of memory to read. Split it into smaller files and try again.",
+                    ErrorCode::InvalidInput);
     }
     if (!doc) {
         throw Error("The file is not valid JSON (" + message +
-                    "). Verify the file is a complete, well-formed JSON export.");
+                        "). Verify the file is a complete, well-formed JSON export.",
+                    ErrorCode::InvalidInput);
     }
     RowSet set;
     ColumnInterner interner(set);

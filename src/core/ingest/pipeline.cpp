@@ -95,7 +95,7 @@ StreamSummary parse_into(ResourceChannel& channel, const std::string& project_id
         return summary;
     } catch (const Error& e) {
         channel.close();
-        throw Refusal(std::string(e.what()) + std::string(kNotModified));
+        throw Refusal(std::string(e.what()) + std::string(kNotModified), ErrorCode::InvalidInput);
     } catch (...) {
         channel.close();
         throw;
@@ -113,12 +113,12 @@ struct AbandonOnExit {
 ImportReport import_file(store::Store& store, const std::string& project_id,
                          const std::string& file_name, std::string_view bytes,
                          const XlsReader& read_xls, const Notify& notify) {
-    if (!store.find_project(project_id)) throw Error("Project not found");
+    if (!store.find_project(project_id)) throw project_not_found();
     // Every front door passes through here, so a file that slipped past its picker check
     // (or grew after it) is still held to the configured figure.
     const int max_mb = import_max_mb(store);
     if (static_cast<std::int64_t>(bytes.size()) > settings::megabytes_to_bytes(max_mb))
-        throw Refusal(too_large_text(file_name, max_mb));
+        throw Refusal(too_large_text(file_name, max_mb), ErrorCode::InvalidInput);
     ProjectLock lock(project_id, store.database().getFilename());
 
     // The file is parsed on a side thread while this thread, which owns the connection,
@@ -167,8 +167,9 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
     if (parsed.resources == 0) {
         replacement.reset();
         throw Refusal("No resources found in " + file_name +
-                      ". Check that the file has a header row plus at least one data row." +
-                      std::string(kNotModified));
+                          ". Check that the file has a header row plus at least one data row." +
+                          std::string(kNotModified),
+                      ErrorCode::InvalidInput);
     }
     if (parsed.duplicates_skipped && notify)
         notify(NoticeKind::Info, duplicates_message(parsed.duplicates_skipped));
@@ -183,8 +184,8 @@ ImportReport import_file(store::Store& store, const std::string& project_id,
         const bool busy = store::is_busy(e);
         const std::string message = busy ? store::kDatabaseBusy : e.what();
         record_failed_source(store, project_id, kind, file_name, size, message);
-        if (busy) throw Refusal(message);
-        throw Error(message);
+        if (busy) throw Refusal(message, ErrorCode::Busy);
+        throw Error(message, error_code_of(e));
     }
     report.data_source.status = "parsed";
     report.data_source.record_count = report.imported;

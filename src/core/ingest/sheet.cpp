@@ -92,7 +92,8 @@ void CellBudget::take(std::size_t text_bytes) {
 }
 
 void throw_workbook_error(std::string_view reason) {
-    throw Error("Excel file could not be read: " + std::string(reason) + ".");
+    throw Error("Excel file could not be read: " + std::string(reason) + ".",
+                ErrorCode::InvalidInput);
 }
 
 } // namespace vantrel::ingest

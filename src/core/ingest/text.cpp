@@ -196,7 +196,8 @@ std::string decode_text(std::string_view bytes) {
     } else {
         text = decode_utf8(bytes, true);
     }
-    if (text.find('\0') != std::string::npos) throw Error(std::string(kEncodingError));
+    if (text.find('\0') != std::string::npos)
+        throw Error(std::string(kEncodingError), ErrorCode::InvalidInput);
     return text;
 }
 

@@ -92,7 +92,7 @@ std::string ConnectionProfiles::access_token(const std::string& id) {
 
 host::TokenResponse ConnectionProfiles::authenticate(const std::string& id) {
     const auto p = get(id);
-    if (!p) throw Error("Connection profile not found");
+    if (!p) throw Error("Connection profile not found", ErrorCode::NotFound);
     const std::string secret = secret_of(id);
     return host_.azure_authenticate(p->tenant_id.value_or(""), p->client_id.value_or(""), secret);
 }

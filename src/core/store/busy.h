@@ -27,7 +27,7 @@ template <class F> decltype(auto) refuse_when_busy(F&& write) {
     try {
         return write();
     } catch (const std::exception& e) {
-        if (is_busy(e)) throw Refusal(kDatabaseBusy);
+        if (is_busy(e)) throw Refusal(kDatabaseBusy, ErrorCode::Busy);
         throw;
     }
 }

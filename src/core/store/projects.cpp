@@ -80,7 +80,7 @@ std::optional<Project> Store::find_project(const std::string& project_id) {
 ProjectDetail Store::get_project(const std::string& project_id) {
     SQLite::Statement st(db_, kOneSelect);
     bind_all(st, {v(project_id)});
-    if (!st.executeStep()) throw Error("Project not found");
+    if (!st.executeStep()) throw project_not_found();
     ProjectDetail d;
     static_cast<ProjectListEntry&>(d) = read_list_entry(st);
     SQLite::Statement flags(

@@ -357,6 +357,22 @@ Response Client::get_streamed(const Url& url, const Headers& headers,
     return send(url, headers, nullptr, &sink);
 }
 
+ErrorCode error_code(const TransportError& e) {
+    switch (e.kind()) {
+    case TransportError::Kind::Failed:
+        return ErrorCode::Network;
+    case TransportError::Kind::TimedOut:
+        return ErrorCode::Timeout;
+    case TransportError::Kind::Stopped:
+        return ErrorCode::Stopped;
+    case TransportError::Kind::Refused:
+    case TransportError::Kind::TooLarge:
+    case TransportError::Kind::Stalled:
+        break; // the message names the peer and the limit
+    }
+    return ErrorCode::General;
+}
+
 Response Client::send(const Url& url, const Headers& headers, const std::string* body,
                       const StreamSink* sink) const {
     using Kind = TransportError::Kind;
@@ -364,7 +380,7 @@ Response Client::send(const Url& url, const Headers& headers, const std::string*
     if (url.scheme() != "https" && !(url.scheme() == "http" && loopback))
         throw TransportError("refusing to send a request to " + url.scheme() + "://" + url.host() +
                                  " (only HTTPS is allowed)",
-                             Kind::Failed);
+                             Kind::Refused);
     if (stop_.stop_requested()) throw TransportError("the request was stopped", Kind::Stopped);
     Easy easy;
     // No fallback to a client with default settings: without a handle there is no request.
@@ -434,7 +450,7 @@ Response Client::send(const Url& url, const Headers& headers, const std::string*
         if (forbidden && rc == CURLE_COULDNT_CONNECT)
             throw TransportError("refusing to connect to " + url.host() +
                                      ": a link-local or cloud metadata address",
-                                 Kind::Failed);
+                                 Kind::Refused);
         throw TransportError(text, rc == CURLE_OPERATION_TIMEDOUT ? Kind::TimedOut : Kind::Failed);
     }
     response.status = transfer.status();

@@ -2,6 +2,8 @@
 // timeouts, redirects never followed and HTTPS only (plain HTTP only to loopback peers).
 #pragma once
 
+#include "core/error.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -53,7 +55,8 @@ struct Response {
 class TransportError : public std::runtime_error {
 public:
     enum class Kind {
-        Failed,
+        Failed,  // the peer could not be reached or the connection broke
+        Refused, // this client will not send the request (scheme, forbidden address)
         TimedOut,
         Stopped,  // the caller's stop token fired
         TooLarge, // "<peer>'s reply exceeded N MB"
@@ -69,6 +72,9 @@ public:
 private:
     Kind kind_;
 };
+
+// What kind of failure a transport error is, for the vantrel::Error it becomes.
+ErrorCode error_code(const TransportError& e);
 
 // An absolute URL parsed once; the request goes to exactly the parsed form, so the host a
 // caller checked is the host connected to.

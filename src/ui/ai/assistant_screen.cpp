@@ -243,9 +243,7 @@ void AssistantScreen::ask(const QString& text) {
         [&context = context_](const Outcome<AskOutcome>& outcome) {
             if (!outcome.ok()) {
                 context.toasts().error(
-                    outcome.error == ai::kAnalystNoKey
-                        ? outcome.error
-                        : classify_error(outcome.error, ErrorContext::AiGeneration));
+                    classify_error(outcome.code, outcome.error, ErrorContext::AiGeneration));
             } else if (outcome.value->failed && !outcome.value->stopped) {
                 context.toasts().error(
                     classify_error(qs(outcome.value->failure), ErrorContext::AiGeneration));
@@ -284,10 +282,11 @@ void AssistantScreen::follow(quint64 job, const QString& question) {
             disconnect(progress_connection_);
             if (!outcome.ok()) {
                 pending_question_.clear();
-                if (outcome.error != ai::kAnalystNoKey)
+                if (outcome.code != ErrorCode::MissingKey)
                     add_entry({false,
                                "⚠️ **Agent run failed**: " +
-                                   classify_error(outcome.error, ErrorContext::AiGeneration),
+                                   classify_error(outcome.code, outcome.error,
+                                                  ErrorContext::AiGeneration),
                                {}});
                 finish();
                 return;

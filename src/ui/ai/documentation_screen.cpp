@@ -233,8 +233,8 @@ void DocumentationScreen::on_loaded() {
             show_section();
         }
     } else if (loader_->failed()) {
-        error_->set_description(classify_error(loader_->error()));
-        context_.toasts().error(classify_error(loader_->error()));
+        error_->set_description(classify_error(loader_->error_code(), loader_->error()));
+        context_.toasts().error(classify_error(loader_->error_code(), loader_->error()));
     }
     refresh();
 }
@@ -403,8 +403,7 @@ void DocumentationScreen::generate(const std::optional<std::string>& template_id
         },
         [&context = context_, project_id = project_id_](const Outcome<RunResult>& outcome) {
             if (!outcome.ok()) {
-                const QString text = outcome.error;
-                context.toasts().error(text == ai::kNoApiKeyError ? text : classify_error(text));
+                context.toasts().error(classify_error(outcome.code, outcome.error));
                 return;
             }
             const ai::DocumentationRun& run = outcome.value->run;
@@ -471,10 +470,8 @@ void DocumentationScreen::regenerate_section() {
         [this, key](Outcome<ai::SectionRegeneration> outcome) {
             regenerating_ = false;
             if (!outcome.ok()) {
-                const QString text = outcome.error;
-                context_.toasts().error(text == ai::kSectionNoApiKey
-                                            ? text
-                                            : classify_error(text, ErrorContext::AiGeneration));
+                context_.toasts().error(
+                    classify_error(outcome.code, outcome.error, ErrorContext::AiGeneration));
                 refresh();
                 return;
             }
@@ -532,7 +529,8 @@ void DocumentationScreen::regenerate_stale() {
         [this](Outcome<Pass> outcome) {
             regenerating_ = false;
             if (!outcome.ok()) {
-                context_.toasts().error(classify_error(outcome.error, ErrorContext::AiGeneration));
+                context_.toasts().error(
+                    classify_error(outcome.code, outcome.error, ErrorContext::AiGeneration));
                 refresh();
                 return;
             }

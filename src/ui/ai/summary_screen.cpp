@@ -136,8 +136,8 @@ void SummaryScreen::on_loaded() {
             if (summary_) show_summary(*summary_);
         }
     } else if (loader_->failed()) {
-        error_->set_description(classify_error(loader_->error()));
-        context_.toasts().error(classify_error(loader_->error()));
+        error_->set_description(classify_error(loader_->error_code(), loader_->error()));
+        context_.toasts().error(classify_error(loader_->error_code(), loader_->error()));
     }
     refresh();
 }
@@ -181,10 +181,8 @@ void SummaryScreen::generate() {
             if (outcome.stopped) {
                 context.toasts().info(ai::kSummaryStopped);
             } else if (!outcome.ok()) {
-                const QString text = outcome.error;
-                context.toasts().error(text == ai::kNoApiKeyError
-                                           ? text
-                                           : classify_error(text, ErrorContext::AiGeneration));
+                context.toasts().error(
+                    classify_error(outcome.code, outcome.error, ErrorContext::AiGeneration));
             } else {
                 if (outcome.value->truncated) context.toasts().warning(ai::kSummaryTruncated);
                 context.toasts().success("Summary generated");

@@ -160,7 +160,7 @@ void UsageScreen::show_months() {
     const auto& months = months_->data();
     if (!months) {
         if (months_->failed()) {
-            error_->set_description(classify_error(months_->error()));
+            error_->set_description(classify_error(months_->error_code(), months_->error()));
             states_->setCurrentIndex(kError);
         } else {
             states_->setCurrentIndex(kLoading);
@@ -207,7 +207,8 @@ void UsageScreen::show_breakdown() {
     const auto& breakdown = breakdown_->data();
     if (breakdown_->loading() || !breakdown) {
         if (breakdown_->failed()) {
-            breakdown_error_->set_description(classify_error(breakdown_->error()));
+            breakdown_error_->set_description(
+                classify_error(breakdown_->error_code(), breakdown_->error()));
             breakdown_states_->setCurrentIndex(kBreakdownError);
         } else {
             breakdown_states_->setCurrentIndex(kBreakdownLoading);

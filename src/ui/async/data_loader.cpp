@@ -9,9 +9,10 @@ void LoaderBase::reload() {
     start(sequence_);
 }
 
-void LoaderBase::finish(const QString& error) {
+void LoaderBase::finish(const QString& error, ErrorCode code) {
     loading_ = false;
     error_ = error;
+    error_code_ = code;
     emit changed();
 }
 

@@ -20,6 +20,7 @@ public:
     bool loading() const { return loading_; }
     bool failed() const { return !error_.isEmpty(); }
     const QString& error() const { return error_; } // the failure's message text
+    ErrorCode error_code() const { return error_code_; }
     std::uint64_t sequence() const { return sequence_; }
 
 public slots:
@@ -34,7 +35,7 @@ protected:
     LoaderBase(Worker& worker, QObject* parent) : QObject(parent), worker_(worker) {}
     virtual void start(std::uint64_t sequence) = 0;
     bool is_current(std::uint64_t sequence) const { return sequence == sequence_; }
-    void finish(const QString& error);
+    void finish(const QString& error, ErrorCode code = ErrorCode::General);
 
     Worker& worker_;
 
@@ -42,6 +43,7 @@ private:
     std::uint64_t sequence_ = 0;
     bool loading_ = false;
     QString error_;
+    ErrorCode error_code_ = ErrorCode::General;
 };
 
 template <class T> class DataLoader : public LoaderBase {
@@ -66,7 +68,10 @@ protected:
         worker_.run<T>(this, read_, [this, sequence](Outcome<T> outcome) {
             if (!is_current(sequence)) return;
             if (outcome.ok()) data_ = std::move(outcome.value);
-            finish(outcome.ok() ? QString() : outcome.error);
+            if (outcome.ok())
+                finish(QString());
+            else
+                finish(outcome.error, outcome.code);
         });
     }
 

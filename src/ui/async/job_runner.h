@@ -60,7 +60,7 @@ public:
                 outcome->error = open_error;
                 return;
             }
-            capture(*outcome, [&] { return work(*s, control); });
+            capture_outcome(*outcome, [&] { return work(*s, control); });
         });
         return job->state.id;
     }
@@ -104,22 +104,6 @@ private:
         bool progress_posted = false; // a progress update is already on its way to the UI
     };
     using Body = std::function<void(store::Store*, const QString&, const TaskControl&)>;
-
-    template <class T, class F> static void capture(Outcome<T>& outcome, F&& call) {
-        try {
-            outcome.value.emplace(call());
-        } catch (const Stopped& e) {
-            outcome.error = QString::fromUtf8(e.what());
-            outcome.stopped = true;
-        } catch (const Refusal& e) {
-            outcome.error = QString::fromUtf8(e.what());
-            outcome.refusal = true;
-        } catch (const std::exception& e) {
-            outcome.error = QString::fromUtf8(e.what());
-        } catch (...) {
-            outcome.error = QStringLiteral("Unknown error");
-        }
-    }
 
     std::shared_ptr<Job> add(const QString& project_id, const QString& kind, const QString& title);
     void launch(const std::shared_ptr<Job>& job, Body body);

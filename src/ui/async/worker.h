@@ -21,16 +21,31 @@
 
 namespace vantrel::ui {
 
-// A finished piece of work: a value, or the failure's message text. `refusal` marks a
-// vantrel::Refusal, whose text is shown as it stands; `stopped` an action the user stopped,
-// which is shown as such and never as an error.
+// A finished piece of work: a value, or the failure's message text and code. `refusal`
+// marks a vantrel::Refusal, whose text is shown as it stands; `stopped` an action the user
+// stopped, which is shown as such and never as an error.
 template <class T> struct Outcome {
     std::optional<T> value;
     QString error;
+    ErrorCode code = ErrorCode::General;
     bool refusal = false;
     bool stopped = false;
     bool ok() const { return value.has_value(); }
 };
+
+// Runs `call` and keeps its value in `outcome`, or what its failure was.
+template <class T, class F> void capture_outcome(Outcome<T>& outcome, F&& call) {
+    try {
+        outcome.value.emplace(call());
+    } catch (const std::exception& e) {
+        outcome.error = QString::fromUtf8(e.what());
+        outcome.code = error_code_of(e);
+        outcome.stopped = dynamic_cast<const Stopped*>(&e) != nullptr;
+        outcome.refusal = dynamic_cast<const Refusal*>(&e) != nullptr;
+    } catch (...) {
+        outcome.error = QStringLiteral("Unknown error");
+    }
+}
 
 class Worker {
 public:
@@ -52,19 +67,7 @@ public:
             if (!store) {
                 outcome->error = open_error;
             } else {
-                try {
-                    outcome->value.emplace(work(*store));
-                } catch (const Stopped& e) {
-                    outcome->error = QString::fromUtf8(e.what());
-                    outcome->stopped = true;
-                } catch (const Refusal& e) {
-                    outcome->error = QString::fromUtf8(e.what());
-                    outcome->refusal = true;
-                } catch (const std::exception& e) {
-                    outcome->error = QString::fromUtf8(e.what());
-                } catch (...) {
-                    outcome->error = QStringLiteral("Unknown error");
-                }
+                capture_outcome(*outcome, [&] { return work(*store); });
             }
             post_to_ui([guard, outcome, done] {
                 if (guard) done(std::move(*outcome));

@@ -119,7 +119,7 @@ void ReportsScreen::show_state() {
         return;
     }
     if (loader_->failed()) {
-        error_->set_description(classify_error(loader_->error()));
+        error_->set_description(classify_error(loader_->error_code(), loader_->error()));
         states_->setCurrentWidget(error_);
         return;
     }

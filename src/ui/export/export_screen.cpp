@@ -249,7 +249,8 @@ ExportScreen::ExportScreen(AppContext& context, QString project_id, QWidget* par
 
 void ExportScreen::show_data() {
     if (loader_->failed()) {
-        context_.toasts().error(classify_error(loader_->error(), ErrorContext::General));
+        context_.toasts().error(
+            classify_error(loader_->error_code(), loader_->error(), ErrorContext::General));
         return;
     }
     if (!loader_->data()) return;
@@ -403,7 +404,8 @@ void ExportScreen::export_to(report::DocumentFormat format, const QString& path)
             }
             if (!outcome.ok()) {
                 qWarning("Export failed: %s", qPrintable(outcome.error));
-                context.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+                context.toasts().error(
+                    classify_error(outcome.code, outcome.error, ErrorContext::Export));
                 return;
             }
             for (const auto& w : outcome.value->warnings)
@@ -437,7 +439,8 @@ void ExportScreen::preview() {
             set_busy(nullptr, {});
             if (!outcome.ok()) {
                 qWarning("Preview failed: %s", qPrintable(outcome.error));
-                context_.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+                context_.toasts().error(
+                    classify_error(outcome.code, outcome.error, ErrorContext::Export));
                 return;
             }
             for (const auto& w : outcome.value->second)

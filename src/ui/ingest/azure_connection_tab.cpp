@@ -46,12 +46,6 @@ QString seconds_text(std::int64_t ms) {
 
 const QString kDiscoveryJob = QStringLiteral("discovery");
 
-// Texts the scan gives in full; the rest goes through the classifier.
-QString discovery_failure_text(const QString& error) {
-    if (error == kProjectBusy || error == discovery::kDiscoveryStopped) return error;
-    return classify_error(error, ErrorContext::AzureDiscovery);
-}
-
 } // namespace
 
 AzureConnectionTab::AzureConnectionTab(AppContext& context, QString project_id, QWidget* parent)
@@ -191,7 +185,7 @@ void AzureConnectionTab::reload_profiles() {
         },
         [this](Outcome<std::vector<settings::ConnectionProfile>> o) {
             if (!o.ok()) {
-                context_.toasts().error(classify_error(o.error));
+                context_.toasts().error(classify_error(o.code, o.error));
                 return;
             }
             profiles_ = std::move(*o.value);
@@ -332,7 +326,7 @@ void AzureConnectionTab::test_profile(const QString& profile_id) {
         },
         [this](Outcome<host::AzureTestResult> o) {
             if (!o.ok())
-                context_.toasts().error(classify_error(o.error, ErrorContext::AzureAuth));
+                context_.toasts().error(classify_error(o.code, o.error, ErrorContext::AzureAuth));
             else if (o.value->success)
                 context_.toasts().success(qs(o.value->message));
             else
@@ -406,7 +400,8 @@ void AzureConnectionTab::discover(const QString& profile_id) {
             } else if (o.stopped) {
                 context.toasts().info(o.error);
             } else {
-                context.toasts().error(discovery_failure_text(o.error));
+                context.toasts().error(
+                    classify_error(o.code, o.error, ErrorContext::AzureDiscovery));
             }
         });
     if (job == 0) { // a scan of this project is running already

@@ -174,7 +174,7 @@ void UploadScreen::update_add_button() {
 void UploadScreen::show_data() {
     if (loader_->loading()) return;
     if (loader_->failed()) {
-        context_.toasts().error(classify_error(loader_->error()));
+        context_.toasts().error(classify_error(loader_->error_code(), loader_->error()));
         return;
     }
     if (!loader_->data()) return;
@@ -258,7 +258,8 @@ void UploadScreen::offer_files(const QStringList& paths) {
                 return;
             }
             if (!outcome.ok()) {
-                context.toasts().error(classify_error(outcome.error, ErrorContext::FileUpload));
+                context.toasts().error(
+                    classify_error(outcome.code, outcome.error, ErrorContext::FileUpload));
                 return;
             }
             const ImportRun& run = *outcome.value;
@@ -354,7 +355,7 @@ void UploadScreen::clear_project_data() {
         },
         [this](Outcome<bool> outcome) {
             if (!outcome.ok()) {
-                context_.toasts().error(classify_error(outcome.error));
+                context_.toasts().error(classify_error(outcome.code, outcome.error));
                 return;
             }
             context_.toasts().success("Project data cleared. Upload a new source to re-discover.");

@@ -343,7 +343,8 @@ void MigrationScreen::follow(quint64 job) {
 void MigrationScreen::show_data() {
     loading_->setVisible(loader_->loading() && !loader_->data());
     if (loader_->failed()) {
-        context_.toasts().error(classify_error(loader_->error(), ErrorContext::General));
+        context_.toasts().error(
+            classify_error(loader_->error_code(), loader_->error(), ErrorContext::General));
         body_->hide();
         return;
     }
@@ -402,10 +403,8 @@ void MigrationScreen::run_analysis() {
             if (outcome.stopped) {
                 context.toasts().info(ai::kMigrationAnalysisStopped);
             } else if (!outcome.ok()) {
-                const QString text = outcome.error;
-                context.toasts().error(text == ai::kMigrationNoApiKey
-                                           ? text
-                                           : classify_error(text, ErrorContext::AiGeneration));
+                context.toasts().error(
+                    classify_error(outcome.code, outcome.error, ErrorContext::AiGeneration));
             } else {
                 if (outcome.value->truncated) context.toasts().warning(ai::kMigrationTruncated);
                 context.toasts().success("Migration analysis complete");
@@ -444,7 +443,8 @@ void MigrationScreen::export_pdf(const QString& path) {
         },
         [&context = context_, project_id = project_id_](const Outcome<int>& outcome) {
             if (!outcome.ok()) {
-                context.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+                context.toasts().error(
+                    classify_error(outcome.code, outcome.error, ErrorContext::Export));
                 return;
             }
             context.toasts().success("Migration analysis exported as PDF");
@@ -473,7 +473,7 @@ void MigrationScreen::run_assessment() {
             }
             if (!outcome.ok()) {
                 context.toasts().error(
-                    classify_error(outcome.error, ErrorContext::MigrationAssessment));
+                    classify_error(outcome.code, outcome.error, ErrorContext::MigrationAssessment));
                 return;
             }
             context.toasts().success(QString("Assessment complete: %1 resources evaluated")
@@ -496,7 +496,8 @@ void MigrationScreen::export_csv(const QString& path) {
         [&context = context_](const Outcome<int>& outcome) {
             if (!outcome.ok()) {
                 qWarning("Migration CSV export failed: %s", qPrintable(outcome.error));
-                context.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+                context.toasts().error(
+                    classify_error(outcome.code, outcome.error, ErrorContext::Export));
                 return;
             }
             context.toasts().success("Migration assessment exported as CSV");

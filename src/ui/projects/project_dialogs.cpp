@@ -141,7 +141,7 @@ void DuplicateDialog::submit() {
                 self->duplicate_->setText("Duplicate");
             }
             if (!outcome.ok()) {
-                context->toasts().error(classify_error(outcome.error));
+                context->toasts().error(classify_error(outcome.code, outcome.error));
                 return;
             }
             const auto& r = *outcome.value;
@@ -203,7 +203,7 @@ void DeleteDialog::submit() {
                 self->delete_->setText("Delete");
             }
             if (!outcome.ok()) {
-                context->toasts().error(classify_error(outcome.error));
+                context->toasts().error(classify_error(outcome.code, outcome.error));
                 return;
             }
             context->toasts().success("Project deleted");

@@ -67,9 +67,9 @@ void ProjectHomeScreen::show_state() {
         return;
     }
     if (loader_->failed()) {
-        error_->set_description(loader_->error() == "Project not found"
+        error_->set_description(loader_->error_code() == ErrorCode::ProjectNotFound
                                     ? "The project could not be found. It may have been deleted."
-                                    : classify_error(loader_->error()));
+                                    : classify_error(loader_->error_code(), loader_->error()));
         states_->setCurrentWidget(error_);
         return;
     }

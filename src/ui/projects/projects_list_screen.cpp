@@ -92,7 +92,7 @@ void ProjectsListScreen::show_state() {
     }
     if (loader_->loading()) return; // keep the old cards while reloading
     if (loader_->failed()) {
-        error_->set_description(classify_error(loader_->error()));
+        error_->set_description(classify_error(loader_->error_code(), loader_->error()));
         states_->setCurrentWidget(error_);
         return;
     }

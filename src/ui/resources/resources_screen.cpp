@@ -257,7 +257,7 @@ void ResourcesScreen::map_relationships() {
             } else if (toasts && outcome.stopped) {
                 toasts->info("Mapping stopped", replace);
             } else if (toasts) {
-                toasts->error(classify_error(outcome.error), replace);
+                toasts->error(classify_error(outcome.code, outcome.error), replace);
             }
         });
     if (*job == 0) { // another window's or an earlier mapping of this project still runs
@@ -299,7 +299,8 @@ void ResourcesScreen::export_excel(const QString& path) {
                 return;
             }
             if (!outcome.ok()) {
-                context.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+                context.toasts().error(
+                    classify_error(outcome.code, outcome.error, ErrorContext::Export));
                 return;
             }
             context.toasts().success("Inventory exported to Excel");
@@ -325,7 +326,8 @@ void ResourcesScreen::show_data() {
         states_->setCurrentIndex(1);
         error_->setToolTip(loader_->error());
         auto labels = error_->findChildren<QLabel*>();
-        if (labels.size() >= 3) labels[2]->setText(classify_error(loader_->error()));
+        if (labels.size() >= 3)
+            labels[2]->setText(classify_error(loader_->error_code(), loader_->error()));
         return;
     }
     if (!loader_->data()) return;

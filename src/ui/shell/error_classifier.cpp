@@ -4,8 +4,12 @@
 
 namespace vantrel::ui {
 
+QString classify_error(ErrorCode code, const QString& failure, ErrorContext context) {
+    return QString::fromStdString(vantrel::classify_error(code, failure.toStdString(), context));
+}
+
 QString classify_error(const QString& failure, ErrorContext context) {
-    return QString::fromStdString(vantrel::classify_error(failure.toStdString(), context));
+    return classify_error(ErrorCode::General, failure, context);
 }
 
 QString error_text(const std::exception& e) {

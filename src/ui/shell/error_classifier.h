@@ -1,5 +1,5 @@
-// Turns a failure's text and the context it happened in into the message a user sees:
-// the shared classifier of core, in the screens' string type.
+// Turns a failure's code, its text and the context it happened in into the message a user
+// sees: the shared classifier of core, in the screens' string type.
 #pragma once
 
 #include "core/error_classifier.h"
@@ -10,8 +10,12 @@
 
 namespace vantrel::ui {
 
+using ErrorCode = vantrel::ErrorCode;
 using ErrorContext = vantrel::ErrorContext;
 
+QString classify_error(ErrorCode code, const QString& failure,
+                       ErrorContext context = ErrorContext::General);
+// A failure known only by its text.
 QString classify_error(const QString& failure, ErrorContext context = ErrorContext::General);
 
 // The text of a caught exception, for classify_error.

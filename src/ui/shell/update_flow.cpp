@@ -80,7 +80,9 @@ void UpdateFlow::manual_check(std::function<void()> done) {
                     o.description = tr("This is usually a network or proxy issue. You can also "
                                        "download the latest installer from the Vantrel "
                                        "download site.");
-                toasts.error(tr("Couldn't check for updates: ") + classify_error(outcome.error), o);
+                toasts.error(tr("Couldn't check for updates: ") +
+                                 classify_error(outcome.code, outcome.error),
+                             o);
                 return;
             }
             if (*outcome.value) {
@@ -157,8 +159,9 @@ void UpdateFlow::install(const host::UpdateInfo& update) {
             if (!outcome.ok()) {
                 o.description = tr("The running version is untouched. Try again, or download "
                                    "the latest installer from the Vantrel download site.");
-                context_.toasts().error(
-                    tr("The update could not be installed: ") + classify_error(outcome.error), o);
+                context_.toasts().error(tr("The update could not be installed: ") +
+                                            classify_error(outcome.code, outcome.error),
+                                        o);
                 return;
             }
             o.description = tr("Restart Vantrel to start using the new version. Your projects, "

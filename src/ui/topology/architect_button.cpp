@@ -70,10 +70,8 @@ void ArchitectButton::design(topology::Direction direction) {
             if (outcome.stopped) {
                 context.toasts().info(ai::kArchitectStopped);
             } else if (!outcome.ok()) {
-                const QString text = outcome.error;
-                context.toasts().error(text == ai::kArchitectNoKey
-                                           ? text
-                                           : classify_error(text, ErrorContext::AiGeneration));
+                context.toasts().error(
+                    classify_error(outcome.code, outcome.error, ErrorContext::AiGeneration));
             } else if (outcome.value->saved) {
                 context.toasts().success(kSaved);
                 context.announce_project_changed(project_id);

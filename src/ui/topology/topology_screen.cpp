@@ -338,7 +338,7 @@ void TopologyScreen::load() {
         },
         [this](Outcome<TopologyData> outcome) {
             if (!outcome.ok()) {
-                if (outcome.error == "Project not found") {
+                if (outcome.code == ErrorCode::ProjectNotFound) {
                     context_.navigate("/projects");
                     return;
                 }
@@ -524,7 +524,8 @@ void TopologyScreen::export_to(render::ExportFormat format, const QString& path)
                 context.toasts().success(target.done_toast);
             } else {
                 qWarning("Topology export failed: %s", qPrintable(outcome.error));
-                context.toasts().error(classify_error(outcome.error, ErrorContext::Export));
+                context.toasts().error(
+                    classify_error(outcome.code, outcome.error, ErrorContext::Export));
             }
         });
     if (!job) return; // an export of this project's diagram is still being written

@@ -1,15 +1,21 @@
-// The data loader: only the latest run may update its screen, and a run finishing after
-// the screen closed changes nothing and crashes nothing.
+// The data loader: only the latest run may update its screen, a run finishing after the
+// screen closed changes nothing and crashes nothing, and a failure keeps its code.
 #include "core/error.h"
+#include "core/task.h"
 #include "fixtures/test_db.h"
 #include "ui/async/data_loader.h"
 #include "ui/ui_harness.h"
 
 #include <QApplication>
+#include <SQLiteCpp/Exception.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <optional>
+#include <stdexcept>
 
 using namespace vantrel;
 using namespace vantrel::testing;
@@ -99,24 +105,61 @@ TEST(DataLoader, AFailureKeepsTheMessageAndRetrySucceeds) {
     TestDb db;
     ui::Worker worker(host::db::connection_factory(db.path()), 2);
     QObject screen;
-    bool fail = true;
     ui::DataLoader<int> loader(
         worker,
-        [fail](store::Store& s) -> int {
-            if (fail) throw vantrel::Error("Project not found");
-            return static_cast<int>(s.list_projects().size());
+        [](store::Store& s) -> int {
+            s.get_project("deleted-meanwhile");
+            return 1;
         },
         &screen);
     loader.reload();
     ASSERT_TRUE(wait_until([&] { return !loader.loading(); }));
     EXPECT_TRUE(loader.failed());
     EXPECT_EQ(loader.error(), "Project not found");
+    // Screens tell a deleted project by this code, not by the text.
+    EXPECT_EQ(loader.error_code(), ErrorCode::ProjectNotFound);
     EXPECT_FALSE(loader.data().has_value());
 
     loader.set_read([](store::Store& s) { return static_cast<int>(s.list_projects().size()); });
     ASSERT_TRUE(wait_until([&] { return !loader.loading(); }));
     EXPECT_FALSE(loader.failed());
+    EXPECT_EQ(loader.error_code(), ErrorCode::General);
     EXPECT_EQ(loader.data().value(), 0);
+}
+
+TEST(DataLoader, AFailureKeepsItsCodeAndKind) {
+    TestDb db;
+    ui::Worker worker(host::db::connection_factory(db.path()), 2);
+    QObject screen;
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        ErrorCode code;
+        bool refusal, stopped;
+    } cases[] = {
+        {"busy refusal", [] { throw Refusal("Another import is running.", ErrorCode::Busy); },
+         ErrorCode::Busy, true, false},
+        {"SQLite busy", [] { throw SQLite::Exception("database is locked", SQLITE_BUSY); },
+         ErrorCode::Busy, false, false},
+        {"stop", [] { throw Stopped("Discovery stopped."); }, ErrorCode::Stopped, false, true},
+        {"bad input", [] { throw Error("Not valid JSON", ErrorCode::InvalidInput); },
+         ErrorCode::InvalidInput, false, false},
+        {"other", [] { throw std::runtime_error("bad_alloc"); }, ErrorCode::General, false, false},
+    };
+    for (const auto& c : cases) {
+        std::optional<ui::Outcome<int>> got;
+        worker.run<int>(
+            &screen,
+            [fail = c.fail](store::Store&) -> int {
+                fail();
+                return 0;
+            },
+            [&](ui::Outcome<int> o) { got = std::move(o); });
+        ASSERT_TRUE(wait_until([&] { return got.has_value(); })) << c.name;
+        EXPECT_EQ(got->code, c.code) << c.name;
+        EXPECT_EQ(got->refusal, c.refusal) << c.name;
+        EXPECT_EQ(got->stopped, c.stopped) << c.name;
+    }
 }
 
 TEST(DataLoader, WorkersUseTheirOwnConnectionAndSeeCommittedRows) {

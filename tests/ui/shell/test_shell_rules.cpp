@@ -93,10 +93,85 @@ TEST(ErrorClassifier, RulesInOrder) {
          "Another task is writing to the database. Try again when it finishes."},
         {"Something else", C::General, nullptr},
         {"", C::General, nullptr},
+        // Whole words only: Azure resource ids, types and names quoted in a message are not
+        // the failure's kind, while the same words standing alone are.
+        {"Get resource details failed (400 Bad Request): /subscriptions/s/resourceGroups/rg/"
+         "providers/Microsoft.Network/virtualNetworks/vnet1",
+         C::AzureDiscovery, nullptr},
+        {"InvalidTemplate: type 'Microsoft.Network/networkSecurityGroups' is not valid", C::General,
+         nullptr},
+        {"Resource vnet-network-01 is in a failed state", C::General, nullptr},
+        {"Assignment on Microsoft.Authorization/roleAssignments failed (400 Bad Request)",
+         C::AzureAuth, nullptr},
+        {"Conflict on /providers/Microsoft.Compute/virtualMachines/vm-throttled-01", C::General,
+         nullptr},
+        {"Gateway gw-timeout-02 reports a conflict", C::General, nullptr},
+        {"VM sql-api_key-rotation failed", C::General, nullptr},
+        {"Failed to connect: network is unreachable.", C::General,
+         "Unable to reach the remote service."},
+        {"Request was throttled by Resource Manager", C::AzureDiscovery,
+         "Too many requests sent. Please wait and try again."},
+        {"OpenAI API error 401 Unauthorized (invalid_api_key): Incorrect key", C::AiGeneration,
+         "The AI API key is missing or invalid."},
     };
     for (const auto& c : cases) {
         const QString failure = QString::fromUtf8(c.failure);
         EXPECT_EQ(classify_error(failure, c.context),
+                  c.shown ? QString::fromUtf8(c.shown) : failure)
+            << c.failure;
+    }
+}
+
+// The code decides before the words: a failure's kind needs no keyword in its text, and a
+// text complete as it stands is not rewritten because it happens to hold one.
+TEST(ErrorClassifier, CodesDecideBeforeWords) {
+    using C = ErrorContext;
+    using E = ErrorCode;
+    struct Case {
+        E code;
+        const char* failure;
+        C context;
+        const char* shown; // nullptr: the failure's own text
+    };
+    const char* const rate = "Too many requests sent. Please wait and try again.";
+    const Case cases[] = {
+        {E::Auth, "Authentication failed: AADSTS7000215", C::AzureAuth,
+         "Azure rejected the credentials provided."},
+        {E::Auth, "Authentication failed: AADSTS7000215", C::General, nullptr},
+        {E::Forbidden, "List resources failed: AuthorizationFailed", C::AzureDiscovery,
+         "The service principal lacks required permissions."},
+        // A body quoting another status than the reply's own.
+        {E::Forbidden, "Failed (403 Forbidden): retry after 401 seconds", C::AzureDiscovery,
+         "The service principal lacks required permissions."},
+        {E::RateLimit, "Get resource details failed: slow down", C::AzureDiscovery, rate},
+        {E::RateLimit, "Error: insufficient_quota", C::AiGeneration,
+         "Your AI provider account is out of credit. This is a billing issue, not a temporary "
+         "rate limit, so retrying will not help."},
+        {E::Timeout, "Operation abandoned after 300 ms", C::AiGeneration,
+         "The AI provider took too long to respond. Your data is saved locally."},
+        {E::Timeout, "Operation abandoned after 300 ms", C::Export,
+         "The request timed out. Check your network connection."},
+        {E::Network, "Request failed: Couldn't connect to server", C::General,
+         "Unable to reach the remote service."},
+        // Texts complete as they stand keep their words.
+        {E::Stopped, "Discovery stopped.", C::AzureDiscovery, nullptr},
+        {E::Busy,
+         "Another import or mapping is running on this project. Try again when it finishes.",
+         C::AzureDiscovery, nullptr},
+        {E::ProjectNotFound, "Project not found", C::General, nullptr},
+        {E::NotFound, "Connection profile not found (network profile)", C::General, nullptr},
+        {E::MissingKey, "Configure your AI API key in Settings first", C::AiGeneration, nullptr},
+        {E::InvalidInput, "Unsupported file type: \"a.txt\"", C::FileUpload,
+         "The file could not be parsed."},
+        {E::InvalidInput, "Option --out needs a value", C::General, nullptr},
+        // SQLite's own busy words read as the busy text whatever the code.
+        {E::Busy, "database is locked", C::General,
+         "Another task is writing to the database. Try again when it finishes."},
+        {E::General, "HTTP 429", C::General, rate},
+    };
+    for (const auto& c : cases) {
+        const QString failure = QString::fromUtf8(c.failure);
+        EXPECT_EQ(classify_error(c.code, failure, c.context),
                   c.shown ? QString::fromUtf8(c.shown) : failure)
             << c.failure;
     }

@@ -106,4 +106,13 @@ std::string cause_text(const AgentRunError& error) {
     return error.what();
 }
 
+ErrorCode cause_code(const AgentRunError& error) {
+    try {
+        if (error.cause()) std::rethrow_exception(error.cause());
+    } catch (const std::exception& cause) {
+        return error_code_of(cause);
+    }
+    return error_code_of(error);
+}
+
 } // namespace vantrel::ai::agent

@@ -36,8 +36,9 @@ struct AgentEnvironment {
 // Throws AgentRunError, whatever failed (a stop included).
 LoopResult run_agent(const AgentEnvironment& env, const AgentRequest& request);
 
-// The text of a failed run's underlying failure (the run error's own text when it has no
-// cause): what the error classifier reads.
+// The text and the code of a failed run's underlying failure (the run error's own when it
+// has no cause): what the error classifier reads.
 std::string cause_text(const AgentRunError& error);
+ErrorCode cause_code(const AgentRunError& error);
 
 } // namespace vantrel::ai::agent

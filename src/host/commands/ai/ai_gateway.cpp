@@ -86,7 +86,7 @@ AiGenerateResult AiGateway::generate(const AiGenerateInput& input, std::stop_tok
         } catch (const http::TransportError& e) {
             if (e.stopped()) throw Stopped();
             const std::string message = request_error(e);
-            if (attempt == kMaxAttempts) throw Error(message);
+            if (attempt == kMaxAttempts) throw Error(message, http::error_code(e));
             diagnostics_ << "Transient AI transport error (attempt " << attempt << "/"
                          << kMaxAttempts << "): " << message << std::endl;
             continue;
@@ -97,7 +97,9 @@ AiGenerateResult AiGateway::generate(const AiGenerateInput& input, std::stop_tok
         diagnostics_ << "Transient AI provider error (attempt " << attempt << "/" << kMaxAttempts
                      << "): " << reply.status << std::endl;
     }
-    if (!reply.ok()) throw Error(provider_api_error(provider_name(p), reply.status, reply.body));
+    if (!reply.ok())
+        throw Error(provider_api_error(provider_name(p), reply.status, reply.body),
+                    error_code_for_status(reply.status));
     return read_generate_reply(p, reply.body, model);
 }
 
@@ -109,9 +111,11 @@ Json AiGateway::relay(const ProviderRequest& request, std::stop_token stop) cons
         reply = client.post(t.url, t.headers, dump_body(request.body));
     } catch (const http::TransportError& e) {
         if (e.stopped()) throw Stopped();
-        throw Error(request_error(e));
+        throw Error(request_error(e), http::error_code(e));
     }
-    if (!reply.ok()) throw Error(provider_api_error(request.provider, reply.status, reply.body));
+    if (!reply.ok())
+        throw Error(provider_api_error(request.provider, reply.status, reply.body),
+                    error_code_for_status(reply.status));
     try {
         return Json::parse(reply.body);
     } catch (const std::exception& e) {

@@ -82,11 +82,12 @@ TokenResponse AzureClient::authenticate(const std::string& tenant_id, const std:
         r = http::Client(kIdentityPlatform, timeouts_)
                 .post(url, {{"Content-Type", "application/x-www-form-urlencoded"}}, body);
     } catch (const http::TransportError& e) {
-        throw Error(transport_error(context, e));
+        throw Error(transport_error(context, e), http::error_code(e));
     }
     if (!r.ok())
         throw Error("Authentication failed (" + http::status_text(r.status) +
-                    "): " + http::excerpt(r.body));
+                        "): " + http::excerpt(r.body),
+                    error_code_for_status(r.status));
     try {
         return parse_token_response(r.body);
     } catch (const std::exception& e) {
@@ -128,11 +129,12 @@ std::vector<T> AzureClient::list_pages(const std::string& access_token,
         try {
             r = client.get(url, bearer(access_token));
         } catch (const http::TransportError& e) {
-            throw Error(transport_error(context, e));
+            throw Error(transport_error(context, e), http::error_code(e));
         }
         if (!r.ok())
             throw Error(std::string(what) + " failed (" + http::status_text(r.status) +
-                        "): " + http::excerpt(r.body));
+                            "): " + http::excerpt(r.body),
+                        error_code_for_status(r.status));
         ListPage<T> page;
         try {
             page = parse(r.body);
@@ -182,7 +184,7 @@ Json AzureClient::get_resource_details(const std::string& token, const std::stri
         try {
             r = client.get(url, bearer(token));
         } catch (const http::TransportError& e) {
-            throw Error(transport_error("Failed to get resource details", e));
+            throw Error(transport_error("Failed to get resource details", e), http::error_code(e));
         }
         if (r.ok()) {
             try {
@@ -196,7 +198,8 @@ Json AzureClient::get_resource_details(const std::string& token, const std::stri
             continue;
         }
         throw Error("Get resource details failed (" + http::status_text(r.status) +
-                    "): " + http::excerpt(r.body));
+                        "): " + http::excerpt(r.body),
+                    error_code_for_status(r.status));
     }
 }
 

@@ -65,11 +65,12 @@ std::optional<UpdateInfo> Updater::check(std::chrono::milliseconds timeout) cons
         http::Client client(kUpdateManifestPeer, timeouts);
         response = client.get(url, {{"Accept", "application/json"}});
     } catch (const http::TransportError& e) {
-        throw Error("The update check failed: " + transport_text(e));
+        throw Error("The update check failed: " + transport_text(e), http::error_code(e));
     }
     if (response.status == 204) return std::nullopt;
     if (!response.ok())
-        throw Error("The update host answered " + http::status_text(response.status) + ".");
+        throw Error("The update host answered " + http::status_text(response.status) + ".",
+                    error_code_for_status(response.status));
     ReleaseManifest manifest = parse_manifest(response.body, options_.target);
     if (compare(manifest.semver, *current) <= 0) return std::nullopt; // never a downgrade
     if (!manifest.entry)
@@ -149,7 +150,8 @@ fs::path Updater::download(const UpdateInfo& update,
         // The client holds the package to the ceiling: a declared length past it is refused
         // before a byte is written, and a body is cut off where it passes it.
         if (e.kind() == http::TransportError::Kind::TooLarge) throw too_large;
-        throw Error("The update could not be downloaded: " + transport_text(e));
+        throw Error("The update could not be downloaded: " + transport_text(e),
+                    http::error_code(e));
     } catch (...) {
         std::error_code ec;
         fs::remove(path, ec);
@@ -158,7 +160,8 @@ fs::path Updater::download(const UpdateInfo& update,
     if (!response.ok()) {
         std::error_code ec;
         fs::remove(path, ec);
-        throw Error("The update host answered " + http::status_text(response.status) + ".");
+        throw Error("The update host answered " + http::status_text(response.status) + ".",
+                    error_code_for_status(response.status));
     }
     if (on_event) on_event({DownloadEvent::Kind::Finished});
     return path;

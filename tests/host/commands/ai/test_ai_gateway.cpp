@@ -16,6 +16,7 @@
 #include <thread>
 
 using namespace vantrel;
+using vantrel::testing::error_code_from;
 using vantrel::testing::error_of;
 using namespace vantrel::host;
 using ::testing::ElementsAre;
@@ -101,21 +102,40 @@ TEST_F(AiGatewayTest, RetryPolicy) {
         std::vector<ScriptedReply> script;
         std::size_t attempts;
         std::vector<long long> waits;
-        std::string outcome; // answer text or error text
+        std::string outcome;           // answer text or error text
+        std::optional<ErrorCode> code; // the error's code
     } cases[] = {
         {"429 three times",
          {{429, rate}, {429, rate}, {429, rate}},
          3,
          {1200, 2400},
-         "OpenAI API error 429 Too Many Requests (requests): Slow down"},
-        {"503 then success", {{503, "busy"}, {200, ok}}, 2, {1200}, "fine"},
-        {"401 insufficient permissions is retried", {{401, perms}, {200, ok}}, 2, {1200}, "fine"},
+         "OpenAI API error 429 Too Many Requests (requests): Slow down",
+         ErrorCode::RateLimit},
+        {"503 then success", {{503, "busy"}, {200, ok}}, 2, {1200}, "fine", std::nullopt},
+        {"401 insufficient permissions is retried",
+         {{401, perms}, {200, ok}},
+         2,
+         {1200},
+         "fine",
+         std::nullopt},
         {"other 401 is final",
          {{401, R"({"error":{"message":"Incorrect API key provided","code":"invalid_api_key"}})"}},
          1,
          {},
-         "OpenAI API error 401 Unauthorized (invalid_api_key): Incorrect API key provided"},
-        {"400 is final", {{400, "bad"}, {200, ok}}, 1, {}, "OpenAI API error 400 Bad Request: bad"},
+         "OpenAI API error 401 Unauthorized (invalid_api_key): Incorrect API key provided",
+         ErrorCode::Auth},
+        {"403 is final",
+         {{403, R"({"error":{"message":"Project lacks access to model"}})"}},
+         1,
+         {},
+         "OpenAI API error 403 Forbidden: Project lacks access to model",
+         ErrorCode::Forbidden},
+        {"400 is final",
+         {{400, "bad"}, {200, ok}},
+         1,
+         {},
+         "OpenAI API error 400 Bad Request: bad",
+         ErrorCode::General},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,12 +145,15 @@ TEST_F(AiGatewayTest, RetryPolicy) {
         endpoints.openai_base = peer.base();
         waits.clear();
         std::string outcome;
+        std::optional<ErrorCode> code;
         try {
             outcome = host().generate_ai_text(input("openai", "gpt-4o"), {}).text;
         } catch (const Error& e) {
             outcome = e.what();
+            code = e.code();
         }
         EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(code, c.code);
         EXPECT_EQ(peer.calls().size(), c.attempts);
         EXPECT_EQ(waits, c.waits);
     }
@@ -143,11 +166,18 @@ TEST_F(AiGatewayTest, TransportFaultsAreRetriedThenReported) {
     FakeAiPeer slow;
     slow.set_default({200, FakeAiPeer::openai_reply("late"), true});
     endpoints.openai_base = slow.base();
+    std::optional<ErrorCode> code;
     const std::string timed_out = error_of([&] {
-        host({std::chrono::milliseconds(2000), std::chrono::milliseconds(150)})
-            .generate_ai_text(input("openai"), {});
+        try {
+            host({std::chrono::milliseconds(2000), std::chrono::milliseconds(150)})
+                .generate_ai_text(input("openai"), {});
+        } catch (const Error& e) {
+            code = e.code();
+            throw;
+        }
     });
     EXPECT_EQ(timed_out, "The AI request timed out \u2014 try again");
+    EXPECT_EQ(code, ErrorCode::Timeout);
     EXPECT_EQ(slow.calls().size(), 3u);
     EXPECT_EQ(waits, (std::vector<long long>{1200, 2400}));
     EXPECT_THAT(diagnostics.str(),
@@ -160,6 +190,8 @@ TEST_F(AiGatewayTest, TransportFaultsAreRetriedThenReported) {
     endpoints.openai_base = "http://127.0.0.1:" + std::to_string(closed_port);
     EXPECT_THAT(error_of([&] { host().generate_ai_text(input("openai"), {}); }),
                 ::testing::StartsWith("Request failed: "));
+    EXPECT_EQ(error_code_from([&] { host().generate_ai_text(input("openai"), {}); }),
+              ErrorCode::Network);
 }
 
 TEST_F(AiGatewayTest, RelaySendsTheBodyOnceAndReturnsTheReply) {

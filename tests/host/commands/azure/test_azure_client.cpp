@@ -15,6 +15,7 @@ using namespace vantrel::host::azure;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using vantrel::testing::ConnectionTrap;
+using vantrel::testing::error_code_from;
 using vantrel::testing::error_of;
 using vantrel::testing::FakeHttpServer;
 
@@ -397,6 +398,49 @@ TEST_F(AzureClientTest, AcceptedIdsAndVersionsReachResourceManager) {
     EXPECT_EQ(arm.seen().size(), 2u);
 }
 
+// Front ends decide by the code: a rejected credential, a missing permission and
+// throttling each read differently, whatever the reply's body quotes.
+TEST_F(AzureClientTest, FailuresCarryTheCodeOfTheirStatus) {
+    const std::string quoting =
+        R"({"error":{"message":"on Microsoft.Network/virtualNetworks/vnet-throttled-01"}})";
+    const auto details = [](AzureClient& c) {
+        c.get_resource_details(
+            "tok",
+            "/subscriptions/s/resourceGroups/g/providers/Microsoft.Network/virtualNetworks/v",
+            "2023-04-01");
+    };
+    const struct {
+        const char* name;
+        int status;
+        std::function<void(AzureClient&)> call;
+        ErrorCode code;
+    } cases[] = {
+        {"token 401", 401, [](AzureClient& c) { c.authenticate("t", "c", "s"); }, ErrorCode::Auth},
+        {"token 400", 400, [](AzureClient& c) { c.authenticate("t", "c", "s"); },
+         ErrorCode::General},
+        {"listing 401", 401, [](AzureClient& c) { c.list_subscriptions("tok"); }, ErrorCode::Auth},
+        {"listing 403", 403, [](AzureClient& c) { c.list_resources("tok", "s-1"); },
+         ErrorCode::Forbidden},
+        {"listing 429", 429, [](AzureClient& c) { c.list_resource_groups("tok", "s-1"); },
+         ErrorCode::RateLimit},
+        {"listing 500", 500, [](AzureClient& c) { c.list_subscriptions("tok"); },
+         ErrorCode::General},
+        {"details 404", 404, details, ErrorCode::NotFound},
+        {"details 429 after its retries", 429, details, ErrorCode::RateLimit},
+    };
+    for (const auto& c : cases) {
+        FakeHttpServer peer;
+        const auto reply = [&](const httplib::Request&, httplib::Response& res) {
+            res.status = c.status;
+            res.set_content(quoting, "application/json");
+        };
+        peer.server().Get(".*", reply);
+        peer.server().Post(".*", reply);
+        AzureClient azure({peer.base(), peer.base()}, {}, [](std::chrono::seconds) {});
+        EXPECT_EQ(error_code_from([&] { c.call(azure); }), c.code) << c.name;
+    }
+}
+
 TEST_F(AzureClientTest, AStalledReplyEndsWithTheTimeoutText) {
     arm.server().Get(".*", [](const httplib::Request&, httplib::Response& res) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -407,6 +451,7 @@ TEST_F(AzureClientTest, AStalledReplyEndsWithTheTimeoutText) {
               "Failed to get resource details: the request timed out — try again");
     EXPECT_EQ(error_of([&] { client(quick).list_subscriptions("t"); }),
               "Failed to list subscriptions: the request timed out — try again");
+    EXPECT_EQ(error_code_from([&] { client(quick).list_subscriptions("t"); }), ErrorCode::Timeout);
 }
 
 TEST_F(AzureClientTest, AnUnreachablePeerNamesTheStepAndTheClientsError) {
@@ -414,6 +459,7 @@ TEST_F(AzureClientTest, AnUnreachablePeerNamesTheStepAndTheClientsError) {
     AzureClient azure({"http://127.0.0.1:" + std::to_string(port), arm.base()});
     EXPECT_THAT(error_of([&] { azure.authenticate("t", "c", "s"); }),
                 StartsWith("Authentication request failed: "));
+    EXPECT_EQ(error_code_from([&] { azure.authenticate("t", "c", "s"); }), ErrorCode::Network);
 }
 
 } // namespace
