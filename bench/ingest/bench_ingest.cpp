@@ -6,6 +6,7 @@
 #include "core/ingest/file_import.h"
 #include "core/ingest/pipeline.h"
 #include "core/settings/import_limit.h"
+#include "core/store/bulk_replacement.h"
 #include "core/store/deferred_checkpoint.h"
 #include "core/store/foreign_keys.h"
 #include "core/store/page_cache.h"
@@ -123,10 +124,8 @@ void BM_ReimportStages(benchmark::State& state) {
             rows.push_back(ingest::to_new_resource(std::move(r), project));
         lap("rows_ms");
         {
-            store::DeferredCheckpoint checkpoint(*db);
-            store::ForeignKeysCheckedInBulk references(*db);
-            store::ScopedPageCache cache(*db);
-            store::Savepoint tx(*db);
+            // The import's own transaction, with its settings, cache and joined savepoints.
+            store::BulkReplacement tx(*db);
             store.reset_project_data(project);
             lap("reset_ms");
             const auto source = store.create_data_source(project, "csv", "estate.csv", 1);

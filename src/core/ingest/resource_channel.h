@@ -35,9 +35,12 @@ private:
     using Batch = std::vector<store::NewResource>;
 
     void hand_over(Batch&& batch); // with the lock not held
+    void hand_over_filled();
 
-    // Writer-only.
+    // Writer-only: the batch being filled, possibly a spent one whose first filled_ rows
+    // are new.
     Batch filling_;
+    std::size_t filled_ = 0;
     // Reader-only.
     Batch reading_;
     std::size_t read_ = 0;
@@ -45,6 +48,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Batch> ready_;
+    std::deque<Batch> spent_; // read batches handed back for the writer to refill
     std::size_t expected_ = 0;
     bool closed_ = false, abandoned_ = false;
 };

@@ -121,6 +121,25 @@ void Store::reset_project_data(const std::string& project_id) {
     reset_project_data(project_id, std::string());
 }
 
+namespace {
+
+// In the table's own order: the project's index runs by type, and removing the rows in that
+// order visits the table's pages at random, each many times, far more often than a bulk
+// write's page cache can hold them.
+constexpr const char* kResourcesOfProject =
+    "DELETE FROM resources WHERE rowid IN "
+    "(SELECT rowid FROM resources WHERE project_id = $1 ORDER BY rowid)";
+
+// Two seeks in the project index: is any resource filed under another project?
+bool other_projects_have_resources(SQLite::Database& db, const std::string& project_id) {
+    SQLite::Statement st(db, "SELECT EXISTS (SELECT 1 FROM resources WHERE project_id < $1) "
+                             "OR EXISTS (SELECT 1 FROM resources WHERE project_id > $1)");
+    st.bind(1, project_id);
+    return st.executeStep() && st.getColumn(0).getInt() != 0;
+}
+
+} // namespace
+
 void Store::reset_project_data(const std::string& project_id, const std::string& keep_session_id) {
     // Children before the rows they reference without cascade: inspections and evidence
     // before sessions, resources and sessions before data sources.
@@ -137,13 +156,22 @@ void Store::reset_project_data(const std::string& project_id, const std::string&
         "DELETE FROM documentations WHERE project_id = $1",
         "DELETE FROM documentation_runs WHERE project_id = $1",
         "DELETE FROM environment_summaries WHERE project_id = $1",
-        "DELETE FROM resources WHERE project_id = $1",
+        kResourcesOfProject,
         "DELETE FROM ingestion_sessions WHERE project_id = $1 AND id <> $2",
         "DELETE FROM data_sources WHERE project_id = $1",
     };
     ScopedPageCache cache(db_, kBulkWriteCacheKib);
     Savepoint tx(db_);
+    // When the project holds every resource of the database (one estate per file is
+    // common), the table is emptied as a whole: SQLite then hands its pages back without
+    // visiting each row and its index entries. It does so only where no per-row work
+    // (foreign-key actions) is asked for; otherwise it removes row by row.
+    const bool alone = !other_projects_have_resources(db_, project_id);
     for (const char* statement : kDeletes) {
+        if (alone && statement == kResourcesOfProject) {
+            exec(db_, "DELETE FROM resources", {});
+            continue;
+        }
         if (std::string_view(statement).find("$2") != std::string_view::npos)
             exec(db_, statement, {v(project_id), v(keep_session_id)});
         else
