@@ -75,7 +75,7 @@ Loopback& loopback() {
 // The transfer alone: the same body and headers over the same client.
 void BM_LoopbackPostOnly(benchmark::State& state) {
     auto& l = loopback();
-    const host::http::Client client;
+    const host::http::Client client(host::ai::kAiProvider);
     const auto url = host::http::Url::parse(l.peer.base() + "/v1/chat/completions");
     const std::string body =
         host::ai::generate_body(host::ai::Provider::OpenAi, "gpt-4o", l.system, l.user).dump();
