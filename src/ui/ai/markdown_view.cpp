@@ -6,9 +6,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace vantrel::ui {
 
@@ -50,6 +55,36 @@ void MarkdownView::apply_theme() {
                        "a { color: %2; }")
             .arg(p.color(QPalette::Mid).name(), p.color(QPalette::Link).name()));
     setHtml(markdown_to_html(markdown_.toStdString()));
+    size_headings();
+}
+
+void MarkdownView::size_headings() {
+    // The text engine's own heading sizes put "###" above a card's 16-pixel heading, and the
+    // document's style sheet cannot lower them; so each heading is sized here, down with its
+    // level, "##" at the card heading's size and every deeper level smaller still.
+    static constexpr int kPixels[] = {20, 16, 15, 14, 13, 12};
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        const int level = b.blockFormat().headingLevel();
+        if (level < 1 || level > 6) continue;
+        // Per fragment, so inline code or emphasis in a heading keeps its look; the ranges
+        // are taken first, as setting a format may merge fragments.
+        std::vector<std::pair<int, QTextCharFormat>> parts;
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            parts.emplace_back(it.fragment().position(), it.fragment().charFormat());
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            QTextCharFormat format = parts[i].second;
+            format.clearProperty(QTextFormat::FontSizeAdjustment);
+            format.clearProperty(QTextFormat::FontPointSize);
+            format.setProperty(QTextFormat::FontPixelSize, kPixels[level - 1]);
+            format.setFontWeight(level == 1 ? QFont::Bold : QFont::DemiBold);
+            const int end =
+                i + 1 < parts.size() ? parts[i + 1].first : b.position() + b.length() - 1;
+            QTextCursor cursor(document());
+            cursor.setPosition(parts[i].first);
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
 }
 
 QVariant MarkdownView::loadResource(int, const QUrl&) {

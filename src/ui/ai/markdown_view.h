@@ -31,6 +31,7 @@ protected:
 
 private:
     void apply_theme();
+    void size_headings();
     QString markdown_;
 };
 
