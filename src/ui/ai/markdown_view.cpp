@@ -5,11 +5,14 @@
 #include "ui/shell/external_link.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <cmath>
 #include <utility>
@@ -44,9 +47,11 @@ void MarkdownView::set_markdown(const QString& markdown) {
 }
 
 void MarkdownView::apply_theme() {
-    const QPalette& p = palette();
     // Rich text takes no palette roles, so the theme's colours are written in; a theme
-    // change arrives as a palette change and renders again.
+    // change arrives as a palette change and renders again. The application's palette is
+    // the theme's: this view's own keeps the roles its style sheet polish fixed, so after a
+    // switch of theme its border colour would still be the old theme's.
+    const QPalette p = QApplication::palette();
     document()->setDefaultStyleSheet(
         QStringLiteral("table { border-color: %1; border-style: solid; }"
                        "th { font-weight: 600; }"
@@ -56,6 +61,25 @@ void MarkdownView::apply_theme() {
             .arg(p.color(QPalette::Mid).name(), p.color(QPalette::Link).name()));
     setHtml(markdown_to_html(markdown_.toStdString()));
     size_headings();
+    colour_tables(p.color(QPalette::Mid));
+}
+
+void MarkdownView::colour_tables(const QColor& border) {
+    // Set on the tables themselves, so the colour never depends on how the text engine
+    // weighs the table's border attribute against the style sheet.
+    std::vector<QTextFrame*> frames{document()->rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame* frame = frames.back();
+        frames.pop_back();
+        for (QTextFrame* child : frame->childFrames())
+            frames.push_back(child);
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            QTextTableFormat format = table->format();
+            format.setBorderBrush(border);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            table->setFormat(format);
+        }
+    }
 }
 
 void MarkdownView::size_headings() {
@@ -110,9 +134,25 @@ void MarkdownView::resizeEvent(QResizeEvent* event) {
     if (h != height()) setMinimumHeight(h);
 }
 
-void MarkdownView::changeEvent(QEvent* event) {
-    QTextBrowser::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) apply_theme();
+bool MarkdownView::event(QEvent* event) {
+    const bool handled = QTextBrowser::event(event);
+    // A new theme sets the application's style sheet (a style change, the old palette still
+    // in place) and then its palette, which does not reach a widget whose own style sheet
+    // fixed its roles: so render again once the switch is over, whichever arrives.
+    const auto type = event->type();
+    if ((type == QEvent::PaletteChange || type == QEvent::ApplicationPaletteChange ||
+         type == QEvent::StyleChange) &&
+        !rerender_pending_) {
+        rerender_pending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                rerender_pending_ = false;
+                apply_theme();
+            },
+            Qt::QueuedConnection);
+    }
+    return handled;
 }
 
 } // namespace vantrel::ui

@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -59,6 +61,25 @@ TEST(MarkdownView, HeadingsShrinkWithTheirLevel) {
         heading.ensurePolished();
         EXPECT_LT(height[3], QFontMetricsF(heading.font()).ascent()) << "h3 under a card heading";
     }
+}
+
+// Tables take the theme's border colour: in the dark theme no bright grid over the card.
+TEST(MarkdownView, TableBordersTakeTheThemeColour) {
+    UiHarness ui(ui::ThemePreference::Dark);
+    ui::MarkdownView view(ui.window().context(), "| A | B |\n|---|---|\n| 1 | 2 |\n");
+    view.resize(400, 200);
+    view.show();
+    ui.settle();
+    const QColor border = ui.window().palette().color(QPalette::Mid);
+    ASSERT_LT(border.lightness(), 100);
+    int tables = 0;
+    for (QTextFrame* frame : view.document()->rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            ++tables;
+            EXPECT_EQ(table->format().borderBrush().color(), border)
+                << table->format().borderBrush().color().name().toStdString();
+        }
+    EXPECT_EQ(tables, 1);
 }
 
 TEST(MarkdownView, OpensOnlyWebAndMailLinks) {
