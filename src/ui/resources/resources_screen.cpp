@@ -465,8 +465,10 @@ void ResourcesScreen::fill_findings(const ResourcesData& d) {
     auto* parent = findings_->parentWidget();
     if (findings.empty()) {
         findings_->addWidget(style::make_label("No findings", "", parent));
-        findings_->addWidget(style::make_label(
-            "Findings are generated alongside relationship mapping.", "muted", parent));
+        auto* hint = style::make_label("Findings are generated alongside relationship mapping.",
+                                       "muted", parent);
+        hint->setWordWrap(true);
+        findings_->addWidget(hint);
         return;
     }
     std::vector<const store::Finding*> sorted;
