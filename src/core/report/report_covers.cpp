@@ -60,23 +60,24 @@ struct Cover {
                          nullptr, &line, 0.3);
         pdf.text(right - w + 3, baseline, text, f, size, text_colour);
     }
-    // Up to `max` sections in two columns, `step` apart, each with a page-number slot.
+    // Up to `max` contents entries in two columns, `step` apart, each with a page-number slot.
     void contents(double x0, double y0, double col_w, double gap, double step, std::size_t max,
                   const FontSpec& num_font, double num_size, const Rgb& num_colour,
                   const FontSpec& title_font, double title_size, const Rgb& title_colour,
                   const FontSpec& page_font, double page_size, const Rgb& page_colour,
                   const std::function<void(double x, double y, double right)>& decorate = {}) {
-        const std::size_t n = std::min(max, s.m_.sections.size());
+        const auto entries = s.contents_entries();
+        const std::size_t n = std::min(max, entries.size());
         const std::size_t per_col = (n + 1) / 2;
         for (std::size_t i = 0; i < n; ++i) {
             const double x = x0 + (i < per_col ? 0 : col_w + gap);
             const double y = y0 + static_cast<double>(i % std::max<std::size_t>(per_col, 1)) * step;
-            const auto& sec = s.m_.sections[i];
-            pdf.text(x, y, two_digits(sec.sort_order), num_font, num_size, num_colour);
-            pdf.text(x + 8, y, pdf.fit(sec.title, title_font, title_size, col_w - 8 - 10),
-                     title_font, title_size, title_colour);
+            const ContentsEntry& e = entries[i];
+            pdf.text(x, y, two_digits(e.number), num_font, num_size, num_colour);
+            pdf.text(x + 8, y, pdf.fit(e.title, title_font, title_size, col_w - 8 - 10), title_font,
+                     title_size, title_colour);
             if (decorate) decorate(x, y, x + col_w);
-            Slot slot{1, x + col_w, y, i, page_font, page_size, page_colour};
+            Slot slot{1, x + col_w, y, e.target, page_font, page_size, page_colour};
             slot.link_width = col_w;
             s.slots_.push_back(slot);
         }

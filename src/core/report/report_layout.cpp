@@ -119,6 +119,16 @@ std::string LayoutState::project_line() const {
     return m_.client_name.empty() ? m_.project_name : m_.project_name + " \u2014 " + m_.client_name;
 }
 
+std::vector<ContentsEntry> LayoutState::contents_entries() const {
+    std::vector<ContentsEntry> out;
+    for (std::size_t i = 0; i < m_.sections.size(); ++i)
+        out.push_back({m_.sections[i].sort_order, m_.sections[i].title, i});
+    if (draws_findings())
+        out.push_back(
+            {static_cast<int>(m_.sections.size()) + 1, kFindingsTitle, m_.sections.size()});
+    return out;
+}
+
 std::string LayoutState::brand() const {
     return m_.organization_name.empty() ? m_.project_name : m_.organization_name;
 }

@@ -37,6 +37,16 @@ struct Slot {
     std::string format = "{}"; // "{}" replaced by the page number
 };
 
+// A line of the table of contents: a numbered section, or the findings after the sections.
+// `target` indexes section_start_.
+struct ContentsEntry {
+    int number;
+    std::string title;
+    std::size_t target;
+};
+
+inline constexpr const char* kFindingsTitle = "Observations & Findings";
+
 struct LayoutState {
     LayoutState(const ReportModel& model, const ExportOptions& options);
 
@@ -61,6 +71,9 @@ struct LayoutState {
     std::string section_title_;
     int section_number_ = 0, subheading_count_ = 0, table_count_ = 0;
 
+    bool draws_findings() const { return options_.include_findings && !m_.findings.empty(); }
+    // What the contents list, in order; section_start_ holds one start per target.
+    std::vector<ContentsEntry> contents_entries() const;
     double printable_bottom() const { return kPageHeight - bottom_; }
     double right_edge() const { return left_ + content_w_; }
     void new_page();

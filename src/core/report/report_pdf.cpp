@@ -58,11 +58,12 @@ public:
             new_page();
         }
         if (!(t_.cover_toc && cover_)) draw_contents();
-        section_start_.assign(m_.sections.size(), {0, 0.0});
+        // One start per section, and one for the findings after them.
+        section_start_.assign(m_.sections.size() + 1, {0, 0.0});
         for (std::size_t i = 0; i < m_.sections.size(); ++i)
             draw_section(i);
         section_number_ = static_cast<int>(m_.sections.size()) + 1;
-        if (options_.include_findings && !m_.findings.empty()) draw_findings();
+        if (draws_findings()) draw_findings();
         if (options_.include_appendix && !m_.appendix_resources.empty()) draw_appendix();
         fill_slots();
         if (t_.id == "modern-technical")
@@ -134,14 +135,12 @@ private:
         y_ += 4;
         rule(accent_, 1);
         y_ += 8;
-        for (std::size_t i = 0; i < m_.sections.size(); ++i) {
+        for (const ContentsEntry& e : contents_entries()) {
             ensure(8);
-            const auto& s = m_.sections[i];
             slots_.push_back(
-                {pdf_.current_page(), left_ + content_w_, y_, i, body_, 10, heading_text_});
-            pdf_.text(left_, y_, std::to_string(s.sort_order) + ".", bold(body_), 10,
-                      heading_text_);
-            const std::string title = pdf_.fit(s.title, body_, 10, content_w_ - 10 - 12 - 3);
+                {pdf_.current_page(), left_ + content_w_, y_, e.target, body_, 10, heading_text_});
+            pdf_.text(left_, y_, std::to_string(e.number) + ".", bold(body_), 10, heading_text_);
+            const std::string title = pdf_.fit(e.title, body_, 10, content_w_ - 10 - 12 - 3);
             pdf_.text(left_ + 10, y_, title, body_, 10, heading_text_);
             const double from = left_ + 10 + pdf_.text_width(title, body_, 10) + 3;
             const double to = left_ + content_w_ - 12;
@@ -349,12 +348,13 @@ private:
     }
 
     void draw_findings() {
-        section_title_ = "Observations & Findings";
+        section_title_ = kFindingsTitle;
         new_page();
+        section_start_[m_.sections.size()] = {pdf_.current_page(), top_ - 8};
         pdf_.bookmark("Findings", pdf_.current_page(), top_ - 8);
         pdf_.text(left_, y_, "FINDINGS", bold(heading_), 9, heading_text_);
         y_ += 6;
-        pdf_.text(left_, y_, "Observations & Findings", bold(heading_), 16, heading_text_);
+        pdf_.text(left_, y_, kFindingsTitle, bold(heading_), 16, heading_text_);
         y_ += 4;
         rule(accent_, 1);
         y_ += section_gap_ + 2;

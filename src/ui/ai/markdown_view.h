@@ -27,11 +27,14 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void apply_theme();
+    void size_headings();
+    void colour_tables(const QColor& border);
     QString markdown_;
+    bool rerender_pending_ = false;
 };
 
 } // namespace vantrel::ui

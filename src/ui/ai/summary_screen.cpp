@@ -17,6 +17,7 @@
 #include "ui/widgets/style.h"
 
 #include <QDateTime>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +25,8 @@
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace vantrel::ui {
 
@@ -47,6 +50,8 @@ void clear_layout(QVBoxLayout* layout) {
     }
 }
 
+constexpr int kTileWidth = 140;
+
 QWidget* distribution_card(const std::string& json) {
     const auto parsed = nlohmann::ordered_json::parse(json, nullptr, false);
     if (!parsed.is_object() || parsed.empty()) return nullptr;
@@ -60,7 +65,7 @@ QWidget* distribution_card(const std::string& json) {
     for (const auto& [type, count] : parsed.items()) {
         // A card of the theme: its border is the theme's, not the platform's bright one.
         auto* tile = style::make_card(tiles);
-        tile->setFixedWidth(140);
+        tile->setFixedWidth(kTileWidth);
         auto* tile_col = new QVBoxLayout(tile);
         const QString figure =
             count.is_number() ? QLocale().toString(count.get<qlonglong>()) : qs(count.dump());
@@ -72,6 +77,17 @@ QWidget* distribution_card(const std::string& json) {
         tile_col->addWidget(label);
         flow->addWidget(tile);
     }
+    // Every tile as tall as the tallest: a label wrapped onto two lines ("Network Security
+    // Group") must not squeeze its figure or lose its last line.
+    int height = 0;
+    for (auto* tile : tiles->findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
+        for (auto* w : tile->findChildren<QWidget*>())
+            w->ensurePolished();
+        tile->ensurePolished();
+        height = std::max(height, tile->layout()->totalHeightForWidth(kTileWidth));
+    }
+    for (auto* tile : tiles->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+        tile->setFixedHeight(height);
     col->addWidget(tiles);
     return card;
 }

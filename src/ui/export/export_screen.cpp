@@ -453,7 +453,9 @@ void ExportScreen::show_preview(const QByteArray& bytes) {
     previewed_ = true;
     // A new preview replaces the previous one and releases it.
     delete preview_;
-    preview_ = make_pdf_preview(this, "Report Preview", bytes);
+    // Save writes what the preview shows: the same report, through the usual export.
+    preview_ = make_pdf_preview(this, "Report Preview", bytes,
+                                [this] { start_export(report::DocumentFormat::ReportPdf); });
     connect(preview_, &QDialog::finished, this, [this] {
         preview_->deleteLater();
         preview_ = nullptr;

@@ -18,10 +18,12 @@
 
 namespace vantrel::ui {
 
-QDialog* make_pdf_preview(QWidget* parent, const QString& title, const QByteArray& bytes) {
+QDialog* make_pdf_preview(QWidget* parent, const QString& title, const QByteArray& bytes,
+                          std::function<void()> save) {
     auto* dialog = new QDialog(parent);
     dialog->setWindowTitle(title);
-    // No taller than the screen it opens on: a 900-pixel-high screen must show its buttons.
+    // Sized to the screen it opens on, never beyond its available area: a 900-pixel-high
+    // screen must still show the toolbar and the page.
     QSize size(900, 1000);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() * 0.9);
@@ -45,11 +47,24 @@ QDialog* make_pdf_preview(QWidget* parent, const QString& title, const QByteArra
     col->addWidget(view, 1);
 
     auto* page = new QLabel(dialog);
-    auto show_page = [view, page, document] {
-        page->setText(QObject::tr("Page %1 of %2")
-                          .arg(view->pageNavigator()->currentPage() + 1)
-                          .arg(document->pageCount()));
+    auto* previous = style::make_button(QStringLiteral("\u2039"), "secondary", dialog);
+    previous->setToolTip(QObject::tr("Previous page"));
+    auto* next = style::make_button(QStringLiteral("\u203a"), "secondary", dialog);
+    next->setToolTip(QObject::tr("Next page"));
+    auto show_page = [view, page, document, previous, next] {
+        const int at = view->pageNavigator()->currentPage(), count = document->pageCount();
+        page->setText(QObject::tr("Page %1 of %2").arg(at + 1).arg(count));
+        previous->setEnabled(at > 0);
+        next->setEnabled(at + 1 < count);
     };
+    auto go = [view, document](int step) {
+        auto* navigator = view->pageNavigator();
+        const int to =
+            std::clamp(navigator->currentPage() + step, 0, std::max(0, document->pageCount() - 1));
+        navigator->jump(to, {}, navigator->currentZoom());
+    };
+    QObject::connect(previous, &QPushButton::clicked, view, [go] { go(-1); });
+    QObject::connect(next, &QPushButton::clicked, view, [go] { go(1); });
     // Bound to the view: it goes first, and the document still signals as it closes.
     QObject::connect(view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, view,
                      show_page);
@@ -68,10 +83,21 @@ QDialog* make_pdf_preview(QWidget* parent, const QString& title, const QByteArra
     auto* fit = style::make_button(QObject::tr("Fit width"), "secondary", dialog);
     QObject::connect(fit, &QPushButton::clicked, view,
                      [view] { view->setZoomMode(QPdfView::ZoomMode::FitToWidth); });
+    auto* whole = style::make_button(QObject::tr("Fit page"), "secondary", dialog);
+    QObject::connect(whole, &QPushButton::clicked, view,
+                     [view] { view->setZoomMode(QPdfView::ZoomMode::FitInView); });
+    bar->addWidget(previous);
     bar->addWidget(page);
+    bar->addWidget(next);
     bar->addStretch(1);
-    for (auto* b : {out, in, fit})
+    for (auto* b : {out, in, fit, whole})
         bar->addWidget(b);
+    if (save) {
+        bar->addSpacing(12);
+        auto* button = style::make_button(QObject::tr("Save"), "primary", dialog);
+        QObject::connect(button, &QPushButton::clicked, dialog, std::move(save));
+        bar->addWidget(button);
+    }
     return dialog;
 }
 

@@ -5,12 +5,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QDialog;
 class QWidget;
 
 namespace vantrel::ui {
 
-// A dialog titled `title` over `parent` holding the document; the caller shows it.
-QDialog* make_pdf_preview(QWidget* parent, const QString& title, const QByteArray& bytes);
+// A dialog titled `title` over `parent` holding the document; the caller shows it. Its
+// "Save" button calls `save` (the caller's export, which asks where and writes the file);
+// without one there is no Save button.
+QDialog* make_pdf_preview(QWidget* parent, const QString& title, const QByteArray& bytes,
+                          std::function<void()> save = {});
 
 } // namespace vantrel::ui

@@ -114,10 +114,11 @@ MigrationScreen::MigrationScreen(AppContext& context, QString project_id, QWidge
                        QString::fromLatin1(migration::kDifferentSubscription.data()));
     scenario_->addItem("Move to Different Resource Group (same sub)",
                        QString::fromLatin1(migration::kSameSubDifferentRg.data()));
-    controls->addWidget(labelled("Scenario", scenario_, config), 1);
+    // The scenarios' names are the longer texts: they get the larger share.
+    controls->addWidget(labelled("Scenario", scenario_, config), 3);
     scope_ = new QComboBox(config);
     scope_->addItem("All Resource Groups", QString());
-    controls->addWidget(labelled("Scope (optional)", scope_, config), 1);
+    controls->addWidget(labelled("Scope (optional)", scope_, config), 2);
     // Sized by the room they get, not by their longest entry, so a narrow window fits them.
     for (auto* combo : {scenario_, scope_}) {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

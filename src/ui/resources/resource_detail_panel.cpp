@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,12 +38,24 @@ ResourceDetailPanel::ResourceDetailPanel(AppContext& context, QWidget* parent)
     : QFrame(parent), context_(context) {
     setObjectName("resourceDetail");
     auto* col = new QVBoxLayout(this);
-    col->addWidget(style::make_label("Resource Details", "heading", this));
+    auto* head = new QHBoxLayout;
+    head->addWidget(style::make_label("Resource Details", "heading", this), 1);
+    auto* close = new QToolButton(this);
+    close->setObjectName("detailClose");
+    close->setText(QStringLiteral("\u00d7"));
+    close->setToolTip("Close details (Esc)");
+    close->setAccessibleName("Close details");
+    close->setCursor(Qt::PointingHandCursor);
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &ResourceDetailPanel::close_requested);
+    head->addWidget(close, 0, Qt::AlignTop);
+    col->addLayout(head);
     content_ = new QVBoxLayout;
     col->addLayout(content_);
     col->addStretch(1);
-    setMinimumWidth(320);
-    setMaximumWidth(420);
+    // Wide enough for a field line, narrow enough to leave the table its columns at 1024.
+    setMinimumWidth(250);
+    setMaximumWidth(380);
 }
 
 void ResourceDetailPanel::clear_content() {

@@ -31,6 +31,10 @@ public:
                        std::shared_ptr<const ResourcesIndex> index);
     const std::string& resource_id() const { return resource_id_; }
 
+signals:
+    // The panel's close button was clicked.
+    void close_requested();
+
 private:
     using Details = ingest::ResourceDetail;
     void clear_content();

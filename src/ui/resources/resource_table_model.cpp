@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace vantrel::ui {
 
 namespace {
@@ -98,6 +100,11 @@ QVariant ResourceTableModel::headerData(int section, Qt::Orientation orientation
     return QString(kHeaders[section]);
 }
 
+QRect type_pill_rect(const QRect& cell, int text_width, int text_height) {
+    const int width = std::min(text_width + 16, std::max(0, cell.width() - 12));
+    return {cell.left() + 6, cell.center().y() - text_height / 2 - 2, width, text_height + 4};
+}
+
 void TypeBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
     QStyleOptionViewItem base = option;
@@ -109,10 +116,11 @@ void TypeBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     style->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
     const QColor colour = index.data(ResourceTableModel::kColourRole).value<QColor>();
     const QFontMetrics fm(option.font);
-    const int width = fm.horizontalAdvance(text) + 16;
-    const QRect pill(option.rect.left() + 6, option.rect.center().y() - fm.height() / 2 - 2, width,
-                     fm.height() + 4);
+    const QRect pill = type_pill_rect(option.rect, fm.horizontalAdvance(text), fm.height());
+    // A narrow column shortens the label rather than letting the pill run into the next one.
+    const QString shown = fm.elidedText(text, Qt::ElideRight, pill.width() - 16);
     painter->save();
+    painter->setClipRect(option.rect);
     painter->setRenderHint(QPainter::Antialiasing);
     QColor fill = colour;
     fill.setAlpha(40);
@@ -120,7 +128,7 @@ void TypeBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setBrush(fill);
     painter->drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
     painter->setPen(option.palette.color(QPalette::Text));
-    painter->drawText(pill, Qt::AlignCenter, text);
+    painter->drawText(pill, Qt::AlignCenter, shown);
     painter->restore();
 }
 

@@ -45,6 +45,10 @@ private:
     std::vector<int> rows_;
 };
 
+// The badge of a type label `text_width` wide in `cell`: inside the cell with a margin on
+// each side, however long the label.
+QRect type_pill_rect(const QRect& cell, int text_width, int text_height);
+
 // Paints the Type column as a rounded badge in the type's colour.
 class TypeBadgeDelegate : public QStyledItemDelegate {
 public:

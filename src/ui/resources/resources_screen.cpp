@@ -15,6 +15,7 @@
 #include "ui/shell/save_file.h"
 #include "ui/shell/toast_host.h"
 #include "ui/widgets/badges.h"
+#include "ui/widgets/column_fit.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/fit_scroll_area.h"
 #include "ui/widgets/loading_indicator.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -127,7 +129,8 @@ ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidge
     search_->setClearButtonEnabled(true);
     type_filter_ = new QComboBox(all);
     group_filter_ = new QComboBox(all);
-    filters->addWidget(search_, 2);
+    // Equal shares: at 1024 pixels the filters still show "All resource groups" whole.
+    filters->addWidget(search_, 1);
     filters->addWidget(type_filter_, 1);
     filters->addWidget(group_filter_, 1);
     all_col->addLayout(filters);
@@ -147,24 +150,29 @@ ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidge
     // Fixed row heights keep scrolling through 100,000 rows independent of their content.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(30);
-    // Name and group give up width when the detail panel opens; type, location and SKU keep
-    // theirs, so every column stays in view.
-    auto* header = table_->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
-    header->setSectionResizeMode(2, QHeaderView::Stretch);
-    header->setStretchLastSection(false);
-    table_->setColumnWidth(1, 180);
-    table_->setColumnWidth(3, 100);
-    table_->setColumnWidth(4, 120);
+    // Names and groups take the spare room; when the detail panel narrows the table every
+    // column gives up part of its width, then SKU and location (both shown in the panel)
+    // step aside, so the header and the names stay readable. Long texts lose their middle,
+    // where names that share a prefix and a suffix still differ.
+    table_->setTextElideMode(Qt::ElideMiddle);
+    new ColumnFit(table_, {{.least = 130, .preferred = 220, .spare = 2},
+                           {.least = 110, .preferred = 190},
+                           {.least = 130, .preferred = 180, .spare = 1},
+                           {.least = 80, .preferred = 100, .hide_order = 1},
+                           {.least = 80, .preferred = 100, .hide_order = 2}});
     table_->setMinimumHeight(460);
     table_->setWordWrap(false);
     connect(table_, &QTableView::clicked, this,
             [this](const QModelIndex& index) { click_row(index.row()); });
-    table_row->addWidget(table_, 1);
+    // The panel takes a third of the row, within its own bounds.
+    table_row->addWidget(table_, 2);
     detail_ = new ResourceDetailPanel(context_, all);
     detail_->hide();
-    table_row->addWidget(detail_);
+    connect(detail_, &ResourceDetailPanel::close_requested, this, &ResourcesScreen::close_detail);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &ResourcesScreen::close_detail);
+    table_row->addWidget(detail_, 1);
     all_col->addLayout(table_row);
     body->addWidget(all);
     states_->addWidget(content_);
@@ -387,15 +395,19 @@ void ResourcesScreen::click_row(int row) {
     const store::Resource* r = model_->resource_at(row);
     if (!r || !loader_->data()) return;
     if (r->id == selected_) {
-        selected_.clear();
-        table_->clearSelection();
-        detail_->hide();
+        close_detail();
         return;
     }
     selected_ = r->id;
     table_->selectRow(row);
     detail_->show();
     detail_->show_resource(*r, loader_->data()->index);
+}
+
+void ResourcesScreen::close_detail() {
+    selected_.clear();
+    table_->clearSelection();
+    detail_->hide();
 }
 
 void ResourcesScreen::fill_relationships(const ResourcesData& d) {
@@ -455,8 +467,10 @@ void ResourcesScreen::fill_findings(const ResourcesData& d) {
     auto* parent = findings_->parentWidget();
     if (findings.empty()) {
         findings_->addWidget(style::make_label("No findings", "", parent));
-        findings_->addWidget(style::make_label(
-            "Findings are generated alongside relationship mapping.", "muted", parent));
+        auto* hint = style::make_label("Findings are generated alongside relationship mapping.",
+                                       "muted", parent);
+        hint->setWordWrap(true);
+        findings_->addWidget(hint);
         return;
     }
     std::vector<const store::Finding*> sorted;

@@ -41,6 +41,8 @@ public:
     QString tile_value(const QString& title) const;
     // A click on a table row: selects it, or clears the selection when it is selected.
     void click_row(int row);
+    // Clears the selection and hides the detail panel (its close button, Esc).
+    void close_detail();
     // "Map Relationships" / "Re-map Relationships" in the header.
     QPushButton* map_button() const { return map_button_; }
     // "Export to Excel" in the header: the inventory workbook, saved where the user chooses.

@@ -234,6 +234,8 @@ QFrame#toast QPushButton#toastAction { background: %4; color: %2; border: none; 
 QFrame#toast QPushButton#toastCancel { background: %10; color: %4; border: none; }
 QFrame#toast QPushButton#toastClose { background: transparent; color: %5; border: none; padding: 0px; font-size: 14px; }
 QFrame#toast QPushButton#toastClose:hover { color: %4; }
+QToolButton#detailClose { background: transparent; color: %5; border: none; border-radius: 6px; padding: 0px 6px; font-size: 20px; }
+QToolButton#detailClose:hover { color: %4; background: %10; }
 QScrollArea { border: none; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
 QScrollBar::handle:vertical { background: %6; border-radius: 4px; min-height: 30px; }

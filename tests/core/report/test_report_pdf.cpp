@@ -221,10 +221,41 @@ TEST(ReportPdf, ContentsEntriesLinkToSectionsAndTheOutlineListsThem) {
     m.findings = {{"Open port", "high", "d", ""}};
     const auto rendered = render_report_pdf(m, {});
     const std::string& raw = rendered.bytes;
-    EXPECT_EQ(count(raw, "/Subtype /Link"), 2);
+    EXPECT_EQ(count(raw, "/Subtype /Link"), 3); // two sections and the findings
     EXPECT_NE(raw.find("/Outlines"), std::string::npos);
     for (const char* title : {"Table of Contents", "Overview", "Security", "Findings"})
         EXPECT_NE(raw.find(std::string("(") + title + ")"), std::string::npos) << title;
+}
+
+// The findings page is a page of the report like a section: the contents name it with the
+// page it starts on, in the default look and on a cover that holds the contents.
+TEST(ReportPdf, ContentsListTheFindingsPageWhenItIsDrawn) {
+    auto m = model_with({{"Overview", long_markdown(40)}, {"Security", "b"}});
+    m.findings = {{"Open port", "high", "d", ""}};
+    const struct {
+        const char* template_id;
+        bool include_findings;
+        bool listed;
+    } cases[] = {{"", true, true}, {"technical-mono", true, true}, {"", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.template_id) + (c.include_findings ? " with" : " without"));
+        ExportOptions o;
+        if (*c.template_id) o.template_id = c.template_id;
+        o.include_findings = c.include_findings;
+        const PdfFile pdf(render_report_pdf(m, o).bytes);
+        const int contents_page = std::max(page_of(pdf, "Table of Contents"), 1);
+        const std::string contents = pdf.text(contents_page);
+        const int start = page_of(pdf, "FINDINGS");
+        if (!c.listed) {
+            EXPECT_EQ(start, 0);
+            EXPECT_EQ(contents.find("Observations & Findings"), std::string::npos) << contents;
+            continue;
+        }
+        ASSERT_GT(start, contents_page);
+        const std::regex entry(R"(0?3\.?\s+Observations & Findings\s+)" + std::to_string(start) +
+                               R"(\b)");
+        EXPECT_TRUE(std::regex_search(contents, entry)) << start << "\n" << contents;
+    }
 }
 
 TEST(ReportMarkdown, ParsesTheReportsLineRules) {

@@ -5,8 +5,16 @@
 #include "ui/ai/markdown_view.h"
 #include "ui/ui_harness.h"
 
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace vantrel;
 using namespace vantrel::testing;
@@ -26,6 +34,52 @@ TEST(MarkdownHtml, RendersTablesAndDropsActiveContent) {
     EXPECT_FALSE(html.contains("file:"));
     EXPECT_FALSE(html.contains("<script"));
     EXPECT_FALSE(html.contains("onclick"));
+}
+
+// Headings go down in size with their level, in both themes, and a "###" under a card
+// heading (the Summary's "##" sections) is smaller than that heading.
+TEST(MarkdownView, HeadingsShrinkWithTheirLevel) {
+    for (const auto preference : {ui::ThemePreference::Light, ui::ThemePreference::Dark}) {
+        UiHarness ui(preference);
+        ui::MarkdownView view(ui.window().context(),
+                              "# One\n\n## Two\n\n### Three\n\n#### Four\n\n##### Five\n\n"
+                              "###### Six\n\nBody text.\n");
+        view.resize(600, 400);
+        view.show();
+        ui.settle();
+        std::map<int, qreal> height; // level: the rendered line's height
+        for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
+            if (!b.layout() || b.layout()->lineCount() == 0) continue;
+            const qreal h = b.layout()->lineAt(0).ascent();
+            if (b.blockFormat().headingLevel() > 0) height[b.blockFormat().headingLevel()] = h;
+        }
+        ASSERT_EQ(height.size(), 6u);
+        for (int level = 2; level <= 6; ++level)
+            EXPECT_LT(height[level], height[level - 1]) << "h" << level;
+        QLabel heading("Architecture Overview", &ui.window());
+        heading.setProperty("role", "heading");
+        heading.ensurePolished();
+        EXPECT_LT(height[3], QFontMetricsF(heading.font()).ascent()) << "h3 under a card heading";
+    }
+}
+
+// Tables take the theme's border colour: in the dark theme no bright grid over the card.
+TEST(MarkdownView, TableBordersTakeTheThemeColour) {
+    UiHarness ui(ui::ThemePreference::Dark);
+    ui::MarkdownView view(ui.window().context(), "| A | B |\n|---|---|\n| 1 | 2 |\n");
+    view.resize(400, 200);
+    view.show();
+    ui.settle();
+    const QColor border = ui.window().palette().color(QPalette::Mid);
+    ASSERT_LT(border.lightness(), 100);
+    int tables = 0;
+    for (QTextFrame* frame : view.document()->rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            ++tables;
+            EXPECT_EQ(table->format().borderBrush().color(), border)
+                << table->format().borderBrush().color().name().toStdString();
+        }
+    EXPECT_EQ(tables, 1);
 }
 
 TEST(MarkdownView, OpensOnlyWebAndMailLinks) {

@@ -9,7 +9,12 @@
 #include "ui/shell/app_context.h"
 #include "ui/ui_harness.h"
 
+#include "ui/ai/markdown_view.h"
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextFrame>
+#include <QTextTable>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -132,6 +137,54 @@ TEST_F(SummaryPage, FailuresAreToastedAndKeepTheStoredSummary) {
         [&] { return last_toast() == "Too many requests sent. Please wait and try again."; }));
     EXPECT_EQ(peer.calls().size(), 3u);
     ASSERT_NE(button("Generate Summary"), nullptr);
+}
+
+// A long briefing, as a model writes one, at the smallest window in both themes: the page
+// never scrolls sideways and its Regenerate button stays inside the window.
+TEST_F(SummaryPage, ALongBriefingFitsTheSmallWindow) {
+    std::string table = "| Resource | Group | Note |\n|---|---|---|\n";
+    for (int i = 0; i < 6; ++i)
+        table += "| app-contoso-portal-production-" + std::to_string(i) +
+                 " | rg-prod-networking-westeurope | public endpoint without a private link |\n";
+    store::SummaryInput input;
+    input.project_id = project;
+    input.overview = "### Hub and spokes\nA hub network with two spokes.\n\n#### Identity\n"
+                     "Managed identities throughout.\n\n" +
+                     table;
+    input.resource_distribution =
+        R"({"virtual-machine":4,"vnet":2,"nsg":3,"storage-account":2,"recovery-vault":1,)"
+        R"("key-vault":1,"app-service":2,"database":2,"load-balancer":1})";
+    input.risks = "- `/subscriptions/00000000-0000-0000-0000-000000000000/resourceGroups/"
+                  "rg-prod-networking/providers/Microsoft.Network/networkSecurityGroups/"
+                  "nsg-web-tier-allows-any-inbound`\n";
+    input.onboarding_notes = "```\naz network nsg rule list --resource-group rg-prod-networking "
+                             "--nsg-name nsg-web-tier --output table --query \"[].name\"\n```\n";
+    ui.store().save_summary(input);
+    for (const auto preference : {ui::ThemePreference::Light, ui::ThemePreference::Dark}) {
+        ui.theme().set_preference(preference);
+        ui.window().resize(1024, 680);
+        open();
+        ui.settle();
+        const std::string theme = ui::theme_name(preference).toStdString();
+        auto* page = ui.window().findChild<QScrollArea*>("mainScroll");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0) << theme;
+        auto* regenerate = button("Regenerate");
+        ASSERT_TRUE(regenerate) << theme;
+        const QRect at(regenerate->mapTo(&ui.window(), QPoint(0, 0)), regenerate->size());
+        EXPECT_TRUE(ui.window().rect().contains(at)) << theme;
+        save_screenshot(&ui.window(), QString::fromStdString("summary_long_" + theme + "_small"));
+        // Tables follow the theme, also after a switch while the page is open.
+        const QColor border = ui.window().palette().color(QPalette::Mid);
+        int tables = 0;
+        for (auto* v : ui.screen()->findChildren<ui::MarkdownView*>())
+            for (QTextFrame* frame : v->document()->rootFrame()->childFrames())
+                if (auto* grid = qobject_cast<QTextTable*>(frame)) {
+                    ++tables;
+                    EXPECT_EQ(grid->format().borderBrush().color(), border) << theme;
+                }
+        EXPECT_EQ(tables, 1) << theme;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ui/resources/resource_table_model.h"
 #include "ui/resources/resources_screen.h"
 #include "ui/ui_harness.h"
+#include "ui/widgets/column_fit.h"
 #include "ui/widgets/empty_state.h"
 
 #include <QComboBox>
@@ -17,7 +18,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <map>
@@ -195,6 +198,88 @@ TEST(ResourcesScreen, FiguresFiltersSelectionAndDetails) {
 
 // Each line reads the way round the link goes: the vault secures the load balancer (inbound
 // to it), the load balancer sends traffic to the VM (outbound).
+// At 1024x680 with the panel open, the table stays readable: no header cut, no sideways
+// scrolling, names that still tell apart, and the panel closes by its button and by Esc.
+TEST(ResourcesScreen, TableStaysReadableBesideTheDetailPanel) {
+    UiHarness ui;
+    store::load_demo_data(ui.store());
+    ui.window().resize(1024, 680);
+    auto* screen = open(ui, store::kDemoProjectId);
+    ASSERT_TRUE(screen);
+    auto* table = screen->table();
+    for (const bool panel : {false, true}) {
+        SCOPED_TRACE(panel ? "panel open" : "panel closed");
+        if (panel) screen->click_row(0);
+        ui.settle();
+        ASSERT_EQ(screen->detail()->isVisible(), panel);
+        auto* header = table->horizontalHeader();
+        const QFontMetrics fm(header->font());
+        int shown = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c)) continue;
+            ++shown;
+            const QString title =
+                screen->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_GE(header->sectionSize(c), fm.horizontalAdvance(title) + 16)
+                << title.toStdString();
+        }
+        EXPECT_GE(shown, 3); // name, type and group always
+        EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+        // What the name cells show, shortened as the view shortens them, differs row to row.
+        const int room = header->sectionSize(0) - 12;
+        QSet<QString> names;
+        for (int r = 0; r < screen->model()->rowCount(); ++r)
+            names.insert(fm.elidedText(screen->model()->index(r, 0).data().toString(),
+                                       table->textElideMode(), room));
+        EXPECT_EQ(names.size(), screen->model()->rowCount());
+    }
+    EXPECT_LE(screen->detail()->width(), 380);
+
+    ASSERT_TRUE(ui.click("\u00d7", screen->detail()));
+    EXPECT_FALSE(screen->detail()->isVisible());
+    EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
+    screen->click_row(1);
+    ASSERT_TRUE(screen->detail()->isVisible());
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Escape);
+    ui.settle();
+    EXPECT_FALSE(screen->detail()->isVisible());
+    EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
+}
+
+// A type badge never leaves its cell, however long its label or narrow the column.
+TEST(ResourcesScreen, TypeBadgeStaysInsideItsCell) {
+    const QRect cell(100, 0, 110, 30);
+    for (const int text_width : {10, 94, 95, 400}) {
+        const QRect pill = ui::type_pill_rect(cell, text_width, 16);
+        EXPECT_TRUE(cell.contains(pill)) << text_width;
+        EXPECT_EQ(pill.width(), std::min(text_width + 16, 98)) << text_width;
+    }
+}
+
+// The table's columns between their least and preferred widths, hiding the ones that give
+// way first when even the least widths do not fit.
+TEST(ColumnFit, SharesTheWidthAndHidesInOrder) {
+    const std::vector<ui::ColumnShare> shares = {{.least = 100, .preferred = 200, .spare = 1},
+                                                 {.least = 50, .preferred = 100},
+                                                 {.least = 50, .preferred = 50, .hide_order = 1},
+                                                 {.least = 50, .preferred = 50, .hide_order = 2}};
+    const struct {
+        int available;
+        std::vector<int> widths;
+    } cases[] = {
+        {500, {300, 100, 50, 50}}, // spare room to the column that takes it
+        {400, {200, 100, 50, 50}}, // exactly the preferred widths
+        {325, {150, 75, 50, 50}},  // each gives up the same part of its slack
+        {250, {100, 50, 50, 50}},  // all at their least
+        {249, {132, 66, 50, 0}},   // ... then the highest order gives way first
+        {200, {100, 50, 50, 0}},   {199, {132, 66, 0, 0}}, // ... and the next
+        {120, {100, 50, 0, 0}}, // the ones that never hide keep their least widths
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::ColumnFit::widths_for(shares, c.available), c.widths) << c.available;
+}
+
 TEST(ResourcesScreen, DetailRelationshipLinesShowTheirDirection) {
     UiHarness ui;
     const auto project = make_project(ui);

@@ -85,13 +85,18 @@ TEST(Screenshots, EveryScreenInBothThemes) {
                 save_screenshot(&ui.window(), theme + "-upload-tab-" + QString::number(i));
             }
         }
-        ui.open("/projects/" + id + "/resources");
-        if (auto* table = ui.screen()->findChild<QTableView*>()) {
-            table->selectRow(0);
-            emit table->clicked(table->model()->index(0, 0));
-            ui.settle();
-            save_screenshot(table->parentWidget(), theme + "-resources-table");
+        for (const QSize size : {QSize(1280, 800), QSize(1024, 680)}) {
+            ui.window().resize(size);
+            ui.open("/dashboard"); // a fresh screen, with nothing selected yet
+            ui.open("/projects/" + id + "/resources");
+            if (auto* table = ui.screen()->findChild<QTableView*>()) {
+                emit table->clicked(table->model()->index(0, 0));
+                ui.settle();
+                save_screenshot(table->parentWidget(), theme + "-resources-table" +
+                                                           (size.width() == 1280 ? "" : "-small"));
+            }
         }
+        ui.window().resize(1280, 800);
         // Dialogs and toasts over their screens.
         ui.open("/projects");
         ASSERT_TRUE(ui.click("Duplicate"));
