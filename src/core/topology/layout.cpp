@@ -1,5 +1,7 @@
 #include "core/topology/layout.h"
 
+#include "core/topology/collapsed.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -55,6 +57,11 @@ void layout(std::vector<Node>& nodes, Direction direction) {
     for (std::size_t c : containers) {
         Node& box = nodes[c];
         layered = layered || box.data.layer.has_value();
+        if (box.is_collapsed()) {
+            box.width = kCollapsedWidth;
+            box.height = kCollapsedHeight;
+            continue;
+        }
         auto it = children.find(box.id);
         const std::size_t count = it == children.end() ? 0 : it->second.size();
         const int columns = grid_columns(count, 4);
