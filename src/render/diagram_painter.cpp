@@ -1,5 +1,6 @@
 #include "render/diagram_painter.h"
 
+#include "core/topology/collapsed.h"
 #include "core/topology/style.h"
 #include "render/icons.h"
 
@@ -53,6 +54,22 @@ QVector<qreal> dashes(const std::optional<std::string>& text, double width) {
     return out;
 }
 
+// The count and type lines of a collapsed container, below its title.
+void paint_aggregate(QPainter& p, const topology::Aggregate& aggregate, const QRectF& box,
+                     const DiagramPalette& colours) {
+    const auto lines = topology::aggregate_lines(aggregate);
+    const QFont count_font = font_of(kLabelPoint, true), type_font = font_of(kLabelPoint - 1);
+    const QFontMetricsF fm(type_font);
+    const double width = box.width() - 32;
+    double y = box.y() + 38;
+    for (std::size_t i = 0; i < lines.size() && y + 16 <= box.bottom(); ++i, y += 16) {
+        p.setFont(i == 0 ? count_font : type_font);
+        p.setPen(i == 0 ? colours.node_text : colours.caption);
+        p.drawText(QRectF(box.x() + 16, y, width, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(QString::fromStdString(lines[i]), Qt::ElideRight, width));
+    }
+}
+
 } // namespace
 
 DiagramPalette diagram_palette(bool dark) {
@@ -91,8 +108,17 @@ void paint_container(QPainter& p, const topology::Node& node, const QRectF& box,
     if (kLabelPoint * scale >= kMinDevicePixels) {
         const QFont label_font = font_of(12, true);
         QFontMetricsF fm(label_font);
+        QFont caption = font_of(kCaptionPoint);
+        caption.setCapitalization(QFont::SmallCaps);
+        caption.setLetterSpacing(QFont::PercentageSpacing, 108);
+        const QString caption_text = QString::fromStdString(
+            topology::container_caption(node.data.container_type.value_or("resource-group")));
+        // The caption keeps its own width beside the title; a long title is shortened in
+        // its middle so that titles which differ at their end stay apart.
+        const double caption_width = QFontMetricsF(caption).horizontalAdvance(caption_text) + 8;
+        const double room = box.width() - 24 - 16 - (box.width() > 320 ? caption_width : 0);
         const QString label = fm.elidedText(QString::fromStdString(node.data.label),
-                                            Qt::ElideMiddle, std::max(40.0, box.width() - 40));
+                                            Qt::ElideMiddle, std::max(40.0, room));
         const QRectF chip(box.x() + 12, box.y() + 8, fm.horizontalAdvance(label) + 16, 22);
         p.setPen(Qt::NoPen);
         p.setBrush(colours.chip_fill);
@@ -100,16 +126,13 @@ void paint_container(QPainter& p, const topology::Node& node, const QRectF& box,
         p.setPen(colours.chip_text);
         p.setFont(label_font);
         p.drawText(chip, Qt::AlignCenter, label);
-        QFont caption = font_of(kCaptionPoint);
-        caption.setCapitalization(QFont::SmallCaps);
-        caption.setLetterSpacing(QFont::PercentageSpacing, 108);
         p.setFont(caption);
         p.setPen(colours.caption);
-        const QString text = QString::fromStdString(
-            topology::container_caption(node.data.container_type.value_or("resource-group")));
-        p.drawText(QRectF(chip.right() + 8, chip.y(),
-                          std::max(0.0, box.right() - chip.right() - 20), chip.height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, text);
+        const double caption_room = box.right() - chip.right() - 20;
+        if (caption_room >= caption_width)
+            p.drawText(QRectF(chip.right() + 8, chip.y(), caption_room, chip.height()),
+                       Qt::AlignVCenter | Qt::AlignLeft, caption_text);
+        if (node.is_collapsed()) paint_aggregate(p, *node.data.aggregate, box, colours);
     }
     p.restore();
 }
@@ -253,7 +276,28 @@ void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& pat
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
+    if (edge.count && kCaptionPoint * scale >= kMinDevicePixels) {
+        // A merged edge says how many relationships it stands for, on a pill at its middle.
+        const QString text = merged_edge_label(edge);
+        const QFont font = font_of(10, true);
+        const QFontMetricsF fm(font);
+        const QPointF mid = path.pointAtPercent(0.5);
+        const QRectF pill(mid.x() - fm.horizontalAdvance(text) / 2 - 6, mid.y() - 9,
+                          fm.horizontalAdvance(text) + 12, 18);
+        p.setPen(QPen(edge_colour(edge), 1));
+        p.setBrush(QColor(255, 255, 255, 235));
+        p.drawRoundedRect(pill, 9, 9);
+        p.setFont(font);
+        p.setPen(QColor("#334155"));
+        p.drawText(pill, Qt::AlignCenter, text);
+    }
     p.restore();
+}
+
+QString merged_edge_label(const topology::Edge& edge) {
+    return QStringLiteral("%1 %2")
+        .arg(edge.count.value_or(1))
+        .arg(QString::fromStdString(topology::relationship_caption(edge.relationship_type)));
 }
 
 void paint_document(QPainter& p, const topology::Document& doc, const DiagramPalette& colours,

@@ -53,6 +53,9 @@ QPainterPath edge_path(const topology::Edge& edge, const QRectF& source, const Q
 void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& path, double scale,
                 bool selected = false);
 
+// "100 depends on": what a merged edge between collapsed containers stands for.
+QString merged_edge_label(const topology::Edge& edge);
+
 // The stroke colour of an edge (its style's, or the default grey).
 QColor edge_colour(const topology::Edge& edge);
 
