@@ -32,15 +32,6 @@ constexpr double kMinZoom = 0.05, kMaxZoom = 2, kPixelRatio = 2;
 
 } // namespace
 
-std::optional<ExportFormat> parse_export_format(std::string_view text) {
-    if (text == "png") return ExportFormat::Png;
-    if (text == "pdf") return ExportFormat::Pdf;
-    if (text == "svg") return ExportFormat::Svg;
-    if (text == "json") return ExportFormat::Json;
-    if (text == "drawio") return ExportFormat::Drawio;
-    return std::nullopt;
-}
-
 ExportTarget export_target(ExportFormat format) {
     switch (format) {
     case ExportFormat::Png:
@@ -397,6 +388,12 @@ QByteArray export_bytes(ExportFormat format, const topology::Document& doc,
         return render_drawio(doc);
     }
     return {};
+}
+
+std::string DiagramFiles::render(topology::DiagramFormat format, const topology::Document& document,
+                                 const std::string& project_name, bool dark) {
+    return export_bytes(format, document, {QString::fromStdString(project_name), dark})
+        .toStdString();
 }
 
 } // namespace vantrel::render

@@ -3,6 +3,7 @@
 
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/store.h"
+#include "core/topology/diagram_export.h"
 #include "core/topology/draft.h"
 #include "core/topology/style.h"
 #include "ui/resources/type_colours.h"
@@ -509,19 +510,23 @@ void TopologyScreen::export_diagram(render::ExportFormat format) {
 
 void TopologyScreen::export_to(render::ExportFormat format, const QString& path) {
     const auto target = render::export_target(format);
-    render::ExportInput input{project_name_, dark()};
     // A large diagram takes seconds to draw: the application's job, so its toast lands
-    // when the user has moved on.
-    const quint64 job = context_.jobs().start<int>(
+    // when the user has moved on. The export of the canvas as it stands, saved or not.
+    const quint64 job = context_.jobs().start<topology::DiagramExport>(
         project_id_, "topology-export", "Diagram export",
-        [format, path, input, doc = scene_->document(),
-         &host = context_.host()](store::Store&, const TaskControl&) {
-            save_file(host, path, render::export_bytes(format, doc, input));
-            return 0;
+        [format, path = path.toStdString(), dark = dark(), doc = scene_->document(),
+         id = project_id_.toStdString(),
+         &host = context_.host()](store::Store& s, const TaskControl& control) {
+            render::DiagramFiles files;
+            return topology::export_diagram(s, host, files, id, format, path, doc, dark, control);
         },
-        [&context = context_, target](const Outcome<int>& outcome) {
+        [&context = context_, target,
+         project = project_id_](const Outcome<topology::DiagramExport>& outcome) {
             if (outcome.ok()) {
                 context.toasts().success(target.done_toast);
+                context.announce_project_changed(project); // the export history grew
+            } else if (outcome.stopped) {
+                context.toasts().info("Diagram export stopped");
             } else {
                 qWarning("Topology export failed: %s", qPrintable(outcome.error));
                 context.toasts().error(classify_error(outcome.error, ErrorContext::Export));
@@ -529,7 +534,8 @@ void TopologyScreen::export_to(render::ExportFormat format, const QString& path)
         });
     if (!job) return; // an export of this project's diagram is still being written
     exporting_ = true;
-    context_.jobs().watch<int>(job, this, [this](const Outcome<int>&) { exporting_ = false; });
+    context_.jobs().watch<topology::DiagramExport>(
+        job, this, [this](const Outcome<topology::DiagramExport>&) { exporting_ = false; });
 }
 
 void TopologyScreen::fill_palette() {
