@@ -2,7 +2,9 @@
 #include "ui/widgets/format.h"
 
 #include "core/ingest/type_vocabulary.h"
+#include "core/store/inventory_generation.h"
 #include "core/store/store.h"
+#include "core/topology/collapsed.h"
 #include "core/topology/diagram_export.h"
 #include "core/topology/draft.h"
 #include "core/topology/style.h"
@@ -46,6 +48,7 @@
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace vantrel::ui {
 
@@ -64,9 +67,13 @@ QIcon type_dot(const QColor& colour) {
 }
 
 struct TopologyData {
-    topology::OpenedTopology opened;
+    std::string project_name;
+    std::int64_t generation = 0;
+    std::optional<topology::Topology> saved;
     std::vector<store::Resource> resources;
 };
+
+constexpr const char* kBuildJob = "topology-build";
 
 QPushButton* tool(const QString& text, const QString& tip, QWidget* parent) {
     auto* b = style::make_button(text, "secondary", parent);
@@ -131,12 +138,33 @@ TopologyScreen::TopologyScreen(AppContext& context, QString project_id, QWidget*
     row->addWidget(right_);
     body->addLayout(row, 1);
     states_->addWidget(content);
+    building_ = new QWidget;
+    auto* building = new QVBoxLayout(building_);
+    building->addStretch(1);
+    building->addWidget(new LoadingIndicator("Building the diagram…"), 0, Qt::AlignHCenter);
+    build_progress_ = style::make_label("", "muted", building_);
+    building->addWidget(build_progress_, 0, Qt::AlignHCenter);
+    build_stop_ = style::make_button("Stop", "secondary", building_);
+    building->addWidget(build_stop_, 0, Qt::AlignHCenter);
+    building->addStretch(2);
+    connect(build_stop_, &QPushButton::clicked, this, [this] {
+        if (build_job_) context_.jobs().stop(build_job_);
+        show_build_progress();
+    });
+    connect(&context_.jobs(), &JobRunner::progressed, this, [this](quint64 job) {
+        if (job == build_job_) show_build_progress();
+    });
+    states_->addWidget(building_);
     col->addWidget(states_, 1);
 
     connect(scene_, &TopologyScene::document_changed, this, &TopologyScreen::mark_unsaved);
     connect(scene_, &QGraphicsScene::selectionChanged, this, &TopologyScreen::show_details);
     connect(canvas_, &TopologyCanvas::delete_requested, this,
             [this] { scene_->delete_selection(); });
+    connect(canvas_, &TopologyCanvas::group_toggle_requested, this,
+            [this](const QString& id, bool expand) {
+                set_container_expanded(id.toStdString(), expand);
+            });
     load();
 }
 
@@ -329,11 +357,15 @@ QWidget* TopologyScreen::make_left_panel() {
 
 void TopologyScreen::load() {
     const std::string id = project_id_.toStdString();
+    // The saved draft only: building one from the inventory is a job of its own, which
+    // outlives this screen and is found again when the screen reopens.
     context_.run<TopologyData>(
         this,
         [id](store::Store& s) {
             TopologyData d;
-            d.opened = topology::open_topology(s, id, {});
+            d.project_name = s.get_project(id).name;
+            d.generation = store::inventory_generation(s.database(), id);
+            d.saved = topology::load_draft(s, id);
             d.resources = s.list_resources(id);
             return d;
         },
@@ -349,15 +381,114 @@ void TopologyScreen::load() {
                 return;
             }
             auto& d = *outcome.value;
-            project_name_ = qs(d.opened.project_name);
-            generation_ = d.opened.generation;
+            project_name_ = qs(d.project_name);
+            generation_ = d.generation;
             resources_ = std::move(d.resources);
-            assumptions_ = std::move(d.opened.topology.assumptions);
-            warnings_ = std::move(d.opened.topology.warnings);
-            scene_->load(d.opened.topology.document);
-            set_unsaved(!d.opened.saved);
+            if (const auto running = context_.jobs().find(project_id_, kBuildJob)) {
+                follow_build(running->id);
+                return;
+            }
+            if (!d.saved) {
+                start_build();
+                return;
+            }
+            assumptions_ = std::move(d.saved->assumptions);
+            warnings_ = std::move(d.saved->warnings);
+            scene_->load(d.saved->document);
+            set_unsaved(false);
             show_loaded();
         });
+}
+
+void TopologyScreen::start_build() {
+    const std::string id = project_id_.toStdString();
+    const quint64 job = context_.jobs().start<topology::Topology>(
+        project_id_, kBuildJob, "Building the diagram",
+        [id](store::Store& s, const TaskControl& control) {
+            return topology::build_and_layout(s, id, topology::Direction::TopBottom, control);
+        },
+        [&context = context_](const Outcome<topology::Topology>& outcome) {
+            if (outcome.stopped)
+                context.toasts().info("Diagram build stopped");
+            else if (!outcome.ok())
+                context.toasts().error(classify_error(outcome.error, ErrorContext::General));
+        });
+    if (job) follow_build(job);
+}
+
+void TopologyScreen::set_container_expanded(const std::string& container_id, bool expanded) {
+    if (!loaded_ || build_job_) return;
+    topology::Topology current{scene_->document(), assumptions_, warnings_};
+    const std::string id = project_id_.toStdString();
+    const quint64 job = context_.jobs().start<topology::Topology>(
+        project_id_, kBuildJob,
+        expanded ? "Expanding a resource group" : "Collapsing a resource group",
+        [id, current = std::move(current), container_id, expanded,
+         direction = direction_](store::Store& s, const TaskControl& control) {
+            return topology::set_container_expanded(s, id, current, container_id, expanded,
+                                                    direction, control);
+        },
+        [&context = context_](const Outcome<topology::Topology>& outcome) {
+            if (!outcome.ok() && !outcome.stopped)
+                context.toasts().error(classify_error(outcome.error, ErrorContext::General));
+        });
+    if (!job) return;
+    focus_after_build_ = container_id;
+    follow_build(job);
+}
+
+void TopologyScreen::follow_build(quint64 job) {
+    build_job_ = job;
+    build_stop_->setEnabled(true);
+    build_stop_->setText("Stop");
+    states_->setCurrentIndex(2);
+    show_build_progress();
+    context_.jobs().watch<topology::Topology>(
+        job, this, [this](const Outcome<topology::Topology>& outcome) {
+            build_job_ = 0;
+            const auto focus = std::exchange(focus_after_build_, std::nullopt);
+            if (outcome.ok()) {
+                show_built(*outcome.value, focus);
+                return;
+            }
+            // Stopped or failed: what was shown before stays; a first build leaves an
+            // empty canvas to work on.
+            states_->setCurrentIndex(1);
+            if (!loaded_) show_loaded();
+        });
+}
+
+void TopologyScreen::show_build_progress() {
+    const auto state = context_.jobs().state(build_job_);
+    if (!state) return;
+    build_progress_->setText(qs(state->progress.phase));
+    if (state->stopping) {
+        build_stop_->setEnabled(false);
+        build_stop_->setText("Stopping...");
+    }
+}
+
+void TopologyScreen::show_built(topology::Topology t, const std::optional<std::string>& focus) {
+    assumptions_ = std::move(t.assumptions);
+    warnings_ = std::move(t.warnings);
+    scene_->load(t.document);
+    set_unsaved(true);
+    if (!loaded_ || !focus) {
+        show_loaded();
+        return;
+    }
+    states_->setCurrentIndex(1);
+    fill_palette();
+    show_details();
+    minimap_->refit();
+    // The group the user opened or closed stays in view.
+    if (auto* item = scene_->node(*focus)) {
+        scene_->clearSelection();
+        item->setSelected(true);
+        QTimer::singleShot(0, this, [this, id = *focus] {
+            if (auto* node = scene_->node(id)) canvas_->centerOn(node);
+        });
+    }
 }
 
 void TopologyScreen::show_loaded() {
@@ -632,8 +763,25 @@ void TopologyScreen::show_details() {
             const int dash = type.indexOf('-');
             if (dash >= 0) type[dash] = ' ';
             layout->addWidget(style::make_label(type, "muted", d));
-            layout->addWidget(wrapped(
-                "Container node. Child resources are rendered inside this boundary.", "small", d));
+            if (!node.data.aggregate) {
+                layout->addWidget(
+                    wrapped("Container node. Child resources are rendered inside this boundary.",
+                            "small", d));
+                return;
+            }
+            const auto lines = topology::aggregate_lines(*node.data.aggregate);
+            for (const auto& line : lines)
+                layout->addWidget(wrapped(qs(line), "small", d));
+            const bool collapsed = node.is_collapsed();
+            auto* toggle =
+                style::make_button(collapsed ? "Expand group" : "Collapse group", "secondary", d);
+            toggle->setEnabled(build_job_ == 0);
+            const std::string id = node.id;
+            connect(toggle, &QPushButton::clicked, this, [this, id, collapsed] {
+                QTimer::singleShot(
+                    0, this, [this, id, collapsed] { set_container_expanded(id, collapsed); });
+            });
+            layout->addWidget(toggle, 0, Qt::AlignLeft);
             return;
         }
         const auto display = ingest::effective_display(node.data.resource_type.value_or(""));
@@ -691,6 +839,7 @@ void TopologyScreen::show_details() {
         row("From", label_of(e.source));
         row("To", label_of(e.target));
         row("Type", qs(topology::relationship_caption(e.relationship_type)));
+        if (e.count) row("Relationships", QString::number(*e.count));
         row("Evidence", qs(e.evidence_type));
         row("Confidence", QStringLiteral("%1%").arg(std::lround(e.confidence * 100)));
         return;
