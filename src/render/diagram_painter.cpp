@@ -17,7 +17,10 @@ namespace vantrel::render {
 namespace {
 
 constexpr double kLabelPoint = 11, kCaptionPoint = 8, kIconSize = 32;
-constexpr double kMinDevicePixels = 4; // below this, text and icons are not drawn
+constexpr double kMinDevicePixels = 4; // below this, icons are not drawn
+// Names are drawn at least this many device pixels tall, up to kMaxLabelPoint canvas units;
+// above kCompactPoint the name takes the whole node.
+constexpr double kLabelDevicePixels = 6.5, kMaxLabelPoint = 20, kCompactPoint = 15;
 
 QColor colour(const std::string& text) {
     return QColor(QString::fromStdString(text));
@@ -54,18 +57,18 @@ QVector<qreal> dashes(const std::optional<std::string>& text, double width) {
     return out;
 }
 
-// The count and type lines of a collapsed container, below its title.
+// The count and type lines of a collapsed container, from `top` down, as many as fit.
 void paint_aggregate(QPainter& p, const topology::Aggregate& aggregate, const QRectF& box,
-                     const DiagramPalette& colours) {
+                     double top, double point, const DiagramPalette& colours) {
     const auto lines = topology::aggregate_lines(aggregate);
-    const QFont count_font = font_of(kLabelPoint, true), type_font = font_of(kLabelPoint - 1);
+    const QFont count_font = font_of(point, true), type_font = font_of(point - 1);
     const QFontMetricsF fm(type_font);
-    const double width = box.width() - 32;
-    double y = box.y() + 38;
-    for (std::size_t i = 0; i < lines.size() && y + 16 <= box.bottom(); ++i, y += 16) {
+    const double width = box.width() - 32, step = std::ceil(point * 1.45);
+    double y = top;
+    for (std::size_t i = 0; i < lines.size() && y + step <= box.bottom() - 4; ++i, y += step) {
         p.setFont(i == 0 ? count_font : type_font);
         p.setPen(i == 0 ? colours.node_text : colours.caption);
-        p.drawText(QRectF(box.x() + 16, y, width, 16), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRectF(box.x() + 16, y, width, step), Qt::AlignLeft | Qt::AlignVCenter,
                    fm.elidedText(QString::fromStdString(lines[i]), Qt::ElideRight, width));
     }
 }
@@ -105,9 +108,11 @@ void paint_container(QPainter& p, const topology::Node& node, const QRectF& box,
     p.setPen(border);
     p.setBrush(colours.container_fill);
     p.drawRoundedRect(box, 12, 12);
-    if (kLabelPoint * scale >= kMinDevicePixels) {
-        const QFont label_font = font_of(12, true);
+    if (labels_drawn(scale)) {
+        const double title_point = std::max(12.0, label_point(scale));
+        const QFont label_font = font_of(title_point, true);
         QFontMetricsF fm(label_font);
+        const double chip_height = std::ceil(title_point * 1.8);
         QFont caption = font_of(kCaptionPoint);
         caption.setCapitalization(QFont::SmallCaps);
         caption.setLetterSpacing(QFont::PercentageSpacing, 108);
@@ -119,7 +124,7 @@ void paint_container(QPainter& p, const topology::Node& node, const QRectF& box,
         const double room = box.width() - 24 - 16 - (box.width() > 320 ? caption_width : 0);
         const QString label = fm.elidedText(QString::fromStdString(node.data.label),
                                             Qt::ElideMiddle, std::max(40.0, room));
-        const QRectF chip(box.x() + 12, box.y() + 8, fm.horizontalAdvance(label) + 16, 22);
+        const QRectF chip(box.x() + 12, box.y() + 8, fm.horizontalAdvance(label) + 16, chip_height);
         p.setPen(Qt::NoPen);
         p.setBrush(colours.chip_fill);
         p.drawRoundedRect(chip, 6, 6);
@@ -129,10 +134,13 @@ void paint_container(QPainter& p, const topology::Node& node, const QRectF& box,
         p.setFont(caption);
         p.setPen(colours.caption);
         const double caption_room = box.right() - chip.right() - 20;
-        if (caption_room >= caption_width)
+        // The caption is read beside a title of the usual size only.
+        if (caption_room >= caption_width && title_point <= 12)
             p.drawText(QRectF(chip.right() + 8, chip.y(), caption_room, chip.height()),
                        Qt::AlignVCenter | Qt::AlignLeft, caption_text);
-        if (node.is_collapsed()) paint_aggregate(p, *node.data.aggregate, box, colours);
+        if (node.is_collapsed())
+            paint_aggregate(p, *node.data.aggregate, box, chip.bottom() + 4,
+                            std::min(14.0, label_point(scale)), colours);
     }
     p.restore();
 }
@@ -164,7 +172,8 @@ void paint_resource_node(QPainter& p, const topology::Node& node, const QRectF& 
     const QRectF icon(box.x() + 12, box.center().y() - kIconSize / 2, kIconSize, kIconSize);
     const std::string icon_path =
         node.data.icon_path.value_or(topology::icon_path(node.data.resource_type.value_or("")));
-    if (kIconSize * scale >= kMinDevicePixels) {
+    const bool icon_room = !labels_drawn(scale) || label_point(scale) <= kCompactPoint;
+    if (icon_room && kIconSize * scale >= kMinDevicePixels) {
         if (vector_icons) {
             paint_icon(p, icon_path, icon);
         } else {
@@ -173,24 +182,29 @@ void paint_resource_node(QPainter& p, const topology::Node& node, const QRectF& 
             p.drawImage(icon, icon_image(icon_path, px));
         }
     }
-    if (kLabelPoint * scale >= kMinDevicePixels) {
-        const QFont label_font = font_of(kLabelPoint, true);
+    if (labels_drawn(scale)) {
+        // Zoomed out, names grow in canvas units so they stay a readable size on screen;
+        // past a point they take the whole node and leave the icon's room to the name.
+        const double point = label_point(scale);
+        const bool compact = point > kCompactPoint;
+        const QFont label_font = font_of(point, true);
         QFontMetricsF fm(label_font);
-        const double left = icon.right() + 10;
-        const double width = std::max(10.0, box.right() - 10 - left);
+        const double left = compact ? box.x() + 8 : icon.right() + 10;
+        const double width = std::max(10.0, box.right() - (compact ? 8 : 10) - left);
         const QStringList lines = fit_label(QString::fromStdString(node.data.label), fm, width);
-        const bool flagged = confidence != "confirmed";
-        const double height = 16.0 * static_cast<double>(lines.size()) + (flagged ? 14 : 0);
+        const bool flagged = confidence != "confirmed" && !compact;
+        const double line = std::ceil(point * 1.45);
+        const double height = line * static_cast<double>(lines.size()) + (flagged ? 14 : 0);
         const double text_top = box.center().y() - height / 2;
         p.setFont(label_font);
         p.setPen(colours.node_text);
         for (int i = 0; i < lines.size(); ++i)
-            p.drawText(QRectF(left, text_top + 16 * i, width, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                       lines[i]);
+            p.drawText(QRectF(left, text_top + line * i, width, line),
+                       Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
         if (flagged) {
             p.setFont(font_of(9));
             p.setPen(confidence == "inferred" ? QColor("#d97706") : QColor("#dc2626"));
-            p.drawText(QRectF(left, text_top + 16 * lines.size() + 1, width, 13),
+            p.drawText(QRectF(left, text_top + line * lines.size() + 1, width, 13),
                        Qt::AlignLeft | Qt::AlignVCenter,
                        confidence == "inferred" ? QStringLiteral("inferred")
                                                 : QStringLiteral("ambiguous"));
@@ -202,6 +216,14 @@ void paint_resource_node(QPainter& p, const topology::Node& node, const QRectF& 
     p.drawEllipse(QPointF(box.center().x(), box.top()), 3.5, 3.5);
     p.drawEllipse(QPointF(box.center().x(), box.bottom()), 3.5, 3.5);
     p.restore();
+}
+
+bool labels_drawn(double scale) {
+    return scale >= kCoarseScale;
+}
+
+double label_point(double scale) {
+    return std::clamp(kLabelDevicePixels / std::max(scale, 0.01), kLabelPoint, kMaxLabelPoint);
 }
 
 QStringList fit_label(const QString& text, const QFontMetricsF& metrics, double width) {
