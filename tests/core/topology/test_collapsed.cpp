@@ -215,3 +215,27 @@ TEST(CollapsedDocument, SummaryNamesTheTopTypesThenAnEllipsis) {
     EXPECT_EQ(topology::aggregate_summary(topology::Aggregate{1, {{"disk", 1}}}),
               "1 resource · 1 Managed Disk");
 }
+
+// Hundreds of collapsed boxes are laid out about as wide as a window, not as a strip; a
+// diagram without collapsed boxes keeps the usual row width.
+TEST(CollapsedLayout, ManyCollapsedBoxesSpreadIntoALandscape) {
+    for (const bool collapsed : {true, false}) {
+        std::vector<topology::Node> nodes;
+        for (int i = 0; i < 300; ++i) {
+            topology::Node box;
+            box.id = "rg:" + std::to_string(i);
+            box.type = topology::kContainerNode;
+            box.data.expanded = !collapsed;
+            box.data.aggregate = topology::Aggregate{1, {{"disk", 1}}};
+            nodes.push_back(box);
+        }
+        topology::layout(nodes);
+        const auto b = topology::bounds(topology::canvas_rects(nodes));
+        if (collapsed) {
+            EXPECT_GT(b.width, b.height);
+            EXPECT_LT(b.width, 2.5 * b.height);
+        } else {
+            EXPECT_LE(b.width, topology::kMaxRowWidth);
+        }
+    }
+}
