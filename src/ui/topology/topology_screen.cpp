@@ -7,6 +7,7 @@
 #include "core/topology/collapsed.h"
 #include "core/topology/diagram_export.h"
 #include "core/topology/draft.h"
+#include "core/topology/resource_node.h"
 #include "core/topology/style.h"
 #include "ui/resources/type_colours.h"
 #include "ui/shell/app_context.h"
@@ -366,7 +367,7 @@ void TopologyScreen::load() {
             d.project_name = s.get_project(id).name;
             d.generation = store::inventory_generation(s.database(), id);
             d.saved = topology::load_draft(s, id);
-            d.resources = s.list_resources(id);
+            d.resources = s.list_resource_fields(id); // the palette: no raw data
             return d;
         },
         [this](Outcome<TopologyData> outcome) {
@@ -594,23 +595,10 @@ void TopologyScreen::add_to_canvas(const std::string& resource_id) {
     auto it = std::find_if(resources_.begin(), resources_.end(),
                            [&](const store::Resource& r) { return r.id == resource_id; });
     if (it == resources_.end() || scene_->node(resource_id)) return;
-    topology::Node n;
-    n.id = it->id;
+    topology::Node n = topology::resource_node(*it, ingest::effective_type(it->type));
     n.x = 200;
     n.y = 200;
-    n.data.label = it->name;
-    n.data.resource_type = it->type;
-    n.data.resource_id = it->id;
-    n.data.icon_path = topology::icon_path(ingest::effective_type(it->type));
     n.data.confidence = "ambiguous";
-    auto present = [](const store::OptText& v) -> std::optional<std::string> {
-        if (v && !v->empty()) return v;
-        return std::nullopt;
-    };
-    n.data.location = present(it->location);
-    n.data.sku = present(it->sku);
-    n.data.subscription = present(it->subscription);
-    n.data.resource_group = present(it->resource_group);
     scene_->add_node(std::move(n));
 }
 
