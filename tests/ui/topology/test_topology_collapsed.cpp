@@ -91,6 +91,16 @@ TEST(TopologyCollapsed, GroupsOpenCollapsedExpandAndCollapseAndTheExportFollows)
     EXPECT_TRUE(screen->unsaved());
     EXPECT_EQ(scene->edges()[0]->edge().count, std::optional<std::int64_t>(3));
 
+    // Saved as shown: the collapsed box keeps its aggregate, the open one its resources.
+    ASSERT_TRUE(ui.click("Save changes"));
+    ASSERT_TRUE(wait_until([&] { return !screen->busy(); }));
+    const auto saved = topology::load_draft(ui.store(), project);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->document.nodes.size(), 4u);
+    EXPECT_TRUE(saved->document.nodes[0].is_collapsed());
+    EXPECT_EQ(saved->document.nodes[0].data.aggregate->resource_count, 400);
+    EXPECT_EQ(saved->document.edges[0].count, std::optional<std::int64_t>(3));
+
     // The export draws the canvas as it is now, and the history records it.
     TempDir dir;
     const QString path = QString::fromStdString((dir / "d.json").string());
