@@ -282,8 +282,8 @@ void paint_coarse_edges(QPainter& p, const QColor& colour, bool selected,
     p.restore();
 }
 
-void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& path, double scale,
-                bool selected) {
+void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& path,
+                const DiagramPalette& colours, double scale, bool selected) {
     if (scale < kCoarseScale) {
         paint_coarse_edges(p, edge_colour(edge), selected,
                            {QLineF(path.elementAt(0), path.currentPosition())});
@@ -307,10 +307,10 @@ void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& pat
         const QRectF pill(mid.x() - fm.horizontalAdvance(text) / 2 - 6, mid.y() - 9,
                           fm.horizontalAdvance(text) + 12, 18);
         p.setPen(QPen(edge_colour(edge), 1));
-        p.setBrush(QColor(255, 255, 255, 235));
+        p.setBrush(colours.node_fill);
         p.drawRoundedRect(pill, 9, 9);
         p.setFont(font);
-        p.setPen(QColor("#334155"));
+        p.setPen(colours.node_text);
         p.drawText(pill, Qt::AlignCenter, text);
     }
     p.restore();
@@ -338,7 +338,7 @@ void paint_document(QPainter& p, const topology::Document& doc, const DiagramPal
         auto s = index.find(e.source), t = index.find(e.target);
         if (s == index.end() || t == index.end()) continue;
         paint_edge(p, e, edge_path(e, to_qrect(rects[s->second]), to_qrect(rects[t->second])),
-                   scale);
+                   colours, scale);
     }
     for (std::size_t i = 0; i < doc.nodes.size(); ++i)
         if (!doc.nodes[i].is_container())

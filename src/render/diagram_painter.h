@@ -57,8 +57,9 @@ void paint_resource_node(QPainter& p, const topology::Node& node, const QRectF& 
 // edges, right-angled steps for "smoothstep" ones.
 QPainterPath edge_path(const topology::Edge& edge, const QRectF& source, const QRectF& target);
 
-void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& path, double scale,
-                bool selected = false);
+// A merged edge's count pill takes the theme's node colours.
+void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& path,
+                const DiagramPalette& colours, double scale, bool selected = false);
 
 // "100 depends on": what a merged edge between collapsed containers stands for.
 QString merged_edge_label(const topology::Edge& edge);
