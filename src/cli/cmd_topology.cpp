@@ -4,8 +4,8 @@
 #include "core/ai/agent/step_labels.h"
 #include "core/ai/architect.h"
 #include "core/error.h"
-#include "core/host/save_export.h"
 #include "core/store/store.h"
+#include "core/topology/diagram_export.h"
 #include "core/topology/draft.h"
 #include "render/diagram_export.h"
 
@@ -73,23 +73,19 @@ int export_diagram(Context& c) {
     const std::string& project_id = c.args.word(2, "project id");
     const auto format_text = c.args.option("format");
     if (!format_text) throw Error(std::string("Missing --format (") + kFormats + ")");
-    const auto format = render::parse_export_format(*format_text);
+    const auto format = topology::parse_diagram_format(*format_text);
     if (!format) throw Error("Unknown format: " + *format_text + " (" + kFormats + ")");
     // Each diagram format's file extension is its name.
     const std::string path = export_out_path(c.args, *format_text, *format_text);
     const std::string out = *c.args.option("out");
     // The saved draft, or the first draft the screen would show, unsaved.
-    const auto opened = topology::open_topology(c.store, project_id, {});
-    const QByteArray bytes =
-        render::export_bytes(*format, opened.topology.document,
-                             {QString::fromStdString(opened.project_name), c.args.flag("dark")});
-    // The same vetted, whole-or-nothing write as the screen's and every other export's.
-    host::save_export(c.host(), path,
-                      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    render::DiagramFiles files;
+    const auto done = topology::export_diagram(c.store, c.host(), files, project_id, *format, path,
+                                               std::nullopt, c.args.flag("dark"), {});
     if (c.json) {
         c.out << nlohmann::ordered_json{{"format", *format_text},
                                         {"path", out},
-                                        {"bytes", bytes.size()}}
+                                        {"bytes", done.bytes}}
                      .dump(2)
               << '\n';
         return 0;

@@ -1,5 +1,6 @@
 #include "render/diagram_export.h"
 
+#include "core/topology/collapsed.h"
 #include "core/topology/layout.h"
 #include "core/topology/style.h"
 #include "render/diagram_painter.h"
@@ -30,15 +31,6 @@ constexpr double kMaxSide = 2048, kMinSide = 256, kCapturePadding = 0.02;
 constexpr double kMinZoom = 0.05, kMaxZoom = 2, kPixelRatio = 2;
 
 } // namespace
-
-std::optional<ExportFormat> parse_export_format(std::string_view text) {
-    if (text == "png") return ExportFormat::Png;
-    if (text == "pdf") return ExportFormat::Pdf;
-    if (text == "svg") return ExportFormat::Svg;
-    if (text == "json") return ExportFormat::Json;
-    if (text == "drawio") return ExportFormat::Drawio;
-    return std::nullopt;
-}
 
 ExportTarget export_target(ExportFormat format) {
     switch (format) {
@@ -286,6 +278,13 @@ QByteArray render_svg(const topology::Document& doc, bool dark) {
                    QString::fromStdString(topology::container_caption(
                                               n.data.container_type.value_or("resource-group")))
                        .toUpper());
+        if (n.is_collapsed()) {
+            const auto lines = topology::aggregate_lines(*n.data.aggregate);
+            for (std::size_t l = 0; l < lines.size() && 56 + 16 * l <= r.height; ++l)
+                write_text(w, r.x + 16, r.y + 56 + 16 * static_cast<double>(l), l == 0 ? 11 : 10,
+                           l == 0 ? colours.node_text.name() : colours.caption.name(),
+                           QString::fromStdString(lines[l]), l == 0);
+        }
         w.writeEndElement();
     }
 
@@ -306,6 +305,22 @@ QByteArray render_svg(const topology::Document& doc, bool dark) {
         if (e.style.dasharray)
             w.writeAttribute(QStringLiteral("stroke-dasharray"),
                              QString::fromStdString(*e.style.dasharray));
+        if (e.count) {
+            const QPointF mid = path.pointAtPercent(0.5);
+            w.writeStartElement(QStringLiteral("text"));
+            w.writeAttribute(QStringLiteral("class"), QStringLiteral("edge-count"));
+            w.writeAttribute(QStringLiteral("x"), number(mid.x()));
+            w.writeAttribute(QStringLiteral("y"), number(mid.y() + 4));
+            w.writeAttribute(QStringLiteral("font-size"), QStringLiteral("10"));
+            w.writeAttribute(QStringLiteral("font-weight"), QStringLiteral("bold"));
+            w.writeAttribute(QStringLiteral("text-anchor"), QStringLiteral("middle"));
+            w.writeAttribute(QStringLiteral("fill"), colours.node_text.name());
+            w.writeAttribute(QStringLiteral("stroke"), colours.background.name());
+            w.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("3"));
+            w.writeAttribute(QStringLiteral("paint-order"), QStringLiteral("stroke"));
+            w.writeCharacters(merged_edge_label(e));
+            w.writeEndElement();
+        }
     }
 
     for (std::size_t i = 0; i < doc.nodes.size(); ++i) {
@@ -373,6 +388,12 @@ QByteArray export_bytes(ExportFormat format, const topology::Document& doc,
         return render_drawio(doc);
     }
     return {};
+}
+
+std::string DiagramFiles::render(topology::DiagramFormat format, const topology::Document& document,
+                                 const std::string& project_name, bool dark) {
+    return export_bytes(format, document, {QString::fromStdString(project_name), dark})
+        .toStdString();
 }
 
 } // namespace vantrel::render

@@ -3,6 +3,7 @@
 // draw.io file. The screen and vantrel-cli produce their bytes here alike.
 #pragma once
 
+#include "core/topology/diagram_export.h"
 #include "core/topology/document.h"
 
 #include <QByteArray>
@@ -17,10 +18,7 @@
 
 namespace vantrel::render {
 
-enum class ExportFormat { Png, Pdf, Svg, Json, Drawio };
-
-// "png", "pdf", "svg", "json", "drawio"; nullopt for anything else.
-std::optional<ExportFormat> parse_export_format(std::string_view text);
+using ExportFormat = topology::DiagramFormat;
 
 struct ExportTarget {
     QString default_name; // "topology-draft.png"
@@ -52,5 +50,12 @@ struct ExportInput {
 };
 QByteArray export_bytes(ExportFormat format, const topology::Document& doc,
                         const ExportInput& input);
+
+// The renderer the diagram export use case draws its files with.
+class DiagramFiles final : public topology::DiagramRenderer {
+public:
+    std::string render(topology::DiagramFormat format, const topology::Document& document,
+                       const std::string& project_name, bool dark) override;
+};
 
 } // namespace vantrel::render

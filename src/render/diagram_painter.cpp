@@ -1,5 +1,6 @@
 #include "render/diagram_painter.h"
 
+#include "core/topology/collapsed.h"
 #include "core/topology/style.h"
 #include "render/icons.h"
 
@@ -16,7 +17,10 @@ namespace vantrel::render {
 namespace {
 
 constexpr double kLabelPoint = 11, kCaptionPoint = 8, kIconSize = 32;
-constexpr double kMinDevicePixels = 4; // below this, text and icons are not drawn
+constexpr double kMinDevicePixels = 4; // below this, icons are not drawn
+// Names are drawn at least this many device pixels tall, up to kMaxLabelPoint canvas units;
+// above kCompactPoint the name takes the whole node.
+constexpr double kLabelDevicePixels = 6.5, kMaxLabelPoint = 20, kCompactPoint = 15;
 
 QColor colour(const std::string& text) {
     return QColor(QString::fromStdString(text));
@@ -51,6 +55,22 @@ QVector<qreal> dashes(const std::optional<std::string>& text, double width) {
     }
     if (out.size() % 2) out += out; // an odd list repeats, as in SVG
     return out;
+}
+
+// The count and type lines of a collapsed container, from `top` down, as many as fit.
+void paint_aggregate(QPainter& p, const topology::Aggregate& aggregate, const QRectF& box,
+                     double top, double point, const DiagramPalette& colours) {
+    const auto lines = topology::aggregate_lines(aggregate);
+    const QFont count_font = font_of(point, true), type_font = font_of(point - 1);
+    const QFontMetricsF fm(type_font);
+    const double width = box.width() - 32, step = std::ceil(point * 1.45);
+    double y = top;
+    for (std::size_t i = 0; i < lines.size() && y + step <= box.bottom() - 4; ++i, y += step) {
+        p.setFont(i == 0 ? count_font : type_font);
+        p.setPen(i == 0 ? colours.node_text : colours.caption);
+        p.drawText(QRectF(box.x() + 16, y, width, step), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(QString::fromStdString(lines[i]), Qt::ElideRight, width));
+    }
 }
 
 } // namespace
@@ -88,28 +108,39 @@ void paint_container(QPainter& p, const topology::Node& node, const QRectF& box,
     p.setPen(border);
     p.setBrush(colours.container_fill);
     p.drawRoundedRect(box, 12, 12);
-    if (kLabelPoint * scale >= kMinDevicePixels) {
-        const QFont label_font = font_of(12, true);
+    if (labels_drawn(scale)) {
+        const double title_point = std::max(12.0, label_point(scale));
+        const QFont label_font = font_of(title_point, true);
         QFontMetricsF fm(label_font);
+        const double chip_height = std::ceil(title_point * 1.8);
+        QFont caption = font_of(kCaptionPoint);
+        caption.setCapitalization(QFont::SmallCaps);
+        caption.setLetterSpacing(QFont::PercentageSpacing, 108);
+        const QString caption_text = QString::fromStdString(
+            topology::container_caption(node.data.container_type.value_or("resource-group")));
+        // The caption keeps its own width beside the title; a long title is shortened in
+        // its middle so that titles which differ at their end stay apart.
+        const double caption_width = QFontMetricsF(caption).horizontalAdvance(caption_text) + 8;
+        const double room = box.width() - 24 - 16 - (box.width() > 320 ? caption_width : 0);
         const QString label = fm.elidedText(QString::fromStdString(node.data.label),
-                                            Qt::ElideMiddle, std::max(40.0, box.width() - 40));
-        const QRectF chip(box.x() + 12, box.y() + 8, fm.horizontalAdvance(label) + 16, 22);
+                                            Qt::ElideMiddle, std::max(40.0, room));
+        const QRectF chip(box.x() + 12, box.y() + 8, fm.horizontalAdvance(label) + 16, chip_height);
         p.setPen(Qt::NoPen);
         p.setBrush(colours.chip_fill);
         p.drawRoundedRect(chip, 6, 6);
         p.setPen(colours.chip_text);
         p.setFont(label_font);
         p.drawText(chip, Qt::AlignCenter, label);
-        QFont caption = font_of(kCaptionPoint);
-        caption.setCapitalization(QFont::SmallCaps);
-        caption.setLetterSpacing(QFont::PercentageSpacing, 108);
         p.setFont(caption);
         p.setPen(colours.caption);
-        const QString text = QString::fromStdString(
-            topology::container_caption(node.data.container_type.value_or("resource-group")));
-        p.drawText(QRectF(chip.right() + 8, chip.y(),
-                          std::max(0.0, box.right() - chip.right() - 20), chip.height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, text);
+        const double caption_room = box.right() - chip.right() - 20;
+        // The caption is read beside a title of the usual size only.
+        if (caption_room >= caption_width && title_point <= 12)
+            p.drawText(QRectF(chip.right() + 8, chip.y(), caption_room, chip.height()),
+                       Qt::AlignVCenter | Qt::AlignLeft, caption_text);
+        if (node.is_collapsed())
+            paint_aggregate(p, *node.data.aggregate, box, chip.bottom() + 4,
+                            std::min(14.0, label_point(scale)), colours);
     }
     p.restore();
 }
@@ -141,7 +172,8 @@ void paint_resource_node(QPainter& p, const topology::Node& node, const QRectF& 
     const QRectF icon(box.x() + 12, box.center().y() - kIconSize / 2, kIconSize, kIconSize);
     const std::string icon_path =
         node.data.icon_path.value_or(topology::icon_path(node.data.resource_type.value_or("")));
-    if (kIconSize * scale >= kMinDevicePixels) {
+    const bool icon_room = !labels_drawn(scale) || label_point(scale) <= kCompactPoint;
+    if (icon_room && kIconSize * scale >= kMinDevicePixels) {
         if (vector_icons) {
             paint_icon(p, icon_path, icon);
         } else {
@@ -150,24 +182,29 @@ void paint_resource_node(QPainter& p, const topology::Node& node, const QRectF& 
             p.drawImage(icon, icon_image(icon_path, px));
         }
     }
-    if (kLabelPoint * scale >= kMinDevicePixels) {
-        const QFont label_font = font_of(kLabelPoint, true);
+    if (labels_drawn(scale)) {
+        // Zoomed out, names grow in canvas units so they stay a readable size on screen;
+        // past a point they take the whole node and leave the icon's room to the name.
+        const double point = label_point(scale);
+        const bool compact = point > kCompactPoint;
+        const QFont label_font = font_of(point, true);
         QFontMetricsF fm(label_font);
-        const double left = icon.right() + 10;
-        const double width = std::max(10.0, box.right() - 10 - left);
+        const double left = compact ? box.x() + 8 : icon.right() + 10;
+        const double width = std::max(10.0, box.right() - (compact ? 8 : 10) - left);
         const QStringList lines = fit_label(QString::fromStdString(node.data.label), fm, width);
-        const bool flagged = confidence != "confirmed";
-        const double height = 16.0 * static_cast<double>(lines.size()) + (flagged ? 14 : 0);
+        const bool flagged = confidence != "confirmed" && !compact;
+        const double line = std::ceil(point * 1.45);
+        const double height = line * static_cast<double>(lines.size()) + (flagged ? 14 : 0);
         const double text_top = box.center().y() - height / 2;
         p.setFont(label_font);
         p.setPen(colours.node_text);
         for (int i = 0; i < lines.size(); ++i)
-            p.drawText(QRectF(left, text_top + 16 * i, width, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                       lines[i]);
+            p.drawText(QRectF(left, text_top + line * i, width, line),
+                       Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
         if (flagged) {
             p.setFont(font_of(9));
             p.setPen(confidence == "inferred" ? QColor("#d97706") : QColor("#dc2626"));
-            p.drawText(QRectF(left, text_top + 16 * lines.size() + 1, width, 13),
+            p.drawText(QRectF(left, text_top + line * lines.size() + 1, width, 13),
                        Qt::AlignLeft | Qt::AlignVCenter,
                        confidence == "inferred" ? QStringLiteral("inferred")
                                                 : QStringLiteral("ambiguous"));
@@ -179,6 +216,14 @@ void paint_resource_node(QPainter& p, const topology::Node& node, const QRectF& 
     p.drawEllipse(QPointF(box.center().x(), box.top()), 3.5, 3.5);
     p.drawEllipse(QPointF(box.center().x(), box.bottom()), 3.5, 3.5);
     p.restore();
+}
+
+bool labels_drawn(double scale) {
+    return scale >= kCoarseScale;
+}
+
+double label_point(double scale) {
+    return std::clamp(kLabelDevicePixels / std::max(scale, 0.01), kLabelPoint, kMaxLabelPoint);
 }
 
 QStringList fit_label(const QString& text, const QFontMetricsF& metrics, double width) {
@@ -237,8 +282,8 @@ void paint_coarse_edges(QPainter& p, const QColor& colour, bool selected,
     p.restore();
 }
 
-void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& path, double scale,
-                bool selected) {
+void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& path,
+                const DiagramPalette& colours, double scale, bool selected) {
     if (scale < kCoarseScale) {
         paint_coarse_edges(p, edge_colour(edge), selected,
                            {QLineF(path.elementAt(0), path.currentPosition())});
@@ -253,7 +298,28 @@ void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& pat
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
+    if (edge.count && kCaptionPoint * scale >= kMinDevicePixels) {
+        // A merged edge says how many relationships it stands for, on a pill at its middle.
+        const QString text = merged_edge_label(edge);
+        const QFont font = font_of(10, true);
+        const QFontMetricsF fm(font);
+        const QPointF mid = path.pointAtPercent(0.5);
+        const QRectF pill(mid.x() - fm.horizontalAdvance(text) / 2 - 6, mid.y() - 9,
+                          fm.horizontalAdvance(text) + 12, 18);
+        p.setPen(QPen(edge_colour(edge), 1));
+        p.setBrush(colours.node_fill);
+        p.drawRoundedRect(pill, 9, 9);
+        p.setFont(font);
+        p.setPen(colours.node_text);
+        p.drawText(pill, Qt::AlignCenter, text);
+    }
     p.restore();
+}
+
+QString merged_edge_label(const topology::Edge& edge) {
+    return QStringLiteral("%1 %2")
+        .arg(edge.count.value_or(1))
+        .arg(QString::fromStdString(topology::relationship_caption(edge.relationship_type)));
 }
 
 void paint_document(QPainter& p, const topology::Document& doc, const DiagramPalette& colours,
@@ -272,7 +338,7 @@ void paint_document(QPainter& p, const topology::Document& doc, const DiagramPal
         auto s = index.find(e.source), t = index.find(e.target);
         if (s == index.end() || t == index.end()) continue;
         paint_edge(p, e, edge_path(e, to_qrect(rects[s->second]), to_qrect(rects[t->second])),
-                   scale);
+                   colours, scale);
     }
     for (std::size_t i = 0; i < doc.nodes.size(); ++i)
         if (!doc.nodes[i].is_container())

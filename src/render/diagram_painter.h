@@ -30,7 +30,14 @@ QRectF to_qrect(const topology::Rect& r);
 
 // Below this scale a node is a few pixels across: plain boxes and solid lines without
 // antialiasing look the same there and cost a fraction of curves, dashes and handles.
-inline constexpr double kCoarseScale = 0.35;
+// Names are drawn down to this scale: the demo estate fitted into a 1024 by 680 window
+// stays above it.
+inline constexpr double kCoarseScale = 0.28;
+
+// Whether names are drawn at `scale` device pixels per canvas unit, and their size in
+// canvas units there.
+bool labels_drawn(double scale);
+double label_point(double scale);
 
 // A name in at most two lines of `width`: whole when it fits, else broken at a "-", "_",
 // "." or space so both lines fit, else shortened in the middle. Names that differ only at
@@ -50,8 +57,12 @@ void paint_resource_node(QPainter& p, const topology::Node& node, const QRectF& 
 // edges, right-angled steps for "smoothstep" ones.
 QPainterPath edge_path(const topology::Edge& edge, const QRectF& source, const QRectF& target);
 
-void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& path, double scale,
-                bool selected = false);
+// A merged edge's count pill takes the theme's node colours.
+void paint_edge(QPainter& p, const topology::Edge& edge, const QPainterPath& path,
+                const DiagramPalette& colours, double scale, bool selected = false);
+
+// "100 depends on": what a merged edge between collapsed containers stands for.
+QString merged_edge_label(const topology::Edge& edge);
 
 // The stroke colour of an edge (its style's, or the default grey).
 QColor edge_colour(const topology::Edge& edge);

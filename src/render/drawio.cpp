@@ -1,7 +1,9 @@
 #include "render/drawio.h"
 
+#include "core/topology/collapsed.h"
 #include "core/topology/layout.h"
 #include "core/topology/style.h"
+#include "render/diagram_painter.h"
 #include "render/icons.h"
 
 #include <QXmlStreamWriter>
@@ -83,8 +85,19 @@ QByteArray render_drawio(const topology::Document& doc) {
         const bool parented = n.parent_id && ids.count(*n.parent_id);
         w.writeStartElement(QStringLiteral("mxCell"));
         w.writeAttribute(QStringLiteral("id"), node_cell(n.id));
-        w.writeAttribute(QStringLiteral("value"), QString::fromStdString(n.data.label));
-        if (n.is_container()) {
+        if (n.is_collapsed()) {
+            // A collapsed group is a plain box: its title and type lines, nothing inside.
+            std::string value = n.data.label;
+            for (const auto& line : topology::aggregate_lines(*n.data.aggregate))
+                value += "\n" + line;
+            w.writeAttribute(QStringLiteral("value"), QString::fromStdString(value));
+            w.writeAttribute(
+                QStringLiteral("style"),
+                QStringLiteral("rounded=1;dashed=1;dashPattern=6 4;fillColor=#F8FAFC;"
+                               "strokeColor=#9CA3AF;align=left;verticalAlign=top;spacingLeft=10;"
+                               "spacingTop=6;whiteSpace=wrap;html=0;"));
+        } else if (n.is_container()) {
+            w.writeAttribute(QStringLiteral("value"), QString::fromStdString(n.data.label));
             w.writeAttribute(
                 QStringLiteral("style"),
                 QStringLiteral("swimlane;rounded=1;dashed=1;dashPattern=6 4;startSize=30;"
@@ -92,6 +105,7 @@ QByteArray render_drawio(const topology::Document& doc) {
                                "fontStyle=1;align=left;spacingLeft=10;container=1;collapsible=0;"
                                "whiteSpace=wrap;html=0;"));
         } else {
+            w.writeAttribute(QStringLiteral("value"), QString::fromStdString(n.data.label));
             const std::string confidence = n.data.confidence.value_or("ambiguous");
             w.writeAttribute(
                 QStringLiteral("style"),
@@ -131,8 +145,8 @@ QByteArray render_drawio(const topology::Document& doc) {
         w.writeStartElement(QStringLiteral("mxCell"));
         w.writeAttribute(QStringLiteral("id"),
                          QStringLiteral("e%1:").arg(counter++) + QString::fromStdString(e.id));
-        w.writeAttribute(QStringLiteral("value"),
-                         QString()); // the canvas shows no edge labels either
+        // The canvas labels merged edges only.
+        w.writeAttribute(QStringLiteral("value"), e.count ? merged_edge_label(e) : QString());
         w.writeAttribute(QStringLiteral("style"), style);
         w.writeAttribute(QStringLiteral("edge"), QStringLiteral("1"));
         w.writeAttribute(QStringLiteral("parent"), QStringLiteral("1"));

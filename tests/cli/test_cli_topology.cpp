@@ -6,6 +6,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -88,6 +90,14 @@ TEST_F(CliTopology, ExportsEveryFormatAndJsonEqualsTheStoredDocument) {
     }
     EXPECT_EQ(nlohmann::json::parse(read("out.json")), nlohmann::json::parse(stored_document()));
     EXPECT_NE(read("out.drawio").find("<mxfile"), std::string::npos);
+    // Each export is in the history with its format, as the other exports are.
+    const auto listed = cli("exports list --json");
+    ASSERT_EQ(listed.exit_code, 0) << listed.err;
+    std::vector<std::string> formats;
+    for (const auto& e : nlohmann::json::parse(listed.out))
+        formats.push_back(e["format"].get<std::string>());
+    std::sort(formats.begin(), formats.end());
+    EXPECT_EQ(formats, (std::vector<std::string>{"drawio", "json", "pdf", "png", "svg"}));
 }
 
 TEST_F(CliTopology, ExportRefusesBadFormatsAndMissingOptions) {

@@ -54,6 +54,25 @@ void append(Json& j, const Json& extra) {
         j[it.key()] = it.value();
 }
 
+Json aggregate_to_json(const Aggregate& a) {
+    Json types = Json::object();
+    for (const auto& [type, count] : a.type_counts)
+        types[type] = count;
+    return {{"resourceCount", a.resource_count}, {"typeCounts", std::move(types)}};
+}
+
+std::optional<Aggregate> aggregate_from_json(const Json& d) {
+    auto it = d.find("aggregate");
+    if (it == d.end() || !it->is_object()) return std::nullopt;
+    Aggregate a;
+    if (auto c = it->find("resourceCount"); c != it->end() && c->is_number_integer())
+        a.resource_count = c->get<std::int64_t>();
+    if (auto t = it->find("typeCounts"); t != it->end() && t->is_object())
+        for (auto e = t->begin(); e != t->end(); ++e)
+            if (e->is_number_integer()) a.type_counts.emplace_back(e.key(), e->get<std::int64_t>());
+    return a;
+}
+
 Json node_to_json(const Node& n) {
     Json j;
     j["id"] = n.id;
@@ -66,6 +85,7 @@ Json node_to_json(const Node& n) {
         d["resourceId"] = n.data.resource_id;
         d["expanded"] = n.data.expanded.value_or(true);
         if (n.data.layer) d["layer"] = *n.data.layer;
+        if (n.data.aggregate) d["aggregate"] = aggregate_to_json(*n.data.aggregate);
     } else {
         put_opt(d, "resourceType", n.data.resource_type);
         d["resourceId"] = n.data.resource_id;
@@ -111,6 +131,7 @@ Json edge_to_json(const Edge& e) {
                  {"evidenceType", e.evidence_type},
                  {"confidence", e.confidence},
                  {"label", e.label}};
+    if (e.count) j["data"]["count"] = *e.count;
     append(j, e.extra);
     return j;
 }
@@ -140,9 +161,10 @@ Node node_from_json(const Json& j) {
     if (auto e = d.find("expanded"); e != d.end() && e->is_boolean())
         n.data.expanded = e->get<bool>();
     n.data.layer = opt_num(d, "layer");
-    n.data.extra =
-        rest(d, {"label", "containerType", "resourceType", "resourceId", "iconPath", "confidence",
-                 "location", "sku", "subscription", "resourceGroup", "expanded", "layer"});
+    if (n.type == kContainerNode) n.data.aggregate = aggregate_from_json(d);
+    n.data.extra = rest(d, {"label", "containerType", "resourceType", "resourceId", "iconPath",
+                            "confidence", "location", "sku", "subscription", "resourceGroup",
+                            "expanded", "layer", n.data.aggregate ? "aggregate" : ""});
     if (auto s = j.find("style"); s != j.end() && s->is_object()) {
         n.width = opt_num(*s, "width");
         n.height = opt_num(*s, "height");
@@ -171,6 +193,8 @@ Edge edge_from_json(const Json& j) {
         e.evidence_type = str(*d, "evidenceType");
         e.confidence = num(*d, "confidence");
         e.label = str(*d, "label");
+        if (auto c = d->find("count"); c != d->end() && c->is_number_integer())
+            e.count = c->get<std::int64_t>();
     }
     e.extra = rest(j, {"id", "source", "target", "type", "animated", "style", "data"});
     return e;

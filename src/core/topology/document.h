@@ -4,14 +4,25 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantrel::topology {
 
 inline constexpr const char* kContainerNode = "containerNode";
 inline constexpr const char* kResourceNode = "resourceNode";
+
+// What a resource-group container of a large estate holds, kept on the container so that
+// it can be drawn collapsed without its resources: their count and the count per type
+// (the program's short type keys), most frequent first.
+struct Aggregate {
+    std::int64_t resource_count = 0;
+    std::vector<std::pair<std::string, std::int64_t>> type_counts;
+    bool operator==(const Aggregate&) const = default;
+};
 
 struct NodeData {
     std::string label;
@@ -22,6 +33,9 @@ struct NodeData {
     std::optional<std::string> location, sku, subscription, resource_group;
     std::optional<bool> expanded;
     std::optional<double> layer; // AI tiers only
+    // Containers of a diagram too large to show whole; with `expanded` false the container
+    // stands for its resources, which the document then leaves out.
+    std::optional<Aggregate> aggregate;
     nlohmann::ordered_json extra = nlohmann::ordered_json::object();
 };
 
@@ -37,6 +51,7 @@ struct Node {
     nlohmann::ordered_json extra = nlohmann::ordered_json::object();
 
     bool is_container() const { return type == kContainerNode; }
+    bool is_collapsed() const { return is_container() && data.aggregate && data.expanded == false; }
 };
 
 struct EdgeStyle {
@@ -54,6 +69,9 @@ struct Edge {
     std::string relationship_type, evidence_type;
     double confidence = 0;
     std::string label;
+    // Relationships this one edge stands for, between collapsed containers; none on an edge
+    // of two resources.
+    std::optional<std::int64_t> count;
     nlohmann::ordered_json extra = nlohmann::ordered_json::object();
 };
 

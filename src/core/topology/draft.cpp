@@ -2,17 +2,49 @@
 
 #include "core/store/inventory_generation.h"
 #include "core/store/store.h"
+#include "core/topology/collapsed.h"
+
+#include <unordered_map>
 
 namespace vantrel::topology {
 
 Topology build_and_layout(store::Store& store, const std::string& project_id, Direction direction,
                           const TaskControl& control) {
+    if (diagram_resource_count(store.database(), project_id) > kCollapseThreshold) {
+        control.report("Building topology...");
+        Topology t = build_collapsed(store.database(), project_id, {});
+        control.throw_if_stopped();
+        layout(t.document.nodes, direction);
+        return t;
+    }
     control.report("Loading resources...");
     const auto resources = store.list_resources(project_id);
     const auto relationships = store.list_project_relationships(project_id);
     control.throw_if_stopped();
     control.report("Building topology...");
     Topology t = build_deterministic(resources, relationships);
+    layout(t.document.nodes, direction);
+    return t;
+}
+
+Topology set_container_expanded(store::Store& store, const std::string& project_id,
+                                const Topology& current, const std::string& container_id,
+                                bool expanded, Direction direction, const TaskControl& control) {
+    auto open = expanded_containers(current.document);
+    if (expanded)
+        open.insert(container_id);
+    else
+        open.erase(container_id);
+    control.report("Building topology...");
+    Topology t{build_collapsed(store.database(), project_id, open).document, current.assumptions,
+               current.warnings};
+    control.throw_if_stopped();
+    std::unordered_map<std::string_view, const Node*> before;
+    for (const Node& n : current.document.nodes)
+        before.emplace(n.id, &n);
+    for (Node& n : t.document.nodes)
+        if (auto it = before.find(n.id); it != before.end() && !n.is_container())
+            n.data.confidence = it->second->data.confidence;
     layout(t.document.nodes, direction);
     return t;
 }

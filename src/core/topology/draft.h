@@ -20,7 +20,8 @@ namespace vantrel::topology {
 
 inline constexpr const char* kDraftName = "Default";
 
-// The project's resources (by name) and relationships, built and laid out.
+// The project's resources (by name) and relationships, built and laid out; above
+// kCollapseThreshold resources with every resource group collapsed.
 Topology build_and_layout(store::Store& store, const std::string& project_id, Direction direction,
                           const TaskControl& control);
 
@@ -47,6 +48,13 @@ OpenedTopology open_topology(store::Store& store, const std::string& project_id,
 store::TopologyDraft save_draft(store::Store& store, const std::string& project_id,
                                 const Topology& topology,
                                 std::optional<std::int64_t> generation = std::nullopt);
+
+// The diagram with one resource-group container of a collapsed diagram expanded (its
+// resources and their edges drawn) or collapsed again, rebuilt from the store and laid out
+// again. Notes, warnings and the confidence the user gave retained nodes are kept.
+Topology set_container_expanded(store::Store& store, const std::string& project_id,
+                                const Topology& current, const std::string& container_id,
+                                bool expanded, Direction direction, const TaskControl& control);
 
 struct BuildOutcome {
     Topology topology;

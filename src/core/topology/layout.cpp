@@ -1,5 +1,7 @@
 #include "core/topology/layout.h"
 
+#include "core/topology/collapsed.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -55,6 +57,11 @@ void layout(std::vector<Node>& nodes, Direction direction) {
     for (std::size_t c : containers) {
         Node& box = nodes[c];
         layered = layered || box.data.layer.has_value();
+        if (box.is_collapsed()) {
+            box.width = kCollapsedWidth;
+            box.height = kCollapsedHeight;
+            continue;
+        }
         auto it = children.find(box.id);
         const std::size_t count = it == children.end() ? 0 : it->second.size();
         const int columns = grid_columns(count, 4);
@@ -90,10 +97,20 @@ void layout(std::vector<Node>& nodes, Direction direction) {
             across += deepest + kGap;
         }
     } else {
+        // The hundreds of boxes of a collapsed estate would stack into a tall strip at the
+        // usual row width: their rows widen until the whole is about as wide as a window.
+        double area = 0;
+        bool collapsed = false;
+        for (std::size_t c : containers) {
+            area += (*nodes[c].width + kGap) * (*nodes[c].height + kGap);
+            collapsed = collapsed || nodes[c].is_collapsed();
+        }
+        const double row_width =
+            collapsed ? std::max(kMaxRowWidth, std::sqrt(area * kWindowAspect)) : kMaxRowWidth;
         double along = 0, across = 0, deepest = 0;
         for (std::size_t c : containers) {
             const double extent = extent_along(nodes[c]);
-            if (along > 0 && along + extent > kMaxRowWidth) {
+            if (along > 0 && along + extent > row_width) {
                 across += deepest + kGap;
                 along = 0;
                 deepest = 0;

@@ -14,6 +14,7 @@ inline constexpr double kCellWidth = 190, kCellHeight = 110;
 inline constexpr double kNodeWidth = 160, kNodeHeight = 70;
 inline constexpr double kPadding = 20, kHeader = 40, kGap = 36, kMaxRowWidth = 2200;
 inline constexpr double kFreeGap = 72;
+inline constexpr double kWindowAspect = 1.6; // width over height the container rows aim at
 inline constexpr double kDefaultContainerWidth = 550, kDefaultContainerHeight = 400;
 
 enum class Direction { TopBottom, LeftRight };

@@ -3,7 +3,9 @@
 #include "render/diagram_painter.h"
 #include "ui/topology/topology_scene.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -141,6 +143,42 @@ void TopologyCanvas::mouseMoveEvent(QMouseEvent* event) {
 void TopologyCanvas::mouseReleaseEvent(QMouseEvent* event) {
     QMouseEvent mapped = shift_as_control(event);
     QGraphicsView::mouseReleaseEvent(&mapped);
+}
+
+std::optional<std::string> TopologyCanvas::group_at(const QPoint& point) const {
+    for (auto* item : items(point)) {
+        if (item->type() != NodeItem::Type) continue;
+        const auto& node = static_cast<NodeItem*>(item)->node();
+        // The topmost node decides: a resource inside an open group is not the group.
+        if (node.is_container() && node.data.aggregate) return node.id;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void TopologyCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (const auto id = group_at(event->pos())) {
+        const auto* item = topology_->node(*id);
+        emit group_toggle_requested(QString::fromStdString(*id), item->node().is_collapsed());
+        event->accept();
+        return;
+    }
+    QGraphicsView::mouseDoubleClickEvent(event);
+}
+
+void TopologyCanvas::contextMenuEvent(QContextMenuEvent* event) {
+    const auto id = group_at(event->pos());
+    if (!id) {
+        QGraphicsView::contextMenuEvent(event);
+        return;
+    }
+    const bool collapsed = topology_->node(*id)->node().is_collapsed();
+    QMenu menu(this);
+    const QString container = QString::fromStdString(*id);
+    menu.addAction(
+        collapsed ? "Expand group" : "Collapse group", this,
+        [this, container, collapsed] { emit group_toggle_requested(container, collapsed); });
+    menu.exec(event->globalPos());
 }
 
 void TopologyCanvas::keyPressEvent(QKeyEvent* event) {

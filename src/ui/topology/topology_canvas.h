@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <optional>
+#include <string>
+
 namespace vantrel::ui {
 
 class TopologyScene;
@@ -28,8 +31,14 @@ public:
     // Fits the content with this share of its size as padding on each side.
     void fit(double padding = 0.2);
 
+    // The resource-group container of a collapsed diagram at this viewport point, if any.
+    std::optional<std::string> group_at(const QPoint& point) const;
+
 signals:
     void delete_requested();
+    // A double-click or the context menu on a group of a collapsed diagram: show its
+    // resources (`expand`) or fold them away again.
+    void group_toggle_requested(const QString& container_id, bool expand);
     void viewport_changed();
 
 protected:
@@ -39,6 +48,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
 

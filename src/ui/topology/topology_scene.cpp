@@ -200,7 +200,8 @@ void EdgeLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
     painter->setRenderHint(QPainter::Antialiasing);
     for (const auto* e : scene_.edges()) {
         if (!e->boundingRect().intersects(exposed)) continue;
-        render::paint_edge(*painter, e->edge(), e->path(), scale, e->isSelected());
+        render::paint_edge(*painter, e->edge(), e->path(), scene_.palette(), scale,
+                           e->isSelected());
     }
 }
 

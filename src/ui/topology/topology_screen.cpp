@@ -2,8 +2,12 @@
 #include "ui/widgets/format.h"
 
 #include "core/ingest/type_vocabulary.h"
+#include "core/store/inventory_generation.h"
 #include "core/store/store.h"
+#include "core/topology/collapsed.h"
+#include "core/topology/diagram_export.h"
 #include "core/topology/draft.h"
+#include "core/topology/resource_node.h"
 #include "core/topology/style.h"
 #include "ui/resources/type_colours.h"
 #include "ui/shell/app_context.h"
@@ -45,6 +49,7 @@
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace vantrel::ui {
 
@@ -63,9 +68,13 @@ QIcon type_dot(const QColor& colour) {
 }
 
 struct TopologyData {
-    topology::OpenedTopology opened;
+    std::string project_name;
+    std::int64_t generation = 0;
+    std::optional<topology::Topology> saved;
     std::vector<store::Resource> resources;
 };
+
+constexpr const char* kBuildJob = "topology-build";
 
 QPushButton* tool(const QString& text, const QString& tip, QWidget* parent) {
     auto* b = style::make_button(text, "secondary", parent);
@@ -130,12 +139,33 @@ TopologyScreen::TopologyScreen(AppContext& context, QString project_id, QWidget*
     row->addWidget(right_);
     body->addLayout(row, 1);
     states_->addWidget(content);
+    building_ = new QWidget;
+    auto* building = new QVBoxLayout(building_);
+    building->addStretch(1);
+    building->addWidget(new LoadingIndicator("Building the diagram…"), 0, Qt::AlignHCenter);
+    build_progress_ = style::make_label("", "muted", building_);
+    building->addWidget(build_progress_, 0, Qt::AlignHCenter);
+    build_stop_ = style::make_button("Stop", "secondary", building_);
+    building->addWidget(build_stop_, 0, Qt::AlignHCenter);
+    building->addStretch(2);
+    connect(build_stop_, &QPushButton::clicked, this, [this] {
+        if (build_job_) context_.jobs().stop(build_job_);
+        show_build_progress();
+    });
+    connect(&context_.jobs(), &JobRunner::progressed, this, [this](quint64 job) {
+        if (job == build_job_) show_build_progress();
+    });
+    states_->addWidget(building_);
     col->addWidget(states_, 1);
 
     connect(scene_, &TopologyScene::document_changed, this, &TopologyScreen::mark_unsaved);
     connect(scene_, &QGraphicsScene::selectionChanged, this, &TopologyScreen::show_details);
     connect(canvas_, &TopologyCanvas::delete_requested, this,
             [this] { scene_->delete_selection(); });
+    connect(canvas_, &TopologyCanvas::group_toggle_requested, this,
+            [this](const QString& id, bool expand) {
+                set_container_expanded(id.toStdString(), expand);
+            });
     load();
 }
 
@@ -328,12 +358,16 @@ QWidget* TopologyScreen::make_left_panel() {
 
 void TopologyScreen::load() {
     const std::string id = project_id_.toStdString();
+    // The saved draft only: building one from the inventory is a job of its own, which
+    // outlives this screen and is found again when the screen reopens.
     context_.run<TopologyData>(
         this,
         [id](store::Store& s) {
             TopologyData d;
-            d.opened = topology::open_topology(s, id, {});
-            d.resources = s.list_resources(id);
+            d.project_name = s.get_project(id).name;
+            d.generation = store::inventory_generation(s.database(), id);
+            d.saved = topology::load_draft(s, id);
+            d.resources = s.list_resource_fields(id); // the palette: no raw data
             return d;
         },
         [this](Outcome<TopologyData> outcome) {
@@ -348,15 +382,114 @@ void TopologyScreen::load() {
                 return;
             }
             auto& d = *outcome.value;
-            project_name_ = qs(d.opened.project_name);
-            generation_ = d.opened.generation;
+            project_name_ = qs(d.project_name);
+            generation_ = d.generation;
             resources_ = std::move(d.resources);
-            assumptions_ = std::move(d.opened.topology.assumptions);
-            warnings_ = std::move(d.opened.topology.warnings);
-            scene_->load(d.opened.topology.document);
-            set_unsaved(!d.opened.saved);
+            if (const auto running = context_.jobs().find(project_id_, kBuildJob)) {
+                follow_build(running->id);
+                return;
+            }
+            if (!d.saved) {
+                start_build();
+                return;
+            }
+            assumptions_ = std::move(d.saved->assumptions);
+            warnings_ = std::move(d.saved->warnings);
+            scene_->load(d.saved->document);
+            set_unsaved(false);
             show_loaded();
         });
+}
+
+void TopologyScreen::start_build() {
+    const std::string id = project_id_.toStdString();
+    const quint64 job = context_.jobs().start<topology::Topology>(
+        project_id_, kBuildJob, "Building the diagram",
+        [id](store::Store& s, const TaskControl& control) {
+            return topology::build_and_layout(s, id, topology::Direction::TopBottom, control);
+        },
+        [&context = context_](const Outcome<topology::Topology>& outcome) {
+            if (outcome.stopped)
+                context.toasts().info("Diagram build stopped");
+            else if (!outcome.ok())
+                context.toasts().error(classify_error(outcome.error, ErrorContext::General));
+        });
+    if (job) follow_build(job);
+}
+
+void TopologyScreen::set_container_expanded(const std::string& container_id, bool expanded) {
+    if (!loaded_ || build_job_) return;
+    topology::Topology current{scene_->document(), assumptions_, warnings_};
+    const std::string id = project_id_.toStdString();
+    const quint64 job = context_.jobs().start<topology::Topology>(
+        project_id_, kBuildJob,
+        expanded ? "Expanding a resource group" : "Collapsing a resource group",
+        [id, current = std::move(current), container_id, expanded,
+         direction = direction_](store::Store& s, const TaskControl& control) {
+            return topology::set_container_expanded(s, id, current, container_id, expanded,
+                                                    direction, control);
+        },
+        [&context = context_](const Outcome<topology::Topology>& outcome) {
+            if (!outcome.ok() && !outcome.stopped)
+                context.toasts().error(classify_error(outcome.error, ErrorContext::General));
+        });
+    if (!job) return;
+    focus_after_build_ = container_id;
+    follow_build(job);
+}
+
+void TopologyScreen::follow_build(quint64 job) {
+    build_job_ = job;
+    build_stop_->setEnabled(true);
+    build_stop_->setText("Stop");
+    states_->setCurrentIndex(2);
+    show_build_progress();
+    context_.jobs().watch<topology::Topology>(
+        job, this, [this](const Outcome<topology::Topology>& outcome) {
+            build_job_ = 0;
+            const auto focus = std::exchange(focus_after_build_, std::nullopt);
+            if (outcome.ok()) {
+                show_built(*outcome.value, focus);
+                return;
+            }
+            // Stopped or failed: what was shown before stays; a first build leaves an
+            // empty canvas to work on.
+            states_->setCurrentIndex(1);
+            if (!loaded_) show_loaded();
+        });
+}
+
+void TopologyScreen::show_build_progress() {
+    const auto state = context_.jobs().state(build_job_);
+    if (!state) return;
+    build_progress_->setText(qs(state->progress.phase));
+    if (state->stopping) {
+        build_stop_->setEnabled(false);
+        build_stop_->setText("Stopping...");
+    }
+}
+
+void TopologyScreen::show_built(topology::Topology t, const std::optional<std::string>& focus) {
+    assumptions_ = std::move(t.assumptions);
+    warnings_ = std::move(t.warnings);
+    scene_->load(t.document);
+    set_unsaved(true);
+    if (!loaded_ || !focus) {
+        show_loaded();
+        return;
+    }
+    states_->setCurrentIndex(1);
+    fill_palette();
+    show_details();
+    minimap_->refit();
+    // The group the user opened or closed stays in view.
+    if (auto* item = scene_->node(*focus)) {
+        scene_->clearSelection();
+        item->setSelected(true);
+        QTimer::singleShot(0, this, [this, id = *focus] {
+            if (auto* node = scene_->node(id)) canvas_->centerOn(node);
+        });
+    }
 }
 
 void TopologyScreen::show_loaded() {
@@ -462,23 +595,10 @@ void TopologyScreen::add_to_canvas(const std::string& resource_id) {
     auto it = std::find_if(resources_.begin(), resources_.end(),
                            [&](const store::Resource& r) { return r.id == resource_id; });
     if (it == resources_.end() || scene_->node(resource_id)) return;
-    topology::Node n;
-    n.id = it->id;
+    topology::Node n = topology::resource_node(*it, ingest::effective_type(it->type));
     n.x = 200;
     n.y = 200;
-    n.data.label = it->name;
-    n.data.resource_type = it->type;
-    n.data.resource_id = it->id;
-    n.data.icon_path = topology::icon_path(ingest::effective_type(it->type));
     n.data.confidence = "ambiguous";
-    auto present = [](const store::OptText& v) -> std::optional<std::string> {
-        if (v && !v->empty()) return v;
-        return std::nullopt;
-    };
-    n.data.location = present(it->location);
-    n.data.sku = present(it->sku);
-    n.data.subscription = present(it->subscription);
-    n.data.resource_group = present(it->resource_group);
     scene_->add_node(std::move(n));
 }
 
@@ -509,19 +629,23 @@ void TopologyScreen::export_diagram(render::ExportFormat format) {
 
 void TopologyScreen::export_to(render::ExportFormat format, const QString& path) {
     const auto target = render::export_target(format);
-    render::ExportInput input{project_name_, dark()};
     // A large diagram takes seconds to draw: the application's job, so its toast lands
-    // when the user has moved on.
-    const quint64 job = context_.jobs().start<int>(
+    // when the user has moved on. The export of the canvas as it stands, saved or not.
+    const quint64 job = context_.jobs().start<topology::DiagramExport>(
         project_id_, "topology-export", "Diagram export",
-        [format, path, input, doc = scene_->document(),
-         &host = context_.host()](store::Store&, const TaskControl&) {
-            save_file(host, path, render::export_bytes(format, doc, input));
-            return 0;
+        [format, path = path.toStdString(), dark = dark(), doc = scene_->document(),
+         id = project_id_.toStdString(),
+         &host = context_.host()](store::Store& s, const TaskControl& control) {
+            render::DiagramFiles files;
+            return topology::export_diagram(s, host, files, id, format, path, doc, dark, control);
         },
-        [&context = context_, target](const Outcome<int>& outcome) {
+        [&context = context_, target,
+         project = project_id_](const Outcome<topology::DiagramExport>& outcome) {
             if (outcome.ok()) {
                 context.toasts().success(target.done_toast);
+                context.announce_project_changed(project); // the export history grew
+            } else if (outcome.stopped) {
+                context.toasts().info("Diagram export stopped");
             } else {
                 qWarning("Topology export failed: %s", qPrintable(outcome.error));
                 context.toasts().error(
@@ -530,7 +654,8 @@ void TopologyScreen::export_to(render::ExportFormat format, const QString& path)
         });
     if (!job) return; // an export of this project's diagram is still being written
     exporting_ = true;
-    context_.jobs().watch<int>(job, this, [this](const Outcome<int>&) { exporting_ = false; });
+    context_.jobs().watch<topology::DiagramExport>(
+        job, this, [this](const Outcome<topology::DiagramExport>&) { exporting_ = false; });
 }
 
 void TopologyScreen::fill_palette() {
@@ -627,8 +752,25 @@ void TopologyScreen::show_details() {
             const int dash = type.indexOf('-');
             if (dash >= 0) type[dash] = ' ';
             layout->addWidget(style::make_label(type, "muted", d));
-            layout->addWidget(wrapped(
-                "Container node. Child resources are rendered inside this boundary.", "small", d));
+            if (!node.data.aggregate) {
+                layout->addWidget(
+                    wrapped("Container node. Child resources are rendered inside this boundary.",
+                            "small", d));
+                return;
+            }
+            const auto lines = topology::aggregate_lines(*node.data.aggregate);
+            for (const auto& line : lines)
+                layout->addWidget(wrapped(qs(line), "small", d));
+            const bool collapsed = node.is_collapsed();
+            auto* toggle =
+                style::make_button(collapsed ? "Expand group" : "Collapse group", "secondary", d);
+            toggle->setEnabled(build_job_ == 0);
+            const std::string id = node.id;
+            connect(toggle, &QPushButton::clicked, this, [this, id, collapsed] {
+                QTimer::singleShot(
+                    0, this, [this, id, collapsed] { set_container_expanded(id, collapsed); });
+            });
+            layout->addWidget(toggle, 0, Qt::AlignLeft);
             return;
         }
         const auto display = ingest::effective_display(node.data.resource_type.value_or(""));
@@ -686,6 +828,7 @@ void TopologyScreen::show_details() {
         row("From", label_of(e.source));
         row("To", label_of(e.target));
         row("Type", qs(topology::relationship_caption(e.relationship_type)));
+        if (e.count) row("Relationships", QString::number(*e.count));
         row("Evidence", qs(e.evidence_type));
         row("Confidence", QStringLiteral("%1%").arg(std::lround(e.confidence * 100)));
         return;

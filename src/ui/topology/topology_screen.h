@@ -43,7 +43,9 @@ public:
     QWidget* details() const { return details_; }
     bool loaded() const { return loaded_; }
     bool unsaved() const { return unsaved_; }
-    bool busy() const { return saving_ || exporting_; }
+    bool busy() const { return saving_ || exporting_ || build_job_ != 0; }
+    // The job building or re-building (expanding, collapsing) the diagram; 0 when none runs.
+    quint64 build_job() const { return build_job_; }
     const std::vector<topology::Note>& assumptions() const { return assumptions_; }
     const std::vector<std::string>& warnings() const { return warnings_; }
     topology::Direction direction() const { return direction_; }
@@ -55,6 +57,9 @@ public:
     void add_to_canvas(const std::string& resource_id);
     void focus_on_canvas(const std::string& resource_id);
     void dismiss_note(const std::string& note_id);
+    // Shows a collapsed resource group's resources, or collapses an expanded one, rebuilt
+    // from the inventory as a job.
+    void set_container_expanded(const std::string& container_id, bool expanded);
     // Asks for a path, then writes the file.
     void export_diagram(render::ExportFormat format);
     // Writes the file to `path` without asking.
@@ -66,6 +71,10 @@ protected:
 
 private:
     void load();
+    void start_build();
+    void follow_build(quint64 job);
+    void show_build_progress();
+    void show_built(topology::Topology topology, const std::optional<std::string>& focus);
     void show_loaded();
     void mark_unsaved();
     void set_unsaved(bool unsaved);
@@ -92,10 +101,15 @@ private:
     topology::Direction direction_ = topology::Direction::TopBottom;
     bool loaded_ = false, unsaved_ = false, saving_ = false, exporting_ = false;
     bool panels_placed_ = false;
+    quint64 build_job_ = 0;
+    std::optional<std::string> focus_after_build_;
     std::optional<std::string> selected_node_, selected_edge_;
 
     PageHeader* header_;
     QStackedWidget* states_;
+    QWidget* building_;
+    QLabel* build_progress_;
+    QPushButton* build_stop_;
     TopologyScene* scene_;
     TopologyCanvas* canvas_;
     TopologyMinimap* minimap_;

@@ -1,6 +1,7 @@
 // Opens every screen with the demo project loaded, in both themes, and saves what the
 // user would see under <build>/screenshots for review.
 #include "core/store/demo_seed.h"
+#include "render/diagram_painter.h"
 #include "ui/topology/topology_canvas.h"
 #include "ui/ui_harness.h"
 
@@ -74,6 +75,9 @@ TEST(Screenshots, EveryScreenInBothThemes) {
                 double(canvas.width()) * canvas.height() / (double(size.width()) * size.height());
             EXPECT_GE(share, 0.5) << where << " canvas " << canvas.width() << "x"
                                   << canvas.height();
+            // At the fitted zoom the resources carry their names, not only their icons.
+            EXPECT_TRUE(render::labels_drawn(topology->zoom()))
+                << where << " fitted zoom " << topology->zoom();
         }
         ui.window().resize(1280, 800);
         // Every tab of the upload screen, and the resources table below the fold.
