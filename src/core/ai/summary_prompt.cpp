@@ -129,6 +129,14 @@ std::map<std::string, std::string> split_sections(const std::string& answer) {
     return sections;
 }
 
+std::array<SummaryText, 5> summary_texts(const store::Summary& s) {
+    return {{{kSummarySections[0], &s.overview},
+             {kSummarySections[2], &s.patterns},
+             {kSummarySections[3], &s.risks},
+             {kSummarySections[4], &s.missing_docs},
+             {kSummarySections[5], &s.onboarding_notes}}};
+}
+
 std::string distribution_json(const TypeCounts& counts) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (const auto& [type, n] : counts)

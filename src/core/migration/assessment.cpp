@@ -156,8 +156,7 @@ std::string excluded_containers_line(std::int64_t count) {
 
 std::string complexity_of(const AssessmentSummary& s, std::size_t groups) {
     const double divisor = static_cast<double>(std::max<std::int64_t>(s.total, 1));
-    const double blocker_ratio =
-        static_cast<double>(s.not_supported + s.requires_recreation) / divisor;
+    const double blocker_ratio = static_cast<double>(s.blocked()) / divisor;
     const double unknown_ratio = static_cast<double>(s.unknown) / divisor;
     if (blocker_ratio > 0.3 || groups > 5) return "VERY_HIGH";
     if (blocker_ratio > 0.1 || unknown_ratio > 0.3 || groups > 3) return "HIGH";
