@@ -2,7 +2,6 @@
 #include "core/text/strings.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace vantrel::cli {
 

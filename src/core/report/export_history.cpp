@@ -1,9 +1,6 @@
 #include "core/report/export_history.h"
 #include "core/text/strings.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace vantrel::report {
 
 namespace {
@@ -33,10 +30,7 @@ std::string export_format_label(std::string_view format) {
     if (format == "pdf") return "PDF";
     if (format == "markdown") return "Markdown";
     if (format == "csv") return "CSV";
-    std::string out(format);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
+    return text::ascii_upper(format);
 }
 
 bool export_matches(const store::ExportEntry& e, std::string_view query) {

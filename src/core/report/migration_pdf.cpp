@@ -235,9 +235,7 @@ private:
         auto header = [&] {
             pdf_.fill_rect(kLeft, y_, kContentW, 8, kDark);
             for (std::size_t i = 0; i < headers.size(); ++i) {
-                std::string label = headers[i];
-                std::transform(label.begin(), label.end(), label.begin(),
-                               [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+                const std::string label = text::ascii_upper(headers[i]);
                 pdf_.text(kLeft + static_cast<double>(i) * col_w + 2, y_ + 5.4,
                           pdf_.fit(label, bold_, 8.5, col_w - 4), bold_, 8.5, kWhite);
             }

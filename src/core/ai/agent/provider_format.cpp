@@ -4,7 +4,6 @@
 #include "core/settings/ai_settings.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace vantrel::ai::agent {
 
