@@ -6,8 +6,8 @@
 #include "core/ai/analyst.h"
 #include "core/error.h"
 #include "core/error_classifier.h"
-#include "core/ingest/text.h"
 #include "core/store/store.h"
+#include "core/text/strings.h"
 
 #include <iostream>
 
@@ -39,7 +39,7 @@ std::string failure_message(const ai::agent::AgentRunError& e) {
 
 int ask(Context& c) {
     const std::string& project = c.args.word(1, "PROJECT");
-    const std::string question(ingest::trim(c.args.word(2, "QUESTION")));
+    const std::string question(text::trim(c.args.word(2, "QUESTION")));
     if (question.empty()) throw Error("Missing argument: QUESTION");
     c.store.get_project(project); // "Project not found"
     const ai::AnalystCall call = ai::analyst_call(c.store.get_settings(), c.host());

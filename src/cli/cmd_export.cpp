@@ -3,12 +3,12 @@
 // write; exports list: the history of every export, searched as the Reports view does.
 #include "cli/command.h"
 #include "core/error.h"
-#include "core/ingest/text.h"
 #include "core/report/design_template.h"
 #include "core/report/export_files.h"
 #include "core/report/export_history.h"
 #include "core/report/inventory_workbook.h"
 #include "core/store/store.h"
+#include "core/text/strings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -116,13 +116,12 @@ int list_exports(Context& c) {
         c.out << (query.empty() ? "No exports yet" : "No matching exports") << '\n';
         return 0;
     }
-    auto or_dash = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
     std::vector<std::vector<std::string>> rows;
     for (const auto& e : entries)
-        rows.push_back({or_dash(report::export_file_name(e.file_path)),
-                        or_dash(e.project_name.value_or("")), or_dash(e.client_name.value_or("")),
+        rows.push_back({text::or_dash(report::export_file_name(e.file_path), "-"),
+                        text::or_dash(e.project_name, "-"), text::or_dash(e.client_name, "-"),
                         report::export_format_label(e.format), e.created_at,
-                        or_dash(e.file_path.value_or(""))});
+                        text::or_dash(e.file_path, "-")});
     print_table(c.out, {"FILE", "PROJECT", "CLIENT", "FORMAT", "EXPORTED", "PATH"}, rows);
     return 0;
 }
@@ -186,7 +185,7 @@ std::string export_out_path(const Args& args, const std::string& format,
     const auto out = args.option("out");
     if (!out || out->empty()) throw Error("Missing --out FILE");
     // A file named for another format than it holds opens in the wrong program, or not at all.
-    if (ingest::ascii_lower(std::filesystem::path(*out).extension().string()) != "." + extension)
+    if (text::ascii_lower(std::filesystem::path(*out).extension().string()) != "." + extension)
         throw Error("--out " + *out + " does not match --format " + format +
                     ": use a file name ending in ." + extension);
     // Handed to the registry as written: a ".." after a link resolves through the link's

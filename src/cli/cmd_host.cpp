@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/settings/known_settings.h"
 #include "core/store/store.h"
+#include "core/text/strings.h"
 #include "host/command_table.h"
 
 #include <iostream>
@@ -59,7 +60,7 @@ int settings_list(Context& c) {
     }
     std::vector<std::vector<std::string>> rows;
     for (const auto& s : all)
-        rows.push_back({s.key, s.value.empty() ? "-" : s.value, s.is_default ? "default" : "set"});
+        rows.push_back({s.key, text::or_dash(s.value, "-"), s.is_default ? "default" : "set"});
     print_table(c.out, {"KEY", "VALUE", "SOURCE"}, rows);
     return 0;
 }

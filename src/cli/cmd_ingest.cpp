@@ -6,6 +6,7 @@
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/records_json.h"
 #include "core/store/store.h"
+#include "core/text/strings.h"
 
 #include <iostream>
 
@@ -37,10 +38,6 @@ int import_command(Context& c) {
     return 0;
 }
 
-std::string or_dash(const store::OptText& s) {
-    return s && !s->empty() ? *s : "-";
-}
-
 int list_resources(Context& c) {
     const auto project = c.store.get_project(c.args.word(2, "project id"));
     const auto resources = c.store.list_resources(project.id);
@@ -56,8 +53,9 @@ int list_resources(Context& c) {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(resources.size());
     for (const auto& r : resources) {
-        rows.push_back({r.name, ingest::effective_display(r.type).label, or_dash(r.resource_group),
-                        or_dash(r.location), or_dash(r.sku)});
+        rows.push_back({r.name, ingest::effective_display(r.type).label,
+                        text::or_dash(r.resource_group, "-"), text::or_dash(r.location, "-"),
+                        text::or_dash(r.sku, "-")});
     }
     print_table(c.out, {"NAME", "TYPE", "RESOURCE GROUP", "LOCATION", "SKU"}, rows);
     return 0;

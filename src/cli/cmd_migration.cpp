@@ -49,10 +49,9 @@ int assess(Context& c) {
         {"Scenario", r.scenario},
         {"Scope", r.scope.value_or("All Resource Groups")},
         {"Complexity", r.complexity + " (" + std::to_string(s.unknown) + " unknown)"},
-        {"Total Resources", std::to_string(s.total)},
-        {"Movable (incl. conditional)",
-         std::to_string(s.supported + s.supported_with_prereqs + s.conditional)},
-        {"Blocked / Recreate", std::to_string(s.not_supported + s.requires_recreation)}};
+        {migration::kTotalLabel, std::to_string(s.total)},
+        {migration::kMovableLabel, std::to_string(s.movable())},
+        {migration::kBlockedLabel, std::to_string(s.blocked())}};
     for (const auto& [label, value] : lines)
         c.out << label << ": " << std::string(28 - std::string_view(label).size(), ' ') << value
               << '\n';

@@ -5,6 +5,7 @@
 #include "core/store/demo_seed.h"
 #include "core/store/records_json.h"
 #include "core/store/store.h"
+#include "core/text/strings.h"
 
 #include <array>
 #include <ostream>
@@ -15,16 +16,6 @@ namespace {
 
 constexpr std::array<const char*, 4> kProjectTypes = {"inherited", "documentation", "onboarding",
                                                       "assessment"};
-
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string or_dash(const store::OptText& s) {
-    return s ? *s : "-";
-}
 
 int list(Context& c) {
     const auto projects = c.store.list_projects();
@@ -50,7 +41,7 @@ int show(Context& c) {
         return 0;
     }
     c.out << "Name:          " << p.name << '\n'
-          << "Client:        " << or_dash(p.client_name) << '\n'
+          << "Client:        " << text::or_dash(p.client_name, "-") << '\n'
           << "Type:          " << p.project_type << '\n'
           << "Cloud:         " << p.cloud_provider << '\n'
           << "Status:        " << p.status << '\n'
@@ -58,7 +49,7 @@ int show(Context& c) {
           << "Data sources:  " << p.datasource_count << '\n'
           << "Summary:       " << (p.has_summary ? "yes" : "no") << '\n'
           << "Documentation: " << (p.has_documentation ? "yes" : "no") << '\n'
-          << "Notes:         " << or_dash(p.notes) << '\n'
+          << "Notes:         " << text::or_dash(p.notes, "-") << '\n'
           << "Created (UTC): " << p.created_at << '\n'
           << "Updated (UTC): " << p.updated_at << '\n'
           << "ID:            " << p.id << '\n';
@@ -67,7 +58,7 @@ int show(Context& c) {
 
 int create(Context& c) {
     store::NewProject input;
-    input.name = trimmed(c.args.option("name").value_or(""));
+    input.name = std::string(text::trim(c.args.option("name").value_or("")));
     if (input.name.empty()) throw Error("Project name is required (--name)");
     input.project_type = c.args.option("type").value_or("inherited");
     if (std::find(kProjectTypes.begin(), kProjectTypes.end(), input.project_type) ==
@@ -101,7 +92,7 @@ int reset(Context& c) {
 
 int duplicate(Context& c) {
     const std::string& source = c.args.word(2, "project id");
-    const std::string name = trimmed(c.args.option("name").value_or(""));
+    const std::string name(text::trim(c.args.option("name").value_or("")));
     if (name.empty()) throw Error("A name for the new project is required (--name NAME)");
     const std::string mode_text = c.args.option("mode").value_or("full");
     store::DuplicateMode mode;

@@ -2,6 +2,7 @@
 // model and key the settings page stores, or shown as stored.
 #include "cli/command.h"
 #include "core/ai/summary_generation.h"
+#include "core/ai/summary_prompt.h"
 #include "core/store/records_json.h"
 #include "core/store/store.h"
 
@@ -21,18 +22,11 @@ void print_summary(std::ostream& out, const store::Summary& s) {
     const auto distribution =
         nlohmann::ordered_json::parse(s.resource_distribution, nullptr, false);
     if (distribution.is_object() && !distribution.empty()) {
-        out << "\n## Resource Distribution\n";
+        out << "\n## " << ai::kSummarySections[1] << "\n";
         for (const auto& [type, count] : distribution.items())
             out << "- " << type << ": " << count.dump() << "\n";
     }
-    const std::pair<const char*, const std::string*> sections[] = {
-        {"Architecture Overview", &s.overview},
-        {"Architectural Patterns", &s.patterns},
-        {"Risks & Concerns", &s.risks},
-        {"Missing Documentation", &s.missing_docs},
-        {"Onboarding Notes", &s.onboarding_notes},
-    };
-    for (const auto& [title, text] : sections)
+    for (const auto& [title, text] : ai::summary_texts(s))
         if (!text->empty()) out << "\n## " << title << "\n" << *text << "\n";
 }
 

@@ -2,7 +2,7 @@
 // page's manual check does; update install: installs it, as the offer toast's "Install".
 #include "cli/command.h"
 #include "core/host/host.h"
-#include "core/update/download_progress.h"
+#include "core/update/updates.h"
 
 #include <chrono>
 #include <iostream>
@@ -14,13 +14,11 @@ namespace vantrel::cli {
 
 namespace {
 
-constexpr std::chrono::milliseconds kCheckTimeout{10'000};
-
 // A build without an update host still answers a script asking for JSON with an object
 // that says so; the failure and its text stay as for any other.
 std::optional<host::UpdateInfo> checked(Context& c, host::Host& h) {
     try {
-        return h.check_for_update(kCheckTimeout);
+        return update::check_for_update(h, {});
     } catch (const std::exception& e) {
         if (c.json && std::string(e.what()) == host::kUpdatesNotConfigured)
             c.out << host::Json{{"currentVersion", h.app_version()},
@@ -63,29 +61,31 @@ int update_check(Context& c) {
 // every half second (and the last one always), so a log of it stays short.
 int update_install(Context& c) {
     host::Host& h = c.host();
-    const auto offered = h.check_for_update(kCheckTimeout);
+    const auto offered = update::check_for_update(h, {});
     if (!offered) {
         c.out << "You are on the latest version (" << h.app_version() << ").\n";
         return 0;
     }
-    update::DownloadProgress progress;
-    std::string shown;
+    const std::string installing = update::installing_text(offered->version);
+    std::string shown, latest;
     auto last = std::chrono::steady_clock::time_point{};
-    const auto on_event = [&](const host::DownloadEvent& e) {
-        progress.apply(e);
-        const std::string text = "Downloading version " + offered->version + ": " + progress.text();
-        const auto now = std::chrono::steady_clock::now();
-        const bool finished = e.kind == host::DownloadEvent::Kind::Finished;
-        if (text != shown && (finished || now - last >= std::chrono::milliseconds(500))) {
-            shown = text;
+    TaskControl control;
+    control.progress = [&](const TaskProgress& p) {
+        if (p.phase != installing) {
+            latest = p.phase;
+            const auto now = std::chrono::steady_clock::now();
+            if (latest == shown || now - last < std::chrono::milliseconds(500)) return;
+            shown = latest;
             last = now;
-            std::cerr << text << std::endl;
+            std::cerr << shown << std::endl;
+            return;
         }
-        if (finished)
-            std::cerr << "Verifying and installing version " << offered->version << "..."
-                      << std::endl;
+        // The download's last figure is shown whatever the half second says.
+        if (latest != shown) std::cerr << latest << std::endl;
+        shown = latest;
+        std::cerr << installing << std::endl;
     };
-    h.download_and_install_update(*offered, on_event, {});
+    update::install_update(h, *offered, control);
     c.out << "Version " << offered->version << " is installed. Restart Vantrel to use it.\n";
     return 0;
 }

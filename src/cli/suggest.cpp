@@ -1,17 +1,11 @@
 #include "cli/suggest.h"
+#include "core/text/strings.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace vantrel::cli {
 
 namespace {
-
-std::string lower(std::string s) {
-    for (char& ch : s)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
-}
 
 // Edit distance counting a swap of two neighbouring letters as one edit, the commonest typo.
 std::size_t distance(const std::string& a, const std::string& b) {
@@ -34,13 +28,13 @@ std::size_t distance(const std::string& a, const std::string& b) {
 } // namespace
 
 std::string closest_word(const std::string& word, const std::vector<std::string>& candidates) {
-    const std::string typed = lower(word);
+    const std::string typed = text::ascii_lower(word);
     // Short words are too easily one edit away from anything: allow them a single edit.
     const std::size_t limit = typed.size() <= 4 ? 1 : 2;
     std::string best;
     std::size_t best_distance = limit + 1;
     for (const auto& candidate : candidates) {
-        const std::size_t d = distance(typed, lower(candidate));
+        const std::size_t d = distance(typed, text::ascii_lower(candidate));
         if (d < best_distance) {
             best = candidate;
             best_distance = d;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -336,6 +337,35 @@ SectionRegeneration regenerate_section(store::Store& store, host::Host& host,
     out.section.content = result.text;
     out.section.is_edited = 0;
     return out;
+}
+
+SectionsRegeneration regenerate_sections(store::Store& store, host::Host& host,
+                                         const std::string& project_id,
+                                         const std::vector<std::string>& keys,
+                                         const std::optional<std::string>& template_id,
+                                         const TaskControl& control) {
+    SectionsRegeneration pass;
+    std::map<std::string, std::string> titles;
+    if (const auto doc = store.get_documentation(project_id))
+        for (const store::Section& s : doc->sections)
+            titles[s.section_key] = s.title;
+    for (const std::string& key : keys) {
+        const auto title = titles.find(key);
+        control.report(title == titles.end() ? key : title->second, pass.regenerated, keys.size());
+        try {
+            pass.truncated |=
+                regenerate_section(store, host, project_id, key, template_id, control).truncated;
+            ++pass.regenerated;
+        } catch (const Stopped&) {
+            pass.stopped = true;
+            break;
+        } catch (const std::exception& e) {
+            pass.failure = e.what();
+            break;
+        }
+    }
+    pass.documentation = store.get_documentation(project_id);
+    return pass;
 }
 
 std::string earlier_run_message(const store::DocumentationWithSections& doc) {

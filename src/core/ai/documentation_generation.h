@@ -75,6 +75,26 @@ SectionRegeneration regenerate_section(store::Store& store, host::Host& host,
                                        const std::optional<std::string>& template_id,
                                        const TaskControl& control);
 
+inline constexpr const char* kSectionsStopped = "Section regeneration stopped";
+
+struct SectionsRegeneration {
+    std::size_t regenerated = 0;        // stored before the pass ended
+    std::optional<std::string> failure; // the failure that ended the pass early
+    bool stopped = false;               // the user's Stop ended it early
+    bool truncated = false;             // some answer was cut off at the token limit
+    std::optional<store::DocumentationWithSections> documentation; // as stored afterwards
+};
+
+// The sections `keys` one after another through regenerate_section, reporting the section
+// under way as (its title, sections done, keys.size()). The first failure or a Stop ends
+// the pass; what was regenerated until then stays. Throws only when the documentation
+// cannot be read at all.
+SectionsRegeneration regenerate_sections(store::Store& store, host::Host& host,
+                                         const std::string& project_id,
+                                         const std::vector<std::string>& keys,
+                                         const std::optional<std::string>& template_id,
+                                         const TaskControl& control);
+
 // "N of M sections are from an earlier run" for the sections an unfinished run did not get
 // to; empty when there are none.
 std::string earlier_run_message(const store::DocumentationWithSections& doc);

@@ -1,6 +1,6 @@
 #include "core/ai/summary_prompt.h"
 
-#include "core/ingest/text.h"
+#include "core/text/strings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -49,13 +49,6 @@ std::string distinct_list(const std::vector<store::Resource>& resources, Get get
         out += clean_cell(*v);
     }
     return out.empty() ? "Unknown" : out;
-}
-
-std::string trim(const std::string& s) {
-    const char* ws = " \t\n\r\f\v";
-    const auto first = s.find_first_not_of(ws);
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(ws) - first + 1);
 }
 
 // "##", white space, then at least one more character that ends no line.
@@ -116,11 +109,11 @@ std::map<std::string, std::string> split_sections(const std::string& answer) {
         if (end == std::string::npos) end = answer.size();
         const std::string line = answer.substr(start, end - start);
         if (is_heading(line)) {
-            const std::string title = trim(line.substr(2));
-            const std::string lowered = ingest::ascii_lower(title);
+            const std::string title(text::trim(line.substr(2)));
+            const std::string lowered = text::ascii_lower(title);
             std::string name = title;
             for (const char* s : kSummarySections) {
-                if (lowered.find(ingest::ascii_lower(s)) != std::string::npos) {
+                if (lowered.find(text::ascii_lower(s)) != std::string::npos) {
                     name = s;
                     break;
                 }
@@ -136,6 +129,14 @@ std::map<std::string, std::string> split_sections(const std::string& answer) {
     return sections;
 }
 
+std::array<SummaryText, 5> summary_texts(const store::Summary& s) {
+    return {{{kSummarySections[0], &s.overview},
+             {kSummarySections[2], &s.patterns},
+             {kSummarySections[3], &s.risks},
+             {kSummarySections[4], &s.missing_docs},
+             {kSummarySections[5], &s.onboarding_notes}}};
+}
+
 std::string distribution_json(const TypeCounts& counts) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (const auto& [type, n] : counts)
@@ -148,7 +149,7 @@ store::SummaryInput summary_from_answer(const std::string& project_id, const std
     const auto sections = split_sections(answer);
     auto section = [&](const char* name) {
         auto it = sections.find(name);
-        return it == sections.end() ? std::string() : trim(it->second);
+        return it == sections.end() ? std::string() : std::string(text::trim(it->second));
     };
     store::SummaryInput in;
     in.project_id = project_id;

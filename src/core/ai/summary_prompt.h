@@ -16,6 +16,14 @@ inline constexpr std::array<const char*, 6> kSummarySections = {
     "Architecture Overview", "Resource Distribution", "Architectural Patterns",
     "Risks & Concerns",      "Missing Documentation", "Onboarding Notes"};
 
+// The written sections of a stored summary in reading order, titled as the prompt names
+// them; the resource distribution is shown apart, as figures.
+struct SummaryText {
+    const char* title;
+    const std::string* text;
+};
+std::array<SummaryText, 5> summary_texts(const store::Summary& summary);
+
 extern const char* const kSummarySystemPrompt;
 
 // `resources` in name order.

@@ -2,6 +2,7 @@
 
 #include "core/analysis/text.h"
 #include "core/ingest/type_vocabulary.h"
+#include "core/text/strings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -202,7 +203,7 @@ private:
         std::unordered_set<std::string> groups;
         for (const Resource& r : resources_)
             if (r.resource_group && !r.resource_group->empty())
-                groups.insert(lower(*r.resource_group));
+                groups.insert(text::ascii_lower(*r.resource_group));
         return groups.size();
     }
 

@@ -10,6 +10,7 @@
 #include "core/analysis/relationship_rules.h"
 #include "core/analysis/text.h"
 #include "core/ingest/type_vocabulary.h"
+#include "core/text/strings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -413,7 +414,7 @@ private:
         const std::string* target_text = string_member(entry, "targetAzureId");
         if (!target_text || target_text->empty()) return;
         // Of several rows with one id, the last in name order is the one the id names.
-        const Index* target = rows_by_id_.last(lower(*target_text));
+        const Index* target = rows_by_id_.last(text::ascii_lower(*target_text));
         if (!target || *target == source) return;
         const std::string* type = string_member(entry, "relationshipType");
         if (!type) return;

@@ -6,14 +6,6 @@
 
 namespace vantrel::analysis {
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 namespace {
 
 // Length as a count of UTF-16 code units, so that a segment of accented letters is as

@@ -1,14 +1,11 @@
-// Text helpers of the analysis rules: case folding for name, group and id comparisons,
-// and the name segments the name-pattern rule compares.
+// Text helpers of the analysis rules: the name segments the name-pattern rule compares
+// (case folding is text::ascii_lower).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace vantrel::analysis {
-
-// ASCII lower-casing; other bytes (UTF-8 sequences included) stay as they are.
-std::string lower(std::string_view text);
 
 // Whether a lower-cased part of a name counts for the name-pattern rule: longer than two
 // characters and none of "the", "and", "for".

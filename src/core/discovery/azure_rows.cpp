@@ -1,7 +1,7 @@
 #include "core/discovery/azure_rows.h"
 
-#include "core/ingest/text.h"
 #include "core/ingest/type_vocabulary.h"
+#include "core/text/strings.h"
 
 namespace vantrel::discovery {
 
@@ -10,7 +10,7 @@ namespace {
 // The segment after `marker` (matched in any case) up to the next "/", or nothing when it
 // is missing or empty.
 store::OptText segment_after(const std::string& id, std::string_view marker) {
-    const std::string lowered = ingest::ascii_lower(id);
+    const std::string lowered = text::ascii_lower(id);
     const auto at = lowered.find(marker);
     if (at == std::string::npos) return std::nullopt;
     const auto from = at + marker.size();

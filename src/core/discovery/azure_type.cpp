@@ -1,8 +1,8 @@
 #include "core/discovery/azure_type.h"
 
 #include "core/discovery/json_scan.h"
-#include "core/ingest/text.h"
 #include "core/store/records.h"
+#include "core/text/strings.h"
 
 #include <array>
 #include <string_view>
@@ -21,7 +21,7 @@ constexpr std::string_view kIdNames[] = {"id", "azure_resource_id", "resourceid"
 bool same_loosely(std::string_view name, std::string_view trimmed) {
     if (name.size() != trimmed.size()) return false;
     for (std::size_t i = 0; i < name.size(); ++i)
-        if (ingest::ascii_lower(trimmed[i]) != name[i]) return false;
+        if (text::ascii_lower(trimmed[i]) != name[i]) return false;
     return true;
 }
 
@@ -51,7 +51,7 @@ const std::string* text_member(const std::vector<Member>& members, std::string_v
 // "/subscriptions/s/resourceGroups/g/providers/Microsoft.Sql/servers/s1/databases/d1"
 // gives "microsoft.sql/servers/databases": the namespace, then every other piece.
 std::optional<std::string> type_of_id(const std::string& id) {
-    const std::string lowered = ingest::ascii_lower(id);
+    const std::string lowered = text::ascii_lower(id);
     constexpr std::string_view kProviders = "/providers/";
     const auto at = lowered.rfind(kProviders);
     if (at == std::string::npos) return std::nullopt;
@@ -79,9 +79,9 @@ std::optional<std::string> type_in(std::optional<std::string_view> text) {
     std::vector<Member> members;
     const bool valid =
         scan_object_members(*text, [&](std::string_view key, const std::string* value) {
-            const std::string_view trimmed = ingest::trim(key);
+            const std::string_view trimmed = text::trim(key);
             if (!is_wanted(trimmed)) return;
-            std::string loose = ingest::ascii_lower(trimmed);
+            std::string loose = text::ascii_lower(trimmed);
             for (auto& m : members) {
                 if (m.exact != key) continue;
                 m.is_text = value != nullptr;
@@ -95,7 +95,7 @@ std::optional<std::string> type_in(std::optional<std::string_view> text) {
     for (std::string_view name : kTypeNames) {
         const auto* value = text_member(members, name);
         if (value && value->find('/') != std::string::npos)
-            return ingest::ascii_lower(ingest::trim(*value));
+            return text::ascii_lower(text::trim(*value));
     }
     for (std::string_view name : kIdNames) {
         const auto* value = text_member(members, name);

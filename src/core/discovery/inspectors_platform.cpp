@@ -2,7 +2,7 @@
 // key vaults, SQL servers and databases.
 #include "core/discovery/document_reader.h"
 #include "core/discovery/inspector.h"
-#include "core/ingest/text.h"
+#include "core/text/strings.h"
 
 namespace vantrel::discovery {
 
@@ -21,7 +21,7 @@ InspectionResult inspect_app_service(const Json& document) {
     const std::string kind = text(document, {"kind"}).value_or("app");
     Json& out = r.normalizedProperties;
     out["kind"] = kind;
-    out["isFunction"] = ingest::ascii_lower(kind).find("functionapp") != std::string::npos;
+    out["isFunction"] = text::ascii_lower(kind).find("functionapp") != std::string::npos;
     copy(out, "state", p, {"state"});
     copy(out, "defaultHostName", p, {"defaultHostName"});
     copy_or(out, "httpsOnly", p, {"httpsOnly"}, false);

@@ -1,7 +1,7 @@
 #include "core/discovery/registry.h"
 
-#include "core/ingest/text.h"
 #include "core/text/numbers.h"
+#include "core/text/strings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@ const std::unordered_map<std::string, Inspector>& registry() {
               app_service_inspector(), storage_account_inspector(), key_vault_inspector(),
               sql_inspector()})
             for (const std::string& type : inspector.supportedTypes)
-                map.emplace(ingest::ascii_lower(type), inspector);
+                map.emplace(text::ascii_lower(type), inspector);
         return map;
     }();
     return kRegistry;
@@ -65,7 +65,7 @@ bool contains(std::string_view text, std::string_view part) {
 } // namespace
 
 const Inspector* find_inspector(std::string_view azure_type) {
-    const auto it = registry().find(ingest::ascii_lower(azure_type));
+    const auto it = registry().find(text::ascii_lower(azure_type));
     return it == registry().end() ? nullptr : &it->second;
 }
 
@@ -82,7 +82,7 @@ std::vector<std::string> registered_types() {
 }
 
 std::optional<std::string> api_version_for(std::string_view azure_type) {
-    const auto it = api_versions().find(ingest::ascii_lower(azure_type));
+    const auto it = api_versions().find(text::ascii_lower(azure_type));
     if (it == api_versions().end()) return std::nullopt;
     return it->second;
 }
@@ -92,7 +92,7 @@ bool is_inspectable(std::string_view azure_type) {
 }
 
 std::string evidence_category(std::string_view azure_type) {
-    const std::string t = ingest::ascii_lower(azure_type);
+    const std::string t = text::ascii_lower(azure_type);
     if (contains(t, "network") || contains(t, "publicip") || contains(t, "loadbalancer"))
         return "networking";
     if (contains(t, "compute") || contains(t, "virtualmachine") || contains(t, "disk"))

@@ -1,6 +1,6 @@
 #include "core/discovery/token_keeper.h"
 
-#include "core/ingest/text.h"
+#include "core/text/strings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -82,7 +82,7 @@ bool near(const std::string& text, const std::string& first, const std::string& 
 } // namespace
 
 bool is_token_failure(const std::string& text) {
-    const std::string t = ingest::ascii_lower(text);
+    const std::string t = text::ascii_lower(text);
     return has_whole_word(t, "401") || t.find("unauthorized") != std::string::npos ||
            t.find("invalidauthenticationtoken") != std::string::npos ||
            near(t, "token", "expired", 20) || near(t, "expired", "token", 20);

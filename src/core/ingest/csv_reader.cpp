@@ -1,7 +1,7 @@
 #include "core/ingest/csv_reader.h"
 
 #include "core/error.h"
-#include "core/ingest/text.h"
+#include "core/text/strings.h"
 
 #include <array>
 #include <cmath>
@@ -195,7 +195,7 @@ bool CsvRecords::next(std::vector<Cell>& fields) {
             std::vector<std::string> names;
             names.reserve(fields.size());
             for (const Cell& c : fields)
-                names.emplace_back(trim(c.text));
+                names.emplace_back(text::trim(c.text));
             s.columns = unique_header_names(names);
             s.have_header = true;
             continue;

@@ -1,4 +1,5 @@
 #include "core/ingest/file_import.h"
+#include "core/text/strings.h"
 
 #include "core/error.h"
 #include "core/ingest/csv_reader.h"
@@ -16,7 +17,7 @@ namespace {
 std::string extension(std::string_view file_name) {
     const auto dot = file_name.rfind('.');
     if (dot == std::string_view::npos) return {};
-    return ascii_lower(file_name.substr(dot + 1));
+    return text::ascii_lower(file_name.substr(dot + 1));
 }
 
 bool starts_with(std::string_view s, std::string_view prefix) {

@@ -1,4 +1,5 @@
 #include "core/ingest/mapping.h"
+#include "core/text/strings.h"
 
 #include "core/ingest/json_rows.h"
 #include "core/ingest/text.h"
@@ -63,7 +64,7 @@ std::uint64_t folded_hash(std::string_view s) {
 bool folded_equal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+        if (text::ascii_lower(a[i]) != text::ascii_lower(b[i])) return false;
     return true;
 }
 
@@ -127,7 +128,7 @@ std::optional<std::string> sku_of_object(std::string_view json_text) {
     for (const char* member : {"name", "tier"}) {
         auto it = doc->find(member);
         if (it != doc->end() && !it->is_null()) {
-            const std::string text(trim(json_value_text(*it)));
+            const std::string text(text::trim(json_value_text(*it)));
             if (!text.empty()) return text;
         }
     }
@@ -141,7 +142,7 @@ std::optional<std::string> field_text(const Row& row, int column, Field field) {
     if (cell.kind == CellKind::Json && field == Field::Sku) {
         if (auto sku = sku_of_object(cell.text)) return sku;
     }
-    const std::string_view t = trim(cell.text);
+    const std::string_view t = text::trim(cell.text);
     if (t.empty()) return std::nullopt;
     return std::string(t);
 }
@@ -193,7 +194,7 @@ std::array<int, kFieldCount> find_columns(const std::vector<std::string>& column
     std::vector<std::string> lowered;
     lowered.reserve(columns.size());
     for (const std::string& c : columns)
-        lowered.push_back(ascii_lower(trim(c)));
+        lowered.push_back(text::ascii_lower(text::trim(c)));
     std::array<int, kFieldCount> found{};
     for (std::size_t f = 0; f < kFieldCount; ++f) {
         found[f] = -1;

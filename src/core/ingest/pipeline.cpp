@@ -2,13 +2,13 @@
 
 #include "core/error.h"
 #include "core/ingest/resource_channel.h"
-#include "core/ingest/text.h"
 #include "core/project_lock.h"
 #include "core/settings/import_limit.h"
 #include "core/store/bulk_replacement.h"
 #include "core/store/busy.h"
 #include "core/store/savepoint.h"
 #include "core/store/store.h"
+#include "core/text/strings.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -22,7 +22,7 @@ namespace vantrel::ingest {
 namespace {
 
 std::optional<std::string> nonempty(std::string_view s) {
-    const std::string_view t = trim(s);
+    const std::string_view t = text::trim(s);
     if (t.empty()) return std::nullopt;
     return std::string(t);
 }

@@ -1,8 +1,8 @@
 #include "core/ingest/resource_overview.h"
 
-#include "core/ingest/text.h"
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/store.h"
+#include "core/text/strings.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -13,7 +13,7 @@ namespace vantrel::ingest {
 namespace {
 
 bool contains_folded(const std::optional<std::string>& value, const std::string& needle) {
-    return value && ascii_lower(*value).find(needle) != std::string::npos;
+    return value && text::ascii_lower(*value).find(needle) != std::string::npos;
 }
 
 } // namespace
@@ -26,7 +26,7 @@ ResourceOverview overview_of(const std::vector<store::Resource>& resources) {
     EffectiveTypes effective;
     for (const store::Resource& r : resources) {
         if (r.resource_group && !r.resource_group->empty())
-            groups.insert(ascii_lower(*r.resource_group));
+            groups.insert(text::ascii_lower(*r.resource_group));
         const std::string& type = effective.of(r.type);
         auto [it, inserted] = index.try_emplace(type, out.distribution.size());
         if (inserted) {
@@ -50,9 +50,10 @@ bool matches(const store::Resource& r, const std::string& effective_type,
              const ResourceFilter& filter) {
     if (!filter.type.empty() && effective_type != filter.type) return false;
     if (!filter.resource_group.empty() &&
-        (!r.resource_group || ascii_lower(*r.resource_group) != ascii_lower(filter.resource_group)))
+        (!r.resource_group ||
+         text::ascii_lower(*r.resource_group) != text::ascii_lower(filter.resource_group)))
         return false;
-    const std::string needle = ascii_lower(trim(filter.search));
+    const std::string needle = text::ascii_lower(text::trim(filter.search));
     if (needle.empty()) return true;
     return contains_folded(r.name, needle) || contains_folded(r.type, needle) ||
            contains_folded(effective_type, needle) ||
@@ -74,7 +75,7 @@ ResourcesView read_resources_view(store::Store& s, const std::string& project) {
     std::unordered_set<std::string> seen;
     for (const auto& r : *resources)
         if (r.resource_group && !r.resource_group->empty() &&
-            seen.insert(ascii_lower(*r.resource_group)).second)
+            seen.insert(text::ascii_lower(*r.resource_group)).second)
             d.groups.push_back(*r.resource_group);
     std::sort(d.groups.begin(), d.groups.end());
     index->resources = std::move(resources);

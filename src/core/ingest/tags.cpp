@@ -1,4 +1,5 @@
 #include "core/ingest/tags.h"
+#include "core/text/strings.h"
 
 #include "core/ingest/json_rows.h"
 #include "core/ingest/text.h"
@@ -56,7 +57,7 @@ std::optional<Tags> from_object(const Json& object) {
 } // namespace
 
 std::optional<Tags> parse_tags_text(std::string_view raw) {
-    const std::string_view text = trim(raw);
+    const std::string_view text = text::trim(raw);
     if (text.empty()) return std::nullopt;
     if (text.front() == '{') {
         std::string message;
@@ -69,14 +70,14 @@ std::optional<Tags> parse_tags_text(std::string_view raw) {
     while (start <= text.size()) {
         std::size_t end = text.find(';', start);
         if (end == std::string_view::npos) end = text.size();
-        const std::string_view piece = trim(text.substr(start, end - start));
+        const std::string_view piece = text::trim(text.substr(start, end - start));
         start = end + 1;
         if (piece.empty()) continue;
         const std::size_t colon = piece.find(':');
         if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-        const std::string_view key = trim(piece.substr(0, colon));
+        const std::string_view key = text::trim(piece.substr(0, colon));
         if (key.empty()) return std::nullopt;
-        tags.put(std::string(key), std::string(trim(piece.substr(colon + 1))));
+        tags.put(std::string(key), std::string(text::trim(piece.substr(colon + 1))));
     }
     return tags.result();
 }

@@ -160,31 +160,6 @@ std::string decode_utf8(std::string_view bytes, bool drop_mark) {
     return out;
 }
 
-// Length of a Unicode white-space character encoded at s[i], or 0.
-std::size_t space_at(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) return 2;
-    if (i + 2 >= s.size()) return 0;
-    const auto b = static_cast<unsigned char>(s[i + 1]);
-    const auto d = static_cast<unsigned char>(s[i + 2]);
-    if (c == 0xE1 && b == 0x9A && d == 0x80) return 3; // U+1680
-    if (c == 0xE2 && b == 0x80 && ((d >= 0x80 && d <= 0x8A) || d == 0xA8 || d == 0xA9 || d == 0xAF))
-        return 3;
-    if (c == 0xE2 && b == 0x81 && d == 0x9F) return 3; // U+205F
-    if (c == 0xE3 && b == 0x80 && d == 0x80) return 3; // U+3000
-    if (c == 0xEF && b == 0xBB && d == 0xBF) return 3; // U+FEFF
-    return 0;
-}
-
-// Length of a white-space character that ends at s[end - 1], or 0.
-std::size_t space_before(std::string_view s, std::size_t end) {
-    for (std::size_t len = 1; len <= 3 && len <= end; ++len) {
-        if (space_at(s, end - len) == len) return len;
-    }
-    return 0;
-}
-
 } // namespace
 
 std::string decode_text(std::string_view bytes) {
@@ -241,28 +216,6 @@ std::string xml_text(std::string_view s) {
             i += n;
         }
     }
-    return out;
-}
-
-std::string_view trim(std::string_view s) {
-    std::size_t begin = 0, end = s.size();
-    while (begin < end) {
-        const std::size_t n = space_at(s, begin);
-        if (!n || begin + n > end) break;
-        begin += n;
-    }
-    while (end > begin) {
-        const std::size_t n = space_before(s, end);
-        if (!n || end - n < begin) break;
-        end -= n;
-    }
-    return s.substr(begin, end - begin);
-}
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = ascii_lower(c);
     return out;
 }
 

@@ -1,5 +1,5 @@
-// Text helpers of the importer: byte-order-mark decoding, trimming, lower-casing and the
-// JSON text forms of cell values.
+// Text helpers of the importer: byte-order-mark decoding, UTF-8 repair and the JSON text
+// forms of cell values (trimming and case folding live in core/text/strings.h).
 #pragma once
 
 #include <cstddef>
@@ -31,14 +31,6 @@ std::string valid_utf8(std::string_view s);
 // U+FFFE and U+FFFF become U+FFFD; C0 control characters other than tab, line feed and
 // carriage return are dropped.
 std::string xml_text(std::string_view s);
-
-// Trims ASCII and Unicode white space (including no-break space and U+FEFF) from UTF-8.
-std::string_view trim(std::string_view s);
-
-constexpr char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-std::string ascii_lower(std::string_view s);
 
 // Length of the valid UTF-8 sequence at s[i] (RFC 3629: no overlong forms, surrogates or
 // code points above U+10FFFF), or 0 when it is not one.

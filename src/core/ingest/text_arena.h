@@ -3,7 +3,7 @@
 // instead of one per text.
 #pragma once
 
-#include "core/ingest/text.h" // ascii_lower
+#include "core/text/strings.h"
 
 #include <cstddef>
 #include <cstring>
@@ -41,7 +41,7 @@ public:
         if (text.empty()) return {};
         char* out = allocate(text.size());
         for (std::size_t i = 0; i < text.size(); ++i)
-            out[i] = ascii_lower(text[i]);
+            out[i] = text::ascii_lower(text[i]);
         return {out, text.size()};
     }
 

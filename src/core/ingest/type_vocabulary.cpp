@@ -1,6 +1,6 @@
 #include "core/ingest/type_vocabulary.h"
 
-#include "core/ingest/text.h"
+#include "core/text/strings.h"
 
 #include <algorithm>
 #include <array>
@@ -304,7 +304,7 @@ std::string split_camel(std::string_view s) {
         out.push_back(s[i]);
     }
     if (!out.empty() && is_lower(out[0])) out[0] = static_cast<char>(out[0] - 'a' + 'A');
-    return std::string(trim(out));
+    return std::string(text::trim(out));
 }
 
 // Splits a run-together lower-case segment into known words, taking words off the end.
@@ -365,7 +365,7 @@ const std::vector<std::pair<std::string_view, std::string_view>>& normalised_typ
 }
 
 std::string normalise_type(std::string_view text) {
-    const std::string t = ascii_lower(trim(text));
+    const std::string t = text::ascii_lower(text::trim(text));
     // The contains rules below would read some keys as another type ("vm-scale-set" holds
     // the word "vm", "virtual-network-gateway" holds "virtualnetwork"); a key is itself.
     if (builtin_display(t)) return t;
@@ -391,7 +391,7 @@ std::string normalise_type(std::string_view text) {
             if (contains_word(t, w)) return std::string(rule.result);
     }
     if (t.rfind("microsoft.", 0) == 0) {
-        register_type(t, trim(text));
+        register_type(t, text::trim(text));
         return t;
     }
     return "other";
@@ -407,7 +407,7 @@ bool is_container_kind(std::string_view kind) {
 
 bool is_container_row(std::string_view kind, std::string_view azure_type) {
     if (is_container_kind(kind)) return true;
-    const std::string azure = ascii_lower(azure_type);
+    const std::string azure = text::ascii_lower(azure_type);
     return azure == "microsoft.resources/subscriptions" ||
            azure == "microsoft.resources/resourcegroups" ||
            azure == "microsoft.resources/subscriptions/resourcegroups" ||
@@ -452,7 +452,7 @@ std::vector<TypeDisplay> type_choices() {
 std::string humanise_type(std::string_view text) {
     const std::size_t slash = text.rfind('/');
     const std::string_view last =
-        trim(slash == std::string_view::npos ? text : text.substr(slash + 1));
+        text::trim(slash == std::string_view::npos ? text : text.substr(slash + 1));
     if (last.empty()) return std::string(text);
     if (std::any_of(last.begin(), last.end(), is_upper)) return split_camel(last);
     return split_words(last);

@@ -1,4 +1,5 @@
 #include "core/ingest/xlsx_reader.h"
+#include "core/text/strings.h"
 
 #include "core/ingest/sheet.h"
 #include "core/ingest/text.h"
@@ -420,7 +421,7 @@ private:
         } else if (type_ == "str" || type_ == "e" || type_ == "d") {
             text = value_;
         } else {
-            const std::string number(trim(value_));
+            const std::string number(text::trim(value_));
             if (const auto d = text::parse_number(number)) {
                 kind = CellKind::Number;
                 own = number_text(*d);

@@ -1,10 +1,10 @@
 #include "core/migration/assessment.h"
 
 #include "core/discovery/azure_type.h"
-#include "core/ingest/text.h"
 #include "core/ingest/type_vocabulary.h"
 #include "core/migration/catalogue.h"
 #include "core/migration/classification.h"
+#include "core/text/strings.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -156,8 +156,7 @@ std::string excluded_containers_line(std::int64_t count) {
 
 std::string complexity_of(const AssessmentSummary& s, std::size_t groups) {
     const double divisor = static_cast<double>(std::max<std::int64_t>(s.total, 1));
-    const double blocker_ratio =
-        static_cast<double>(s.not_supported + s.requires_recreation) / divisor;
+    const double blocker_ratio = static_cast<double>(s.blocked()) / divisor;
     const double unknown_ratio = static_cast<double>(s.unknown) / divisor;
     if (blocker_ratio > 0.3 || groups > 5) return "VERY_HIGH";
     if (blocker_ratio > 0.1 || unknown_ratio > 0.3 || groups > 3) return "HIGH";
@@ -171,11 +170,11 @@ Assessor::Assessor(const AssessmentInput& input, const Catalogue& catalogue,
     result_.scenario = input.scenario;
     if (input.scope && !input.scope->empty()) result_.scope = input.scope;
     to_resource_group_ = input.scenario == kSameSubDifferentRg;
-    if (result_.scope) scope_ = ingest::ascii_lower(*result_.scope);
+    if (result_.scope) scope_ = text::ascii_lower(*result_.scope);
 }
 
 bool Assessor::in_scope(std::optional<std::string_view> resource_group) const {
-    return !result_.scope || (resource_group && ingest::ascii_lower(*resource_group) == scope_);
+    return !result_.scope || (resource_group && text::ascii_lower(*resource_group) == scope_);
 }
 
 void Assessor::add_resource(std::string id, std::string name, std::string type,

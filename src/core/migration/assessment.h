@@ -41,9 +41,19 @@ struct DependencyGroup {
     std::vector<std::string> resource_ids, resource_names;
 };
 
+// The captions of the summary's figures, on screen and on the command line.
+inline constexpr const char* kTotalLabel = "Total Resources";
+inline constexpr const char* kMovableLabel = "Movable (incl. conditional)";
+inline constexpr const char* kBlockedLabel = "Blocked / Recreate";
+
 struct AssessmentSummary {
     std::int64_t total = 0, supported = 0, supported_with_prereqs = 0, conditional = 0,
                  not_supported = 0, requires_recreation = 0, unknown = 0;
+
+    // What moves, conditions and prerequisites included (kMovableLabel).
+    std::int64_t movable() const { return supported + supported_with_prereqs + conditional; }
+    // What cannot move as it is (kBlockedLabel).
+    std::int64_t blocked() const { return not_supported + requires_recreation; }
 };
 
 struct AssessmentResult {

@@ -1,9 +1,9 @@
 #include "core/migration/catalogue.h"
 
 #include "core/error.h"
-#include "core/ingest/text.h"
 #include "core/migration/classification.h"
 #include "core/migration/embedded_snapshot.h"
+#include "core/text/strings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -66,7 +66,7 @@ Catalogue::Catalogue(std::string_view snapshot_json, std::vector<MoveRule> curat
         if (!row.is_object() || !row.contains("azureType") || !row["azureType"].is_string())
             throw Error("The move-support snapshot is not readable.");
         MoveRule rule;
-        rule.azure_type = ingest::ascii_lower(row["azureType"].get<std::string>());
+        rule.azure_type = text::ascii_lower(row["azureType"].get<std::string>());
         rule.display_name = matrix_display_name(rule.azure_type);
         rule.move_support.resource_group =
             classification_of(row.value("resourceGroupMove", nlohmann::json()));
@@ -86,7 +86,7 @@ Catalogue::Catalogue(std::string_view snapshot_json, std::vector<MoveRule> curat
     // A curated rule takes over its type's slot; the display order is kept apart below.
     std::vector<std::size_t> curated_slots;
     for (auto& rule : curated) {
-        rule.azure_type = ingest::ascii_lower(rule.azure_type);
+        rule.azure_type = text::ascii_lower(rule.azure_type);
         rule.anchor = anchor_of(rule.azure_type);
         rule.source = std::string(kSourceCurated);
         const auto [it, fresh] = by_type_.try_emplace(rule.azure_type, rules_.size());
@@ -106,7 +106,7 @@ Catalogue::Catalogue(std::string_view snapshot_json, std::vector<MoveRule> curat
 }
 
 const MoveRule* Catalogue::find(std::string_view azure_type) const {
-    const auto it = by_type_.find(ingest::ascii_lower(azure_type));
+    const auto it = by_type_.find(text::ascii_lower(azure_type));
     return it == by_type_.end() ? nullptr : &rules_[it->second];
 }
 

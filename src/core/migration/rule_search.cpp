@@ -1,7 +1,7 @@
 #include "core/migration/rule_search.h"
 
-#include "core/ingest/text.h"
 #include "core/migration/classification.h"
+#include "core/text/strings.h"
 
 namespace vantrel::migration {
 
@@ -34,7 +34,7 @@ std::string chip_label(std::string_view label, std::size_t count) {
 } // namespace
 
 std::vector<const MoveRule*> search_rules(const Catalogue& catalogue, const RuleFilter& filter) {
-    const std::string query = ingest::ascii_lower(ingest::trim(filter.query));
+    const std::string query = text::ascii_lower(text::trim(filter.query));
     std::vector<const MoveRule*> out;
     for (const MoveRule* rule : catalogue.rules()) {
         if (filter.classification && !has_value(*rule, *filter.classification)) continue;

@@ -252,8 +252,8 @@ AssessmentRun run_assessment(store::Store& store, const std::string& project_id,
     row.scenario = run.result.scenario;
     row.scope = run.result.scope;
     row.total_resources = s.total;
-    row.supported_count = s.supported + s.supported_with_prereqs + s.conditional;
-    row.blocked_count = s.not_supported + s.requires_recreation;
+    row.supported_count = s.movable();
+    row.blocked_count = s.blocked();
     row.unknown_count = s.unknown;
     row.complexity = run.result.complexity;
     row.assessment_data = to_json_text(run.result);

@@ -1,9 +1,9 @@
 #include "core/report/documentation_export.h"
 
 #include "core/error.h"
-#include "core/ingest/text.h"
 #include "core/report/markdown_safe.h"
 #include "core/store/store.h"
+#include "core/text/strings.h"
 
 #include <cctype>
 #include <ctime>
@@ -37,7 +37,7 @@ DocumentationExport load_documentation_export(store::Store& store, const std::st
 }
 
 std::string markdown_anchor(std::string_view title) {
-    const std::string lowered = ingest::ascii_lower(ingest::trim(title));
+    const std::string lowered = text::ascii_lower(text::trim(title));
     std::string out;
     for (std::size_t i = 0; i < lowered.size(); ++i) {
         const auto c = static_cast<unsigned char>(lowered[i]);

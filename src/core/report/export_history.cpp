@@ -1,29 +1,16 @@
 #include "core/report/export_history.h"
-
-#include <algorithm>
-#include <cctype>
+#include "core/text/strings.h"
 
 namespace vantrel::report {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 std::string normalised_query(std::string_view q) {
-    while (!q.empty() && std::isspace(static_cast<unsigned char>(q.front())))
-        q.remove_prefix(1);
-    while (!q.empty() && std::isspace(static_cast<unsigned char>(q.back())))
-        q.remove_suffix(1);
-    return lower(q);
+    return text::ascii_lower(text::trim(q));
 }
 
 bool contains(const store::OptText& text, const std::string& query) {
-    return text && lower(*text).find(query) != std::string::npos;
+    return text && text::ascii_lower(*text).find(query) != std::string::npos;
 }
 
 } // namespace
@@ -43,17 +30,14 @@ std::string export_format_label(std::string_view format) {
     if (format == "pdf") return "PDF";
     if (format == "markdown") return "Markdown";
     if (format == "csv") return "CSV";
-    std::string out(format);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
+    return text::ascii_upper(format);
 }
 
 bool export_matches(const store::ExportEntry& e, std::string_view query) {
     const std::string q = normalised_query(query);
     if (q.empty()) return true;
     const std::string file = export_file_name(e.file_path);
-    return (!file.empty() && lower(file).find(q) != std::string::npos) ||
+    return (!file.empty() && text::ascii_lower(file).find(q) != std::string::npos) ||
            contains(e.project_name, q) || contains(e.client_name, q);
 }
 

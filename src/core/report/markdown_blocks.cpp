@@ -1,4 +1,5 @@
 #include "core/report/markdown_blocks.h"
+#include "core/text/strings.h"
 
 #include <cctype>
 
@@ -8,20 +9,6 @@ namespace {
 
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (is_space(s.front()) || s.front() == '\n'))
-        s.remove_prefix(1);
-    while (!s.empty() && (is_space(s.back()) || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string_view trim_start(std::string_view s) {
-    while (!s.empty() && is_space(s.front()))
-        s.remove_prefix(1);
-    return s;
 }
 
 // Replaces every "open inner close" by "inner" (the inner text not empty).
@@ -64,11 +51,11 @@ std::string unlink(std::string_view s) {
 }
 
 bool is_fence(std::string_view line) {
-    return trim_start(line).substr(0, 3) == "```";
+    return text::trim_start(line).substr(0, 3) == "```";
 }
 
 bool is_rule(std::string_view line) {
-    const std::string_view t = trim(line);
+    const std::string_view t = text::trim(line);
     if (t.size() < 3 || (t[0] != '-' && t[0] != '*' && t[0] != '_')) return false;
     for (char c : t)
         if (c != t[0]) return false;
@@ -76,7 +63,7 @@ bool is_rule(std::string_view line) {
 }
 
 bool is_table_separator(std::string_view line) {
-    const std::string_view t = trim(line);
+    const std::string_view t = text::trim(line);
     if (t.size() < 2 || t.front() != '|' || t.back() != '|') return false;
     for (char c : t)
         if (c != '-' && c != ':' && c != '|' && c != ' ') return false;
@@ -92,7 +79,7 @@ int heading_level(std::string_view line) {
 }
 
 bool is_quote(std::string_view line) {
-    return trim_start(line).substr(0, 2) == "> ";
+    return text::trim_start(line).substr(0, 2) == "> ";
 }
 
 // The marker's position and the text after it, for "- x" and "* x".
@@ -124,7 +111,7 @@ bool ordered(std::string_view line, int& number, std::string_view& rest) {
 }
 
 std::vector<std::string> cells(std::string_view line) {
-    std::string_view t = trim(line);
+    std::string_view t = text::trim(line);
     if (!t.empty() && t.front() == '|') t.remove_prefix(1);
     if (!t.empty() && t.back() == '|') t.remove_suffix(1);
     std::vector<std::string> out;
@@ -140,10 +127,10 @@ std::vector<std::string> cells(std::string_view line) {
 }
 
 std::string list_text(std::string_view rest) {
-    std::string_view t = trim(rest);
+    std::string_view t = text::trim(rest);
     for (std::string_view box : {"[ ]", "[x]", "[X]"})
         if (t.substr(0, 3) == box) {
-            t = trim(t.substr(3));
+            t = text::trim(t.substr(3));
             break;
         }
     return strip_severity_tag(strip_inline(t));
@@ -156,16 +143,16 @@ std::string strip_inline(std::string_view text) {
     s = unwrap(s, "*");
     s = unwrap(s, "`");
     s = unlink(s);
-    return std::string(trim(s));
+    return std::string(text::trim(s));
 }
 
 std::string strip_severity_tag(std::string_view text) {
     for (std::string_view tag : {"[CRITICAL]", "[HIGH]", "[MEDIUM]", "[LOW]"}) {
         if (text.substr(0, tag.size()) != tag) continue;
-        std::string_view rest = trim_start(text.substr(tag.size()));
+        std::string_view rest = text::trim_start(text.substr(tag.size()));
         for (std::string_view sep : {":", "-", "\u2013", "\u2014"})
             if (rest.substr(0, sep.size()) == sep) {
-                rest = trim_start(rest.substr(sep.size()));
+                rest = text::trim_start(rest.substr(sep.size()));
                 break;
             }
         return std::string(rest);
@@ -192,13 +179,14 @@ std::vector<Block> parse_blocks(std::string_view markdown) {
         std::string_view rest;
         int number;
         return is_fence(l) || is_rule(l) ||
-               (trim(l).substr(0, 1) == "|" && k + 1 < n && is_table_separator(lines[k + 1])) ||
+               (text::trim(l).substr(0, 1) == "|" && k + 1 < n &&
+                is_table_separator(lines[k + 1])) ||
                heading_level(l) > 0 || is_quote(l) || bullet(l, indent, rest) ||
-               ordered(l, number, rest) || trim(l).substr(0, 1) == "|";
+               ordered(l, number, rest) || text::trim(l).substr(0, 1) == "|";
     };
     while (i < n) {
         const std::string_view line = lines[i];
-        if (trim(line).empty()) {
+        if (text::trim(line).empty()) {
             ++i;
             continue;
         }
@@ -217,12 +205,12 @@ std::vector<Block> parse_blocks(std::string_view markdown) {
         } else if (is_rule(line)) {
             b.kind = BlockKind::Rule;
             ++i;
-        } else if (trim(line).substr(0, 1) == "|" && i + 1 < n &&
+        } else if (text::trim(line).substr(0, 1) == "|" && i + 1 < n &&
                    is_table_separator(lines[i + 1])) {
             b.kind = BlockKind::Table;
             b.headers = cells(line);
             i += 2;
-            while (i < n && trim(lines[i]).substr(0, 1) == "|")
+            while (i < n && text::trim(lines[i]).substr(0, 1) == "|")
                 b.rows.push_back(cells(lines[i++]));
         } else if (const int level = heading_level(line)) {
             b.kind = BlockKind::Heading;
@@ -232,7 +220,7 @@ std::vector<Block> parse_blocks(std::string_view markdown) {
         } else if (is_quote(line)) {
             b.kind = BlockKind::Quote;
             for (; i < n && is_quote(lines[i]); ++i) {
-                std::string_view q = trim_start(lines[i]).substr(1);
+                std::string_view q = text::trim_start(lines[i]).substr(1);
                 if (!q.empty() && q.front() == ' ') q.remove_prefix(1);
                 std::size_t bi;
                 std::string_view br;
@@ -258,12 +246,12 @@ std::vector<Block> parse_blocks(std::string_view markdown) {
             }
         } else {
             b.kind = BlockKind::Paragraph;
-            std::string text(trim(line));
+            std::string text(text::trim(line));
             ++i;
-            if (trim(line).substr(0, 1) != "|")
-                while (i < n && !trim(lines[i]).empty() && !starts_block(i)) {
+            if (text::trim(line).substr(0, 1) != "|")
+                while (i < n && !text::trim(lines[i]).empty() && !starts_block(i)) {
                     text += ' ';
-                    text += trim(lines[i++]);
+                    text += text::trim(lines[i++]);
                 }
             b.text = strip_severity_tag(strip_inline(text));
         }

@@ -1,6 +1,6 @@
 #include "core/report/markdown_safe.h"
 
-#include "core/ingest/text.h"
+#include "core/text/strings.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
@@ -28,13 +28,13 @@ bool allowed_address(const char* url) {
     if (!u.empty() && u.front() == '#') return true;
     const auto colon = u.find(':');
     if (colon == std::string_view::npos) return false;
-    const std::string scheme = ingest::ascii_lower(u.substr(0, colon));
+    const std::string scheme = text::ascii_lower(u.substr(0, colon));
     return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
 bool web_address(const char* url) {
     const std::string_view u = url ? url : "";
-    const std::string scheme = ingest::ascii_lower(u.substr(0, u.find(':')));
+    const std::string scheme = text::ascii_lower(u.substr(0, u.find(':')));
     return u.find(':') != std::string_view::npos && (scheme == "http" || scheme == "https");
 }
 

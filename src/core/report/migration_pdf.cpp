@@ -1,4 +1,5 @@
 #include "core/report/migration_pdf.h"
+#include "core/text/strings.h"
 
 #include "core/report/markdown_blocks.h"
 #include "core/report/pdf_canvas.h"
@@ -22,14 +23,6 @@ const Rgb kHairline{226 / 255.0, 232 / 255.0, 240 / 255.0};
 const Rgb kFooter{150 / 255.0, 150 / 255.0, 150 / 255.0};
 const Rgb kWhite{1, 1, 1};
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::string without(std::string s, std::string_view mark) {
     for (std::size_t at; (at = s.find(mark)) != std::string::npos;)
         s.erase(at, mark.size());
@@ -44,7 +37,7 @@ bool heading_of(std::string_view line, std::string& heading) {
     if ((hashes != 2 && hashes != 3) || hashes == line.size() ||
         !std::isspace(static_cast<unsigned char>(line[hashes])))
         return false;
-    heading = std::string(trim(without(std::string(line.substr(hashes)), "**")));
+    heading = std::string(text::trim(without(std::string(line.substr(hashes)), "**")));
     return true;
 }
 
@@ -61,13 +54,13 @@ bool is_rule(std::string_view t) {
 }
 
 std::vector<std::string> cells_of(std::string_view t) {
-    t = trim(t);
+    t = text::trim(t);
     if (!t.empty() && t.front() == '|') t.remove_prefix(1);
     if (!t.empty() && t.back() == '|') t.remove_suffix(1);
     std::vector<std::string> cells;
     for (std::size_t start = 0;;) {
         const std::size_t bar = t.find('|', start);
-        cells.push_back(strip_inline(trim(t.substr(start, bar - start))));
+        cells.push_back(strip_inline(text::trim(t.substr(start, bar - start))));
         if (bar == std::string_view::npos) break;
         start = bar + 1;
     }
@@ -75,7 +68,7 @@ std::vector<std::string> cells_of(std::string_view t) {
 }
 
 bool is_separator(std::string_view t) {
-    t = trim(t);
+    t = text::trim(t);
     if (t.empty() || t.front() != '|') return false;
     return t.find('-') != std::string_view::npos &&
            t.find_first_not_of("|-: \t") == std::string_view::npos;
@@ -83,7 +76,7 @@ bool is_separator(std::string_view t) {
 
 // Inline marks and leading "#" runs removed.
 std::string plain(std::string_view text) {
-    text = trim(text);
+    text = text::trim(text);
     while (!text.empty() && text.front() == '#')
         text.remove_prefix(1);
     return strip_inline(text);
@@ -104,9 +97,9 @@ bool item_of(std::string_view t, std::string& item) {
             return false;
         skip = digits + 2;
     }
-    std::string_view rest = trim(t.substr(skip));
+    std::string_view rest = text::trim(t.substr(skip));
     for (std::string_view box : {"[ ]", "[x]", "[X]"})
-        if (rest.substr(0, box.size()) == box) rest = trim(rest.substr(box.size()));
+        if (rest.substr(0, box.size()) == box) rest = text::trim(rest.substr(box.size()));
     item = plain(rest);
     return true;
 }
@@ -242,9 +235,7 @@ private:
         auto header = [&] {
             pdf_.fill_rect(kLeft, y_, kContentW, 8, kDark);
             for (std::size_t i = 0; i < headers.size(); ++i) {
-                std::string label = headers[i];
-                std::transform(label.begin(), label.end(), label.begin(),
-                               [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+                const std::string label = text::ascii_upper(headers[i]);
                 pdf_.text(kLeft + static_cast<double>(i) * col_w + 2, y_ + 5.4,
                           pdf_.fit(label, bold_, 8.5, col_w - 4), bold_, 8.5, kWhite);
             }
@@ -282,7 +273,7 @@ std::vector<AnalysisSection> parse_analysis_sections(std::string_view report) {
     auto add = [&](AnalysisBlock b) { sections.back().blocks.push_back(std::move(b)); };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
-        const std::string_view t = trim(line);
+        const std::string_view t = text::trim(line);
         if (t.empty()) continue;
         std::string text;
         if (heading_of(line, text)) {
@@ -292,7 +283,7 @@ std::vector<AnalysisSection> parse_analysis_sections(std::string_view report) {
         if (t.substr(0, 3) == "```") {
             std::string code;
             bool first = true;
-            for (++i; i < lines.size() && trim(lines[i]).substr(0, 3) != "```"; ++i) {
+            for (++i; i < lines.size() && text::trim(lines[i]).substr(0, 3) != "```"; ++i) {
                 if (!first) code += '\n';
                 code += lines[i];
                 first = false;
@@ -307,8 +298,8 @@ std::vector<AnalysisSection> parse_analysis_sections(std::string_view report) {
         if (t.front() == '|') {
             if (i + 1 < lines.size() && is_separator(lines[i + 1])) {
                 AnalysisBlock table{AnalysisBlockKind::Table, {}, cells_of(t), {}};
-                for (i += 2;
-                     i < lines.size() && !trim(lines[i]).empty() && trim(lines[i]).front() == '|';
+                for (i += 2; i < lines.size() && !text::trim(lines[i]).empty() &&
+                             text::trim(lines[i]).front() == '|';
                      ++i)
                     table.rows.push_back(cells_of(lines[i]));
                 --i;

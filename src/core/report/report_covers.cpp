@@ -1,6 +1,7 @@
 // The templates' cover compositions. Contents lists on a cover leave page-number slots that
 // are filled once the sections are laid out.
 #include "core/report/report_layout.h"
+#include "core/text/strings.h"
 
 #include <algorithm>
 #include <functional>
@@ -22,7 +23,7 @@ struct Cover {
     PdfCanvas& pdf = s.pdf_;
     const double mid = kPageWidth / 2, W = kPageWidth, H = kPageHeight;
 
-    std::string type_report() const { return upper_ascii(s.m_.report_type) + " REPORT"; }
+    std::string type_report() const { return text::ascii_upper(s.m_.report_type) + " REPORT"; }
     std::string classification() const {
         return s.options_.footer_text.empty() ? "Confidential" : s.options_.footer_text;
     }
@@ -98,8 +99,8 @@ struct Cover {
     }
     void letter_mark_square(double cx, double y, double size, const Rgb& c) {
         pdf.rounded_rect(cx - size / 2, y, size, size, 0, nullptr, &c, 0.5);
-        pdf.text(cx, y + size / 2 + 3, upper_ascii(s.brand().substr(0, 1)), s.bold(s.heading_), 22,
-                 c, Align::Center);
+        pdf.text(cx, y + size / 2 + 3, text::ascii_upper(s.brand().substr(0, 1)),
+                 s.bold(s.heading_), 22, c, Align::Center);
     }
 
     void executive_classic() {
@@ -108,8 +109,8 @@ struct Cover {
         pdf.rounded_rect(10, 10, W - 20, H - 20, 0, nullptr, &inner, 0.3);
         pdf.fill_rect(0, 0, W, 3.5, s.primary_);
         if (!logo(mid - 25, 30, 50, 16)) letter_mark_square(mid, 30, 17, s.primary_);
-        pdf.text(mid, 54, upper_ascii(s.brand()), s.spaced(s.bold(s.body_), 1.4), 10, s.primary_,
-                 Align::Center);
+        pdf.text(mid, 54, text::ascii_upper(s.brand()), s.spaced(s.bold(s.body_), 1.4), 10,
+                 s.primary_, Align::Center);
         pdf.text(mid, 112, type_report(), s.spaced(s.bold(s.body_), 1.8), 9.5, s.accent_,
                  Align::Center);
         double y = lines(s.m_.title, mid, 128, s.bold(s.heading_), 26, s.cover_text_,
@@ -128,8 +129,8 @@ struct Cover {
             pdf.text(mid, ky, row, s.body_, 10, s.body_text_, Align::Center);
             ky += 6.5;
         }
-        pdf.text(mid, H - 30, upper_ascii(s.footer_text_), s.spaced(s.body_, 1), 7.5, s.muted_,
-                 Align::Center);
+        pdf.text(mid, H - 30, text::ascii_upper(s.footer_text_), s.spaced(s.body_, 1), 7.5,
+                 s.muted_, Align::Center);
     }
 
     void swiss_minimal() {
@@ -163,12 +164,12 @@ struct Cover {
         const double x = 16, right = W - 16;
         pdf.fill_rect(0, 0, W, 96, s.primary_);
         const FontSpec lf = s.spaced(s.label_, 0.3);
-        pdf.text(x, 20, upper_ascii(s.brand()) + " / CLOUD-OPS", lf, 8, hex("#6fa3b0"));
-        pdf.text(right, 20, "GENERATED: " + upper_ascii(s.short_date()), lf, 8, hex("#6fa3b0"),
-                 Align::Right);
+        pdf.text(x, 20, text::ascii_upper(s.brand()) + " / CLOUD-OPS", lf, 8, hex("#6fa3b0"));
+        pdf.text(right, 20, "GENERATED: " + text::ascii_upper(s.short_date()), lf, 8,
+                 hex("#6fa3b0"), Align::Right);
         logo(x, 26, 40, 12);
         double y = lines(s.m_.title, x, 56, s.bold(s.heading_), 26, kWhite, right - x, 12.5);
-        std::string line = lower_ascii(s.project_line());
+        std::string line = text::ascii_lower(s.project_line());
         for (auto at = line.find(" \u2014 "); at != std::string::npos; at = line.find(" \u2014 "))
             line.replace(at, 5, " \u00b7 ");
         pdf.text(x, y - 12.5 + 8, line, s.label_, 11, hex("#7fc4d4"));
@@ -193,20 +194,20 @@ struct Cover {
                      dotted(cr - 40, cr - 8, cy, hex("#c8d2d6"));
                  });
         pdf.line(x, H - 18, right, H - 18, hex("#dde4e7"), 0.3);
-        pdf.text(x, H - 12, upper_ascii(s.footer_text_), s.label_, 7.5, s.muted_);
-        pdf.text(right, H - 12, "GENERATED " + upper_ascii(s.m_.generated_at), s.label_, 7.5,
+        pdf.text(x, H - 12, text::ascii_upper(s.footer_text_), s.label_, 7.5, s.muted_);
+        pdf.text(right, H - 12, "GENERATED " + text::ascii_upper(s.m_.generated_at), s.label_, 7.5,
                  s.muted_, Align::Right);
     }
 
     void editorial_warm() {
         const double x = 20, right = W - 20;
         pdf.text(x, 26, s.brand(), s.heading_, 17, s.heading_text_);
-        pdf.text(right, 25, upper_ascii(s.m_.report_type), s.spaced(s.label_, 1.2), 8, s.accent_,
-                 Align::Right);
+        pdf.text(right, 25, text::ascii_upper(s.m_.report_type), s.spaced(s.label_, 1.2), 8,
+                 s.accent_, Align::Right);
         pdf.line(x, 31, right, 31, s.heading_text_, 0.9);
         logo(x, 36, 40, 14);
-        pdf.text(x, 92, "N\u00ba " + upper_ascii(s.short_date()), s.spaced(s.bold(s.label_), 1.5),
-                 8.5, s.accent_);
+        pdf.text(x, 92, "N\u00ba " + text::ascii_upper(s.short_date()),
+                 s.spaced(s.bold(s.label_), 1.5), 8.5, s.accent_);
         double y = lines(s.m_.title, x, 112, s.heading_, 32, s.heading_text_, right - x, 15);
         FontSpec italic = s.heading_;
         italic.italic = true;
@@ -218,21 +219,21 @@ struct Cover {
         lines(review, x, y + 20 - 12, italic, 13, hex("#6b5c4a"), 120, 6.5);
         pdf.text(x, H - 34, "Prepared by " + organisation_or_brand(), s.label_, 9, hex("#6b5c4a"));
         pdf.text(x, H - 28.5, "Generated " + s.m_.generated_at, s.label_, 9, hex("#6b5c4a"));
-        pdf.text(right, H - 34, upper_ascii(classification()), s.spaced(s.label_, 1.4), 7.5,
+        pdf.text(right, H - 34, text::ascii_upper(classification()), s.spaced(s.label_, 1.4), 7.5,
                  s.muted_, Align::Right);
     }
 
     void bold_contrast() {
         const double x = 17, right = W - 17;
         const FontSpec hk = s.black(s.heading_);
-        pdf.text(x, 26, upper_ascii(s.brand()), hk, 13, s.cover_text_);
-        boxed_right(upper_ascii(classification()), right, 26, s.spaced(s.body_, 1), 8,
+        pdf.text(x, 26, text::ascii_upper(s.brand()), hk, 13, s.cover_text_);
+        boxed_right(text::ascii_upper(classification()), right, 26, s.spaced(s.body_, 1), 8,
                     hex("#9a9aa4"), hex("#3a3a42"));
         logo(x, 34, 40, 14);
         const FontSpec tag = s.spaced(s.bold(s.body_), 0.8);
         pdf.fill_rect(x, 92 - 5.5, pdf.text_width(type_report(), tag, 9) + 6, 8, s.accent_);
         pdf.text(x + 3, 92, type_report(), tag, 9, s.primary_);
-        const auto title = pdf.split_to_width(upper_ascii(s.m_.title), hk, 40, right - x - 8);
+        const auto title = pdf.split_to_width(text::ascii_upper(s.m_.title), hk, 40, right - x - 8);
         double y = 122;
         for (std::size_t i = 0; i < title.size(); ++i, y += 17) {
             pdf.text(x, y, title[i], hk, 40, s.cover_text_);
@@ -263,12 +264,12 @@ struct Cover {
         pdf.fill_rect(0, 2.1, W, 0.7, s.accent_);
         if (!logo(x, 20, 42, 14)) {
             pdf.fill_circle(x + 5.5, 27, 5.5, s.primary_);
-            pdf.text(x + 5.5, 29.5, upper_ascii(s.brand().substr(0, 1)), s.bold(s.heading_), 12,
-                     kWhite, Align::Center);
-            pdf.text(x + 14, 28.5, upper_ascii(s.brand()), s.spaced(s.bold(s.label_), 1.6), 9,
+            pdf.text(x + 5.5, 29.5, text::ascii_upper(s.brand().substr(0, 1)), s.bold(s.heading_),
+                     12, kWhite, Align::Center);
+            pdf.text(x + 14, 28.5, text::ascii_upper(s.brand()), s.spaced(s.bold(s.label_), 1.6), 9,
                      s.primary_);
         }
-        boxed_right(upper_ascii(classification()), right, 28, s.label_, 7.5, hex("#8a7429"),
+        boxed_right(text::ascii_upper(classification()), right, 28, s.label_, 7.5, hex("#8a7429"),
                     s.accent_);
         pdf.text(mid, 108, type_report(), s.spaced(s.bold(s.label_), 2.2), 9, hex("#8a7429"),
                  Align::Center);
@@ -300,7 +301,7 @@ struct Cover {
         const double x = 19, right = W - 19;
         if (!logo(x, 18, 40, 13)) {
             pdf.rounded_rect(x, 19, 10, 10, 2.6, &s.primary_, nullptr);
-            pdf.text(x + 5, 26, upper_ascii(s.brand().substr(0, 1)), s.black(s.heading_), 14,
+            pdf.text(x + 5, 26, text::ascii_upper(s.brand().substr(0, 1)), s.black(s.heading_), 14,
                      kWhite, Align::Center);
             pdf.text(x + 14, 26, s.brand(), s.bold(s.body_), 11.5, s.heading_text_);
         }
@@ -337,7 +338,8 @@ struct Cover {
     void sidebar_rail() {
         pdf.fill_rect(0, 0, 58, H, s.primary_);
         const FontSpec brand = s.spaced(s.black(s.heading_), 0.6);
-        pdf.text(8, 20, pdf.fit(upper_ascii(s.brand()), brand, 11, 58 - 14), brand, 11, kWhite);
+        pdf.text(8, 20, pdf.fit(text::ascii_upper(s.brand()), brand, 11, 58 - 14), brand, 11,
+                 kWhite);
         const std::size_t n = std::min<std::size_t>(18, s.m_.sections.size());
         for (std::size_t i = 0; i < n; ++i) {
             const double y = 40 + static_cast<double>(i) * 7;
@@ -346,7 +348,7 @@ struct Cover {
             pdf.text(14, y, pdf.fit(sec.title, s.body_, 8, 36), s.body_, 8,
                      lighten(s.primary_, 0.55));
         }
-        pdf.text(8, H - 20, upper_ascii(classification()), s.spaced(s.bold(s.body_), 0.6), 7,
+        pdf.text(8, H - 20, text::ascii_upper(classification()), s.spaced(s.bold(s.body_), 0.6), 7,
                  lighten(s.primary_, 0.55));
         pdf.text(8, H - 15, s.short_date(), s.body_, 7, lighten(s.primary_, 0.32));
         const double x = 74, right = W - 18;
@@ -372,7 +374,7 @@ struct Cover {
         const double right = W - 12;
         pdf.line(0, 26, W, 26, s.primary_, 0.5);
         pdf.line(mid, 0, mid, 26, s.primary_, 0.5);
-        pdf.text(12, 16, upper_ascii(s.brand()), s.bold(s.heading_), 9, s.primary_);
+        pdf.text(12, 16, text::ascii_upper(s.brand()), s.bold(s.heading_), 9, s.primary_);
         pdf.text(mid + 12, 16, s.m_.project_name, s.body_, 9, s.primary_);
         pdf.text(right, 16, s.short_date(), s.body_, 9, s.muted_, Align::Right);
         logo(12, 32, 40, 13);
@@ -402,21 +404,21 @@ struct Cover {
         pdf.line(0, bottom, W, bottom, s.primary_, 0.5);
         pdf.text(12, H - 18, "Prepared by " + organisation_or_brand(), s.body_, 8.5, s.body_text_);
         pdf.text(right, H - 18,
-                 upper_ascii(s.options_.footer_text.empty()
-                                 ? "Confidential \u2014 internal & client use"
-                                 : s.options_.footer_text),
+                 text::ascii_upper(s.options_.footer_text.empty()
+                                       ? "Confidential \u2014 internal & client use"
+                                       : s.options_.footer_text),
                  s.spaced(s.body_, 0.6), 7.5, s.muted_, Align::Right);
     }
 
     void ink_signal() {
         pdf.line(25, 0, 25, H, s.primary_, 0.4);
-        pdf.text(12.5, 20, upper_ascii(s.brand().substr(0, 1)), s.black(s.heading_), 14, s.primary_,
-                 Align::Center);
-        pdf.text_rotated(11, 36, type_report() + " \u2014 " + upper_ascii(s.short_date()),
+        pdf.text(12.5, 20, text::ascii_upper(s.brand().substr(0, 1)), s.black(s.heading_), 14,
+                 s.primary_, Align::Center);
+        pdf.text_rotated(11, 36, type_report() + " \u2014 " + text::ascii_upper(s.short_date()),
                          s.spaced(s.bold(s.heading_), 1.2), 8, s.accent_);
-        pdf.text_rotated(11, H - 60, upper_ascii(s.m_.project_name), s.body_, 7.5, s.muted_);
+        pdf.text_rotated(11, H - 60, text::ascii_upper(s.m_.project_name), s.body_, 7.5, s.muted_);
         const double x = 39, right = W - 17;
-        pdf.text(x, 20, upper_ascii(s.brand()), s.black(s.heading_), 9.5, s.primary_);
+        pdf.text(x, 20, text::ascii_upper(s.brand()), s.black(s.heading_), 9.5, s.primary_);
         pdf.text(right, 20, s.short_date(), s.body_, 9, s.muted_, Align::Right);
         logo(x, 28, 40, 13);
         const FontSpec hk = s.black(s.heading_);
@@ -440,7 +442,7 @@ struct Cover {
             {"PROJECT", s.m_.project_name},
             {"GENERATED", s.m_.generated_at},
             {"PREPARED BY", organisation_or_brand()},
-            {"CLASSIFICATION", upper_ascii(classification())}};
+            {"CLASSIFICATION", text::ascii_upper(classification())}};
         for (int i = 0; i < 4; ++i) {
             const double ry = H - 58 + 6.5 + i * 8.6;
             pdf.text(x, ry, rows[i].first, s.spaced(s.body_, 0.8), 7.5, s.muted_);
@@ -452,22 +454,22 @@ struct Cover {
 
     void field_manual() {
         const double right = W - 16;
-        pdf.text(16, 20, upper_ascii(s.brand()) + " / OPS-MANUAL", s.spaced(s.bold(s.label_), 1),
-                 8.5, s.primary_);
-        boxed_right(upper_ascii(classification()), right, 20, s.bold(s.label_), 7.5, s.primary_,
-                    s.primary_);
+        pdf.text(16, 20, text::ascii_upper(s.brand()) + " / OPS-MANUAL",
+                 s.spaced(s.bold(s.label_), 1), 8.5, s.primary_);
+        boxed_right(text::ascii_upper(classification()), right, 20, s.bold(s.label_), 7.5,
+                    s.primary_, s.primary_);
         pdf.line(50, 28, 50, H, hex("#cfcdb8"), 0.3); // below the lettering it would cross
         logo(16, 30, 30, 12);
         const double x = 58;
         const Rgb grey = hex("#8a8968");
-        pdf.text(x, 92, "DOC. " + upper_ascii(s.short_date()) + " \u00b7 REV. A",
+        pdf.text(x, 92, "DOC. " + text::ascii_upper(s.short_date()) + " \u00b7 REV. A",
                  s.spaced(s.label_, 1), 8.5, grey);
         double y =
             lines(s.m_.title, x, 108, s.bold(s.heading_), 27, s.heading_text_, right - x, 12.5);
         lines(s.project_line(), x, y - 12.5 + 8, s.body_, 12.5, hex("#6b6a4f"), right - x, 6);
         const std::pair<const char*, std::string> rows[] = {
             {"GENERATED", s.m_.generated_at},
-            {"PREPARED BY", upper_ascii(organisation_or_brand())},
+            {"PREPARED BY", text::ascii_upper(organisation_or_brand())},
             {"SCOPE", std::to_string(resources()) + " RESOURCES / " + sections() + " SECTIONS"}};
         for (int i = 0; i < 3; ++i) {
             pdf.text(x, H - 46 + i * 6.5, rows[i].first, s.label_, 8.5, grey);
@@ -479,9 +481,9 @@ struct Cover {
     void kpi_dashboard() {
         const double x = 19, right = W - 19;
         pdf.fill_rect(0, 0, W, 100, s.primary_);
-        pdf.text(x, 22, upper_ascii(s.brand()), s.black(s.heading_), 11.5, kWhite);
-        boxed_right(upper_ascii(classification()), right, 22, s.bold(s.body_), 7.5, hex("#8fc4bb"),
-                    hex("#2e6b62"), 3);
+        pdf.text(x, 22, text::ascii_upper(s.brand()), s.black(s.heading_), 11.5, kWhite);
+        boxed_right(text::ascii_upper(classification()), right, 22, s.bold(s.body_), 7.5,
+                    hex("#8fc4bb"), hex("#2e6b62"), 3);
         logo(x, 30, 40, 12);
         pdf.text(x, 52, type_report(), s.spaced(s.bold(s.body_), 2.2), 9, hex("#63b0a4"));
         double y = lines(s.m_.title, x, 68, s.black(s.heading_), 27, kWhite, right - x, 12.5);
@@ -516,14 +518,14 @@ struct Cover {
     void formal_audit() {
         const FontSpec hb = s.bold(s.heading_);
         if (!logo(mid - 20, 16, 40, 12))
-            pdf.text(mid, 26, upper_ascii(s.brand()), s.spaced(hb, 0.8), 15, s.heading_text_,
+            pdf.text(mid, 26, text::ascii_upper(s.brand()), s.spaced(hb, 0.8), 15, s.heading_text_,
                      Align::Center);
-        pdf.text(mid, 33, upper_ascii(s.m_.report_type) + " \u2014 DOCUMENT CONTROL",
+        pdf.text(mid, 33, text::ascii_upper(s.m_.report_type) + " \u2014 DOCUMENT CONTROL",
                  s.spaced(s.body_, 2), 8, s.muted_, Align::Center);
         pdf.line(24, 40, W - 24, 40, s.primary_, 0.5);
         pdf.line(24, 41.2, W - 24, 41.2, s.primary_, 0.25);
         const FontSpec box = s.spaced(s.bold(s.body_), 2);
-        const std::string cls = upper_ascii(classification());
+        const std::string cls = text::ascii_upper(classification());
         const double bw = pdf.text_width(cls, box, 8.5) + 10;
         pdf.rounded_rect(mid - bw / 2, 74 - 5.5, bw, 8.5, 0, nullptr, &s.accent_, 0.4);
         pdf.text(mid, 74, cls, box, 8.5, s.accent_, Align::Center);
@@ -536,7 +538,7 @@ struct Cover {
         pdf.text(tx + 4, ty + 6, "DOCUMENT CONTROL", s.spaced(s.bold(s.body_), 1.4), 8, s.primary_);
         const std::pair<const char*, std::string> rows[] = {
             {"Project", s.m_.project_name},
-            {"Client", s.m_.client_name.empty() ? "\u2014" : s.m_.client_name},
+            {"Client", text::or_dash(s.m_.client_name)},
             {"Issue date", s.m_.generated_at},
             {"Prepared by", organisation_or_brand()},
             {"Distribution", "Internal & named client contacts only"}};

@@ -1,6 +1,7 @@
 // What the templates draw around a page's content after layout: the page chrome (side rail,
 // margin line), the running header and the footer with its page numbers.
 #include "core/report/report_layout.h"
+#include "core/text/strings.h"
 
 #include <cstdio>
 
@@ -24,11 +25,11 @@ void chrome(LayoutState& s, int page, int total) {
     const double w = s.t_.chrome_width;
     pdf.fill_rect(0, 0, w, kPageHeight, s.primary_);
     const std::string brand = s.brand();
-    pdf.text(w / 2, 14, upper_ascii(brand.substr(0, 1)), s.black(s.heading_), 10, {1, 1, 1},
+    pdf.text(w / 2, 14, text::ascii_upper(brand.substr(0, 1)), s.black(s.heading_), 10, {1, 1, 1},
              Align::Center);
     const auto at = static_cast<std::size_t>(page - 1);
     if (const int n = s.page_section_[at]; n > 0) {
-        std::string title = upper_ascii(s.page_title_[at]);
+        std::string title = text::ascii_upper(s.page_title_[at]);
         if (title.size() > 58) title = title.substr(0, 57) + "\u2026";
         pdf.text_rotated(9.3, 26, "SECTION " + std::to_string(n) + " \u2014 " + title,
                          s.spaced(s.bold(s.body_), 0.8), 7.5, lighten(s.primary_, 0.55));
@@ -46,10 +47,10 @@ void running_header(LayoutState& s) {
     const double x = s.left_, r = s.right_edge();
     if (v == "band") {
         pdf.fill_rect(0, 0, kPageWidth, 12, s.primary_);
-        pdf.text(x, 7.6, upper_ascii(s.brand()), s.spaced(s.black(s.heading_), 0.6), 8.5,
+        pdf.text(x, 7.6, text::ascii_upper(s.brand()), s.spaced(s.black(s.heading_), 0.6), 8.5,
                  {1, 1, 1});
-        pdf.text(r, 7.6, upper_ascii(right), s.spaced(s.body_, 0.6), 7, lighten(s.primary_, 0.55),
-                 Align::Right);
+        pdf.text(r, 7.6, text::ascii_upper(right), s.spaced(s.body_, 0.6), 7,
+                 lighten(s.primary_, 0.55), Align::Right);
     } else if (v == "double-rule") {
         pdf.text(x, 13, s.brand() + " \u2014 " + s.m_.title, s.bold(s.heading_), 8,
                  s.heading_text_);
@@ -58,11 +59,12 @@ void running_header(LayoutState& s) {
         pdf.line(x, 17.6, r, 17.6, s.primary_, 0.25);
     } else if (v == "heavy-rule") {
         if (own_label)
-            pdf.text(x, 13, upper_ascii(s.brand()), s.spaced(s.bold(s.label_), 0.6), 8, s.primary_);
+            pdf.text(x, 13, text::ascii_upper(s.brand()), s.spaced(s.bold(s.label_), 0.6), 8,
+                     s.primary_);
         else
-            pdf.text(x, 13, upper_ascii(s.brand()), s.spaced(s.black(s.heading_), 0.6), 8,
+            pdf.text(x, 13, text::ascii_upper(s.brand()), s.spaced(s.black(s.heading_), 0.6), 8,
                      s.heading_text_);
-        pdf.text(r, 13, upper_ascii(right), s.spaced(own_label ? s.label_ : s.body_, 0.4), 7,
+        pdf.text(r, 13, text::ascii_upper(right), s.spaced(own_label ? s.label_ : s.body_, 0.4), 7,
                  s.muted_, Align::Right);
         pdf.line(x, 16.2, r, 16.2, s.primary_, 0.5);
     } else if (v == "rule") {
@@ -92,15 +94,15 @@ void footer(LayoutState& s, int page, int total) {
     }
     pdf.line(x, rule_y, r, rule_y, rule, rule_w);
     if (v == "caps-rule") {
-        pdf.text(x, base, upper_ascii(left), s.spaced(s.label_, 1), 7, s.muted_);
+        pdf.text(x, base, text::ascii_upper(left), s.spaced(s.label_, 1), 7, s.muted_);
         pdf.text(r, base, "PAGE " + p + " OF " + t, s.spaced(s.bold(s.label_), 0.8), 7, s.primary_,
                  Align::Right);
     } else if (v == "mono") {
-        pdf.text(x, base, upper_ascii(left), s.label_, 7, s.muted_);
+        pdf.text(x, base, text::ascii_upper(left), s.label_, 7, s.muted_);
         pdf.text(r, base, "PAGE " + three_digits(page) + " / " + three_digits(total),
                  s.bold(s.label_), 7, s.primary_, Align::Right);
     } else if (v == "heavy-rule" || v == "ink") {
-        pdf.text(x, base, upper_ascii(left), s.spaced(s.body_, 0.8), 7, s.muted_);
+        pdf.text(x, base, text::ascii_upper(left), s.spaced(s.body_, 0.8), 7, s.muted_);
         const std::string n =
             v == "ink" ? three_digits(page) + " \u2014 " + three_digits(total) : p + " / " + t;
         pdf.text(r, base, n, s.black(s.heading_), 7.5, s.heading_text_, Align::Right);

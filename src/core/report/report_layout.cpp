@@ -1,21 +1,10 @@
 #include "core/report/report_layout.h"
+#include "core/text/strings.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vantrel::report::detail {
-
-std::string upper_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::string lower_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 Rgb lighten(const Rgb& c, double t) {
     auto one = [t](double v) { return std::round((v * 255 + (255 - v * 255) * t)) / 255; };
@@ -30,9 +19,9 @@ LayoutState::LayoutState(const ReportModel& model, const ExportOptions& options)
     : m_(model), options_(options), t_(resolve_template(options.template_id)),
       pdf_(kPageWidth, kPageHeight) {
     TemplateColours c = t_.colours;
-    if (!options.accent_color.empty() && lower_ascii(options.accent_color) != "#2563eb")
+    if (!options.accent_color.empty() && text::ascii_lower(options.accent_color) != "#2563eb")
         c.primary = c.accent = options.accent_color;
-    if (!options.font_color.empty() && lower_ascii(options.font_color) != "#000000")
+    if (!options.font_color.empty() && text::ascii_lower(options.font_color) != "#000000")
         c.body_text = c.heading_text = c.secondary = options.font_color;
     primary_ = parse_hex_colour(c.primary);
     secondary_ = parse_hex_colour(c.secondary);
@@ -44,7 +33,8 @@ LayoutState::LayoutState(const ReportModel& model, const ExportOptions& options)
     cover_bg_ = parse_hex_colour(c.cover_bg);
     cover_text_ = parse_hex_colour(c.cover_text);
     tint_ = parse_hex_colour(c.tint.value_or(c.table_alt_bg));
-    if (c.page_bg && lower_ascii(*c.page_bg) != "#ffffff") page_bg_ = parse_hex_colour(*c.page_bg);
+    if (c.page_bg && text::ascii_lower(*c.page_bg) != "#ffffff")
+        page_bg_ = parse_hex_colour(*c.page_bg);
     // The default look draws its marks in the primary colour; templates name an accent.
     accent_ = t_.id == "modern-technical" ? primary_ : parse_hex_colour(c.accent);
 

@@ -16,8 +16,6 @@ namespace vantrel::report::detail {
 constexpr double kPageWidth = 215.9;
 constexpr double kPageHeight = 279.4;
 
-std::string upper_ascii(std::string s);
-std::string lower_ascii(std::string s);
 // Each channel moved towards white by t.
 Rgb lighten(const Rgb& c, double t);
 std::string two_digits(int n);

@@ -1,4 +1,5 @@
 #include "core/report/report_pdf.h"
+#include "core/text/strings.h"
 
 #include "core/report/design_template.h"
 #include "core/report/markdown_blocks.h"
@@ -104,7 +105,8 @@ private:
             pdf_.text(left_, y, m_.organization_name, body_, 12, muted_);
             y += 14;
         }
-        pdf_.text(left_, y, upper_ascii(m_.report_type) + " REPORT", bold(heading_), 9, accent_);
+        pdf_.text(left_, y, text::ascii_upper(m_.report_type) + " REPORT", bold(heading_), 9,
+                  accent_);
         y += 12;
         for (const auto& line : pdf_.split_to_width(m_.title, bold(heading_), 28, content_w_)) {
             pdf_.text(left_, y, line, bold(heading_), 28, cover_text_);
@@ -190,7 +192,7 @@ private:
         if (t_.stat_tiles && index == 0) draw_stat_tiles(*this);
         std::string content = s.content;
         if (const std::string first = first_heading_text(content);
-            !first.empty() && lower_ascii(first) == lower_ascii(s.title)) {
+            !first.empty() && text::ascii_lower(first) == text::ascii_lower(s.title)) {
             const std::size_t start = content.find_first_not_of(" \t\r\n");
             const std::size_t end = content.find('\n', start);
             content = end == std::string::npos ? std::string() : content.substr(end + 1);
@@ -324,7 +326,7 @@ private:
             pdf_.fill_rect(left_, y_ - 1, content_w_, 9, accent_);
             for (std::size_t i = 0; i < headers.size(); ++i)
                 pdf_.text(left_ + static_cast<double>(i) * col_w + 3, y_ + 3,
-                          pdf_.fit(upper_ascii(headers[i]), header_font, 8.5, col_w - 6),
+                          pdf_.fit(text::ascii_upper(headers[i]), header_font, 8.5, col_w - 6),
                           header_font, 8.5, Rgb{1, 1, 1});
             y_ += 9;
         };
@@ -373,7 +375,7 @@ private:
     void draw_card(const ReportFinding& f) {
         const Severity& style = severity_style(f.severity);
         const FontSpec tag_font = bold(body_);
-        const std::string tag = upper_ascii(f.severity);
+        const std::string tag = text::ascii_upper(f.severity);
         const double tag_w = pdf_.text_width(tag, tag_font, 7) + 6;
         const auto title =
             pdf_.split_to_width(f.title, bold(heading_), 10, content_w_ - tag_w - 12);
@@ -432,12 +434,11 @@ private:
         y_ += 4;
         rule(accent_, 1);
         y_ += section_gap_;
-        auto or_dash = [](const std::string& s) { return s.empty() ? std::string("\u2014") : s; };
         std::vector<std::vector<std::string>> rows;
         rows.reserve(m_.appendix_resources.size());
         for (const auto& r : m_.appendix_resources)
-            rows.push_back({r.name, r.type, or_dash(r.resource_group), or_dash(r.location),
-                            or_dash(r.subscription)});
+            rows.push_back({r.name, r.type, text::or_dash(r.resource_group),
+                            text::or_dash(r.location), text::or_dash(r.subscription)});
         draw_table({"Name", "Type", "Resource Group", "Location", "Subscription"}, rows);
     }
 

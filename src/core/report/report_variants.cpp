@@ -1,5 +1,6 @@
 // The templates' section headers, sub-headings, call-outs, tables and stat tiles.
 #include "core/report/report_layout.h"
+#include "core/text/strings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +59,7 @@ bool draw_section_header_variant(LayoutState& s, int n, const std::string& title
     } else if (v == "block-number") {
         pdf.fill_rect(x, s.y_ - 8, 12, 12, s.accent_);
         pdf.text(x + 6, s.y_ - 0.4, two_digits(n), hk, 12, s.primary_, Align::Center);
-        title_at(s, x + 17, upper_ascii(title), 18, hk, s.heading_text_);
+        title_at(s, x + 17, text::ascii_upper(title), 18, hk, s.heading_text_);
         s.y_ += 5;
     } else if (v == "pill") {
         const std::string label = "Section " + num;
@@ -112,7 +113,7 @@ bool draw_subheading_variant(LayoutState& s, const std::string& text) {
     s.ensure(14);
     s.y_ += 4;
     const double x = s.left_, rule_y = s.y_ - 1.2;
-    const std::string up = upper_ascii(text);
+    const std::string up = text::ascii_upper(text);
     if (v == "dash-caps") {
         pdf.fill_rect(x, s.y_ - 1.8, 6, 0.9, s.accent_);
         pdf.text(x + 8.5, s.y_,
@@ -223,7 +224,7 @@ bool draw_table_variant(LayoutState& s, const std::vector<std::string>& headers,
         if (band) pdf.fill_rect(x, top, s.content_w_, 9, role(ts.role));
         if (ts.header_style == "tint") pdf.fill_rect(x, top, s.content_w_, 9, s.tint_);
         for (std::size_t i = 0; i < headers.size(); ++i) {
-            const std::string label = ts.upper ? upper_ascii(headers[i]) : headers[i];
+            const std::string label = ts.upper ? text::ascii_upper(headers[i]) : headers[i];
             pdf.text(x + static_cast<double>(i) * col_w + 3, s.y_ + 3,
                      pdf.fit(label, header_font, header_size, col_w - 6), header_font, header_size,
                      label_colour);
@@ -288,8 +289,8 @@ void draw_stat_tiles(LayoutState& s) {
         const double tx = s.left_ + static_cast<double>(i) * (w + 5);
         s.pdf_.rounded_rect(tx, s.y_ - 3, w, 17, 2.5, &s.tint_, nullptr);
         const std::string name = types[i]->label.empty() ? types[i]->type : types[i]->label;
-        s.pdf_.text(tx + 5, s.y_ + 2.5, s.pdf_.fit(upper_ascii(name), label, 7, w - 10), label, 7,
-                    s.muted_);
+        s.pdf_.text(tx + 5, s.y_ + 2.5, s.pdf_.fit(text::ascii_upper(name), label, 7, w - 10),
+                    label, 7, s.muted_);
         s.pdf_.text(tx + 5, s.y_ + 11, std::to_string(types[i]->count), s.black(s.heading_), 15,
                     s.secondary_);
     }

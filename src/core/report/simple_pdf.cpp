@@ -1,4 +1,5 @@
 #include "core/report/simple_pdf.h"
+#include "core/text/strings.h"
 
 #include "core/report/pdf_canvas.h"
 
@@ -7,14 +8,6 @@ namespace vantrel::report {
 namespace {
 
 constexpr double kWidth = 210, kHeight = 297, kMargin = 20, kContent = 170;
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 // Keeps the text between pairs of the mark.
 std::string unwrap(std::string_view s, std::string_view mark) {
@@ -43,7 +36,7 @@ std::string simplify_line(std::string_view line) {
             line.remove_prefix(1);
     }
     std::string s = unwrap(unwrap(unwrap(line, "**"), "*"), "`");
-    const std::string_view t = trim(s);
+    const std::string_view t = text::trim(s);
     if (t.size() >= 2 && t.front() == '|' && t.back() == '|') {
         std::string joined;
         std::string_view inner = t.substr(1, t.size() - 2);
@@ -51,7 +44,7 @@ std::string simplify_line(std::string_view line) {
         while (true) {
             const std::size_t bar = inner.find('|', start);
             const std::string_view cell =
-                trim(inner.substr(start, bar == std::string_view::npos ? bar : bar - start));
+                text::trim(inner.substr(start, bar == std::string_view::npos ? bar : bar - start));
             if (!cell.empty()) {
                 if (!joined.empty()) joined += "  |  ";
                 joined += cell;
@@ -61,7 +54,7 @@ std::string simplify_line(std::string_view line) {
         }
         s = joined;
     }
-    bool only_marks = !trim(s).empty();
+    bool only_marks = !text::trim(s).empty();
     for (char c : s)
         if (c != '-' && c != '|' && c != ':' && c != ' ' && c != '\t' && c != '\r')
             only_marks = false;

@@ -1,6 +1,6 @@
 #include "core/settings/ai_endpoints.h"
 
-#include "core/ingest/text.h"
+#include "core/text/strings.h"
 
 namespace vantrel::settings {
 
@@ -55,7 +55,7 @@ std::string ai_endpoint_url(const std::string& base, const std::string& v1_path)
 std::string address_host(const std::string& url) {
     const auto scheme_end = url.find("://");
     if (scheme_end == std::string::npos) return {};
-    const std::string scheme = ingest::ascii_lower(url.substr(0, scheme_end));
+    const std::string scheme = text::ascii_lower(url.substr(0, scheme_end));
     if (scheme != "http" && scheme != "https") return {};
     std::string authority = url.substr(scheme_end + 3);
     authority = authority.substr(0, authority.find_first_of("/?#"));
@@ -69,7 +69,7 @@ std::string address_host(const std::string& url) {
     } else {
         host = authority.substr(0, authority.find(':'));
     }
-    return ingest::ascii_lower(host);
+    return text::ascii_lower(host);
 }
 
 } // namespace vantrel::settings

@@ -1,7 +1,7 @@
 #include "core/settings/endpoints.h"
 
 #include "core/error.h"
-#include "core/ingest/text.h"
+#include "core/text/strings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -135,7 +135,7 @@ BaseAddress parse_base_address(std::string_view text, std::string_view key) {
         if (c == '\\') invalid(key, "it has a backslash");
     }
     const std::size_t sep = text.find("://");
-    const std::string scheme = ingest::ascii_lower(text.substr(0, sep));
+    const std::string scheme = text::ascii_lower(text.substr(0, sep));
     if (sep == std::string_view::npos || scheme.empty() ||
         !std::all_of(scheme.begin(), scheme.end(), [](char c) {
             return is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
@@ -166,7 +166,7 @@ BaseAddress parse_base_address(std::string_view text, std::string_view key) {
         port = authority.substr(colon + 1);
         if (port.empty()) invalid(key, "the port must be a number from 1 to 65535");
     }
-    out.host = ingest::ascii_lower(host);
+    out.host = text::ascii_lower(host);
     check_host(out.host, key);
     if (scheme != "https" && !(scheme == "http" && is_loopback_host(out.host)))
         refuse(key, "must be an https:// address (plain http:// only for this computer).");

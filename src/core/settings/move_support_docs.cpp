@@ -1,11 +1,11 @@
 #include "core/settings/move_support_docs.h"
 
-#include "core/ingest/text.h"
+#include "core/text/strings.h"
 
 namespace vantrel::settings {
 
 bool is_docs_address(const std::string& value) {
-    const std::string lowered = ingest::ascii_lower(value);
+    const std::string lowered = text::ascii_lower(value);
     for (const char* scheme : {"https://", "http://"}) {
         const std::string_view s(scheme);
         if (lowered.rfind(s, 0) == 0 && lowered.size() > s.size() &&

@@ -1,4 +1,5 @@
 #include "host/http/http_client.h"
+#include "core/text/strings.h"
 
 #include "core/settings/endpoints.h"
 #include "core/text/numbers.h"
@@ -8,7 +9,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -17,12 +17,6 @@
 namespace vantrel::host::http {
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 void global_init() {
     static std::once_flag once;
@@ -117,7 +111,7 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
         value = first == std::string::npos ? "" : value.substr(first);
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
             value.pop_back();
-        headers[lower(line.substr(0, colon))] = value;
+        headers[text::ascii_lower(line.substr(0, colon))] = value;
     }
     return size * n;
 }
@@ -243,8 +237,8 @@ Url Url::parse(const std::string& text) {
     if (!h) throw std::invalid_argument("out of memory");
     if (curl_url_set(h, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         throw std::invalid_argument("not an absolute URL");
-    url.scheme_ = lower(get_part(h, CURLUPART_SCHEME));
-    url.host_ = lower(get_part(h, CURLUPART_HOST));
+    url.scheme_ = text::ascii_lower(get_part(h, CURLUPART_SCHEME));
+    url.host_ = text::ascii_lower(get_part(h, CURLUPART_HOST));
     // Host names compare case-insensitively; the request uses the lower-case form checked.
     if (!url.host_.empty() && curl_url_set(h, CURLUPART_HOST, url.host_.c_str(), 0) != CURLUE_OK)
         throw std::invalid_argument("not an absolute URL");

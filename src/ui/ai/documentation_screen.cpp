@@ -37,6 +37,7 @@ enum Page { kLoading, kError, kChooser, kBusy, kEmpty, kContent };
 enum Body { kReader, kEditor };
 
 const QString kDocumentationJob = QStringLiteral("documentation");
+const QString kRegenerationJob = QStringLiteral("section-regeneration");
 
 struct RunResult {
     ai::DocumentationRun run;
@@ -148,6 +149,17 @@ DocumentationScreen::DocumentationScreen(AppContext& context, QString project_id
     stale_row->addWidget(stale_button_);
     stale_banner_->hide();
     content_col->addWidget(stale_banner_);
+    regen_bar_ = style::make_card(content_);
+    auto* regen_row = new QHBoxLayout(regen_bar_);
+    regen_row->addWidget(new Spinner(regen_bar_));
+    regen_label_ = style::make_label({}, "muted", regen_bar_);
+    regen_label_->setWordWrap(true);
+    regen_row->addWidget(regen_label_, 1);
+    regen_stop_ = style::make_button("Stop regeneration", "outline", regen_bar_);
+    connect(regen_stop_, &QPushButton::clicked, this, &DocumentationScreen::stop_regeneration);
+    regen_row->addWidget(regen_stop_);
+    regen_bar_->hide();
+    content_col->addWidget(regen_bar_);
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
     content_col->addLayout(row);
@@ -207,15 +219,21 @@ DocumentationScreen::DocumentationScreen(AppContext& context, QString project_id
     connect(loader_, &LoaderBase::changed, this, &DocumentationScreen::on_loaded);
     connect(&context_.jobs(), &JobRunner::progressed, this, [this](quint64 id) {
         const auto state = context_.jobs().state(id);
-        if (id != job_ || !state) return;
-        progress_current_ = state->progress.done;
-        progress_total_ = state->progress.total;
-        progress_title_ = qs(state->progress.phase);
+        if (!state || (id != job_ && id != regen_job_)) return;
+        if (id == regen_job_) {
+            regen_progress_ = state->progress;
+        } else {
+            progress_current_ = state->progress.done;
+            progress_total_ = state->progress.total;
+            progress_title_ = qs(state->progress.phase);
+        }
         refresh();
     });
-    // A run started by an earlier view of this page goes on: show it.
+    // Work started by an earlier view of this page goes on: show it.
     if (const auto running = context_.jobs().find(project_id_, kDocumentationJob))
         follow(running->id);
+    if (const auto running = context_.jobs().find(project_id_, kRegenerationJob))
+        follow_regeneration(running->id);
     loader_->reload();
     refresh();
 }
@@ -239,6 +257,15 @@ void DocumentationScreen::on_loaded() {
     refresh();
 }
 
+QString DocumentationScreen::regeneration_text() const {
+    if (!regenerating_) return {};
+    if (regen_progress_.total == 0) return QStringLiteral("Regenerating…");
+    return QStringLiteral("Regenerating section %1 of %2: %3…")
+        .arg(regen_progress_.done + 1)
+        .arg(regen_progress_.total)
+        .arg(qs(regen_progress_.phase));
+}
+
 QString DocumentationScreen::progress_text() const {
     if (progress_total_ == 0) return QStringLiteral("Preparing documentation generation…");
     return QStringLiteral("Generating section %1 of %2: %3…")
@@ -259,6 +286,10 @@ void DocumentationScreen::refresh() {
     busy_label_->setText(progress_text());
 
     stale_button_->setEnabled(!busy_ && !regenerating_ && !saving_);
+    regen_bar_->setVisible(regenerating_);
+    regen_label_->setText(regeneration_text());
+    const auto regenerating = regen_job_ ? context_.jobs().state(regen_job_) : std::nullopt;
+    regen_stop_->setEnabled(regenerating && !regenerating->stopping);
     const store::Section* s = current();
     regenerate_button_->setText(regenerating_ ? "Regenerating…" : "Regenerate");
     regenerate_button_->setEnabled(s && !regenerating_ && !saving_);
@@ -456,40 +487,7 @@ void DocumentationScreen::stop() {
 void DocumentationScreen::regenerate_section() {
     const store::Section* s = current();
     if (!s || !documentation_ || regenerating_) return;
-    regenerating_ = true;
-    refresh();
-    host::Host* host = &context_.host();
-    const std::string project = project_id_.toStdString();
-    const std::string key = s->section_key;
-    const auto remembered = remembered_template_;
-    context_.run<ai::SectionRegeneration>(
-        this,
-        [host, project, key, remembered](store::Store& st) {
-            return ai::regenerate_section(st, *host, project, key, remembered, {});
-        },
-        [this, key](Outcome<ai::SectionRegeneration> outcome) {
-            regenerating_ = false;
-            if (!outcome.ok()) {
-                context_.toasts().error(
-                    classify_error(outcome.code, outcome.error, ErrorContext::AiGeneration));
-                refresh();
-                return;
-            }
-            if (outcome.value->truncated)
-                context_.toasts().warning("The response was cut off. Consider a smaller scope");
-            if (documentation_)
-                for (store::Section& sec : documentation_->sections)
-                    if (sec.section_key == key) {
-                        sec.content = outcome.value->section.content;
-                        sec.is_edited = 0;
-                        sec.stale = false;
-                    }
-            editing_ = false;
-            fill_section_list();
-            show_section();
-            context_.toasts().success("Section regenerated");
-            refresh();
-        });
+    start_regeneration({s->section_key}, true);
 }
 
 // The sections go one at a time through the same regeneration as the section button; the
@@ -499,58 +497,74 @@ void DocumentationScreen::regenerate_stale() {
     std::vector<std::string> keys;
     for (const store::Section& s : documentation_->sections)
         if (s.stale) keys.push_back(s.section_key);
-    if (keys.empty()) return;
-    regenerating_ = true;
-    refresh();
+    if (!keys.empty()) start_regeneration(std::move(keys), false);
+}
+
+void DocumentationScreen::start_regeneration(std::vector<std::string> keys, bool one) {
     host::Host* host = &context_.host();
     const std::string project = project_id_.toStdString();
     const auto remembered = remembered_template_;
-    struct Pass {
-        std::optional<store::DocumentationWithSections> documentation;
-        std::optional<std::string> failure;
-        bool truncated = false;
-    };
-    context_.run<Pass>(
-        this,
-        [host, project, keys, remembered](store::Store& st) {
-            Pass pass;
-            for (const std::string& key : keys) {
-                try {
-                    pass.truncated |=
-                        ai::regenerate_section(st, *host, project, key, remembered, {}).truncated;
-                } catch (const std::exception& e) {
-                    pass.failure = e.what();
-                    break;
-                }
-            }
-            pass.documentation = st.get_documentation(project);
-            return pass;
+    // The application's job: the pass goes on, and its toasts land, when the user leaves.
+    const quint64 job = context_.jobs().start<ai::SectionsRegeneration>(
+        project_id_, kRegenerationJob, one ? "Regenerating a section" : "Regenerating sections",
+        [host, project, keys, remembered](store::Store& st, const TaskControl& control) {
+            return ai::regenerate_sections(st, *host, project, keys, remembered, control);
         },
-        [this](Outcome<Pass> outcome) {
-            regenerating_ = false;
+        [&context = context_, project_id = project_id_,
+         one](const Outcome<ai::SectionsRegeneration>& outcome) {
+            ToastHost& toasts = context.toasts();
             if (!outcome.ok()) {
-                context_.toasts().error(
+                toasts.error(
                     classify_error(outcome.code, outcome.error, ErrorContext::AiGeneration));
-                refresh();
                 return;
             }
-            documentation_ = std::move(outcome.value->documentation);
-            editing_ = false;
-            fill_section_list();
-            show_section();
-            context_.announce_project_changed(project_id_);
-            if (const auto& failure = outcome.value->failure) {
-                const QString text = qs(*failure);
-                context_.toasts().error(text == ai::kSectionNoApiKey
-                                            ? text
-                                            : classify_error(text, ErrorContext::AiGeneration));
+            const ai::SectionsRegeneration& pass = *outcome.value;
+            if (pass.regenerated > 0) context.announce_project_changed(project_id);
+            if (pass.failure) {
+                const QString text = qs(*pass.failure);
+                toasts.error(text == ai::kSectionNoApiKey
+                                 ? text
+                                 : classify_error(text, ErrorContext::AiGeneration));
+            } else if (pass.stopped) {
+                toasts.info(ai::kSectionsStopped);
             } else {
-                context_.toasts().success("Sections regenerated");
+                toasts.success(one ? "Section regenerated" : "Sections regenerated");
             }
-            if (outcome.value->truncated)
-                context_.toasts().warning("The response was cut off. Consider a smaller scope");
+            if (pass.truncated)
+                toasts.warning("The response was cut off. Consider a smaller scope");
+        });
+    if (job) follow_regeneration(job);
+    refresh();
+}
+
+void DocumentationScreen::follow_regeneration(quint64 job) {
+    regen_job_ = job;
+    regenerating_ = true;
+    // A page opened while the pass waits on the provider would otherwise show no section.
+    const auto state = context_.jobs().state(job);
+    regen_progress_ = state ? state->progress : TaskProgress{};
+    context_.jobs().watch<ai::SectionsRegeneration>(
+        job, this, [this](const Outcome<ai::SectionsRegeneration>& outcome) {
+            regenerating_ = false;
+            regen_job_ = 0;
+            regen_progress_ = {};
+            if (outcome.ok() && outcome.value->documentation) {
+                documentation_ = outcome.value->documentation;
+                if (!current() && !documentation_->sections.empty())
+                    selected_ = qs(documentation_->sections.front().section_key);
+                editing_ = false;
+                fill_section_list();
+                show_section();
+            }
             refresh();
         });
+    refresh();
+}
+
+void DocumentationScreen::stop_regeneration() {
+    if (!regen_job_) return;
+    context_.jobs().stop(regen_job_);
+    refresh();
 }
 
 void DocumentationScreen::start_edit() {

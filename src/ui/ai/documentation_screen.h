@@ -1,9 +1,11 @@
 // The project's documentation: choosing a report template, whole-documentation runs with
 // progress (which the user can stop), the section list and reader, hand edits guarded by a
-// discard confirmation, and regenerating one section.
+// discard confirmation, and regenerating sections (one, or those an unfinished run left) as a
+// job with progress and Stop that goes on when the user leaves.
 #pragma once
 
 #include "core/store/records.h"
+#include "core/task.h"
 
 #include <QString>
 #include <QWidget>
@@ -12,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <string>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -47,6 +51,7 @@ public:
     void regenerate_section();
     // Regenerates, one after another, the sections an unfinished run did not get to.
     void regenerate_stale();
+    void stop_regeneration();
     void start_edit();
     void cancel_edit();
     void save_edit();
@@ -56,6 +61,8 @@ public:
     bool editing() const { return editing_; }
     QString selected_key() const { return selected_; }
     QString progress_text() const;
+    // "Regenerating section 2 of 3: Title…" while a regeneration runs, empty otherwise.
+    QString regeneration_text() const;
     // "N of M sections are from an earlier run", empty when none is.
     QString stale_text() const;
     // The discard confirmation when it is open (tests).
@@ -66,6 +73,8 @@ protected:
 
 private:
     void follow(quint64 job);
+    void start_regeneration(std::vector<std::string> keys, bool one);
+    void follow_regeneration(quint64 job);
     void on_loaded();
     void refresh();
     void show_section();
@@ -90,7 +99,9 @@ private:
     std::optional<std::string> remembered_template_;
     std::size_t progress_current_ = 0, progress_total_ = 0;
     QString progress_title_;
-    quint64 job_ = 0; // the running generation this page follows
+    quint64 job_ = 0;       // the running generation this page follows
+    quint64 regen_job_ = 0; // the running section regeneration this page follows
+    TaskProgress regen_progress_;
     QMessageBox* discard_ = nullptr;
 
     PageHeader* header_;
@@ -105,6 +116,9 @@ private:
     QWidget* stale_banner_;
     QLabel* stale_label_;
     QPushButton* stale_button_;
+    QWidget* regen_bar_;
+    QLabel* regen_label_;
+    QPushButton* regen_stop_;
     QListWidget* sections_;
     QLabel* section_title_;
     QPushButton* regenerate_button_;

@@ -2,6 +2,7 @@
 
 #include "core/ai/ai_call.h"
 #include "core/ai/summary_generation.h"
+#include "core/ai/summary_prompt.h"
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/store.h"
 #include "ui/ai/markdown_view.h"
@@ -57,7 +58,7 @@ QWidget* distribution_card(const std::string& json) {
     if (!parsed.is_object() || parsed.empty()) return nullptr;
     auto* card = style::make_card();
     auto* col = new QVBoxLayout(card);
-    col->addWidget(style::make_label("Resource Distribution", "heading", card));
+    col->addWidget(style::make_label(ai::kSummarySections[1], "heading", card));
     // Tiles wrap onto as many rows as the width needs, so the page never scrolls sideways.
     auto* tiles = new QWidget(card);
     auto* flow = new FlowLayout(tiles, 12);
@@ -232,14 +233,7 @@ void SummaryScreen::stop() {
 void SummaryScreen::show_summary(const store::Summary& s) {
     clear_layout(cards_);
     if (QWidget* tiles = distribution_card(s.resource_distribution)) cards_->addWidget(tiles);
-    const std::pair<const char*, const std::string*> sections[] = {
-        {"Architecture Overview", &s.overview},
-        {"Architectural Patterns", &s.patterns},
-        {"Risks & Concerns", &s.risks},
-        {"Missing Documentation", &s.missing_docs},
-        {"Onboarding Notes", &s.onboarding_notes},
-    };
-    for (const auto& [title, text] : sections) {
+    for (const auto& [title, text] : ai::summary_texts(s)) {
         if (text->empty()) continue;
         auto* card = style::make_card(content_);
         auto* col = new QVBoxLayout(card);

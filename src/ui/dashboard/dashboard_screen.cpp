@@ -101,7 +101,7 @@ void DashboardScreen::show_state() {
     }
     if (loader_->failed()) {
         for (auto& [caption, label] : figures_)
-            label->setText(QStringLiteral("\u2014"));
+            label->setText(dash_text());
         error_->set_description(classify_error(loader_->error_code(), loader_->error()));
         states_->setCurrentWidget(error_);
         return;

@@ -27,12 +27,6 @@ namespace vantrel::ui::dashboard {
 
 namespace {
 
-const QString kDash = QStringLiteral("\u2014");
-
-QString or_dash(const store::OptText& text) {
-    return text && !text->empty() ? qs(*text) : kDash;
-}
-
 QTableWidgetItem* item(const QString& text, const QString& tooltip = {}) {
     auto* cell = new QTableWidgetItem(text);
     cell->setFlags(Qt::ItemIsEnabled);
@@ -148,7 +142,7 @@ void ReportsScreen::fill_table() {
         const std::string file = report::export_file_name(e.file_path);
         const QString tip =
             e.file_path ? qs(*e.file_path) + "\nFile may have been moved since export" : QString();
-        table_->setItem(r, 0, item(file.empty() ? kDash : qs(file), tip));
+        table_->setItem(r, 0, item(or_dash(file), tip));
         if (e.project_name) {
             auto* link = style::make_button(qs(*e.project_name), "link", table_);
             const QString id = qs(e.project_id);
@@ -156,7 +150,7 @@ void ReportsScreen::fill_table() {
                     [this, id] { context_.navigate("/projects/" + id); });
             table_->setCellWidget(r, 1, link);
         } else {
-            table_->setItem(r, 1, item(kDash));
+            table_->setItem(r, 1, item(dash_text()));
         }
         table_->setItem(r, 2, item(or_dash(e.client_name)));
         auto* format_box = new QWidget(table_);

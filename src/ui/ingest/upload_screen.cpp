@@ -307,8 +307,8 @@ void UploadScreen::add_resource() {
     adding_ = true;
     update_add_button();
     const std::string project = project_id_.toStdString();
-    context_.run<bool>(
-        this,
+    context_.run_change<bool>(
+        this, project_id_,
         [project, input](store::Store& s) {
             ingest::add_manual_resource(s, project, input);
             return true;
@@ -320,7 +320,6 @@ void UploadScreen::add_resource() {
                 for (QLineEdit* e : {name_, group_, subscription_, location_, sku_})
                     e->clear();
                 type_->setCurrentIndex(-1);
-                context_.announce_project_changed(project_id_);
             } else {
                 ToastOptions o;
                 o.description = outcome.error;
@@ -347,8 +346,8 @@ void UploadScreen::ask_rediscover() {
 
 void UploadScreen::clear_project_data() {
     const std::string project = project_id_.toStdString();
-    context_.run<bool>(
-        this,
+    context_.run_change<bool>(
+        this, project_id_,
         [project](store::Store& s) {
             ingest::clear_project_data(s, project);
             return true;
@@ -359,7 +358,6 @@ void UploadScreen::clear_project_data() {
                 return;
             }
             context_.toasts().success("Project data cleared. Upload a new source to re-discover.");
-            context_.announce_project_changed(project_id_);
         });
 }
 

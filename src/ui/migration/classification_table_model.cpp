@@ -3,12 +3,11 @@
 #include "core/migration/classification.h"
 #include "ui/migration/migration_badges.h"
 #include "ui/resources/resource_table_model.h"
+#include "ui/widgets/format.h"
 
 namespace vantrel::ui {
 
 namespace {
-
-const QString kDash = QStringLiteral("\u2014");
 
 QString q(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -17,14 +16,14 @@ QString q(std::string_view s) {
 } // namespace
 
 QString group_label(const std::optional<std::string>& group_id) {
-    if (!group_id) return kDash;
+    if (!group_id) return dash_text();
     return q(*group_id).replace("dep-group-", "Group ");
 }
 
 QString notes_of(const migration::AssessedResource& a) {
     if (!a.prerequisites.empty()) return q(a.prerequisites.front());
     if (!a.manual_review_notes.empty()) return q(a.manual_review_notes.front());
-    return kDash;
+    return dash_text();
 }
 
 ClassificationTableModel::ClassificationTableModel(QObject* parent) : QAbstractTableModel(parent) {}

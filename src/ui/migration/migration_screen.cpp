@@ -160,7 +160,7 @@ MigrationScreen::MigrationScreen(AppContext& context, QString project_id, QWidge
     auto* figures = new QHBoxLayout;
     figures->setSpacing(16);
     for (const char* caption :
-         {"Total Resources", "Movable (incl. conditional)", "Blocked / Recreate"}) {
+         {migration::kTotalLabel, migration::kMovableLabel, migration::kBlockedLabel}) {
         auto* card = style::make_card(results_);
         auto* inner = new QVBoxLayout(card);
         inner->setContentsMargins(22, 18, 22, 18);
@@ -524,9 +524,8 @@ void MigrationScreen::show_result(std::shared_ptr<const migration::AssessmentRes
     const auto& r = *shown_;
     const auto& s = r.summary;
     figures_[0].second->setText(QString::number(s.total));
-    figures_[1].second->setText(
-        QString::number(s.supported + s.supported_with_prereqs + s.conditional));
-    figures_[2].second->setText(QString::number(s.not_supported + s.requires_recreation));
+    figures_[1].second->setText(QString::number(s.movable()));
+    figures_[2].second->setText(QString::number(s.blocked()));
     complexity_->set(qs(r.complexity), complexity_look(r.complexity));
     unknown_->setText(QString("%1 unknown").arg(s.unknown));
     const auto containers = migration::excluded_containers_line(r.excluded_containers);

@@ -11,13 +11,7 @@
 
 namespace vantrel::ui {
 
-namespace {
-
-QString or_dash(const store::OptText& s) {
-    return s && !s->empty() ? qs(*s) : "-";
-}
-
-} // namespace
+namespace {} // namespace
 
 ResourceTableModel::ResourceTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -84,11 +78,11 @@ QVariant ResourceTableModel::data(const QModelIndex& index, int role) const {
     case 1:
         return qs(ingest::type_display_or_other(type).label);
     case 2:
-        return or_dash(r->resource_group);
+        return or_dash(r->resource_group, "-");
     case 3:
-        return or_dash(r->location);
+        return or_dash(r->location, "-");
     case 4:
-        return or_dash(r->sku);
+        return or_dash(r->sku, "-");
     }
     return {};
 }

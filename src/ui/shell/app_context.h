@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -57,6 +58,20 @@ public:
     void run(QObject* owner, std::function<T(store::Store&)> work,
              std::function<void(Outcome<T>)> done) {
         worker_.run<T>(owner, std::move(work), std::move(done));
+    }
+
+    // A short change of a project's data off the UI thread: once it has succeeded the change
+    // is announced, whether or not `owner` still exists; `done` runs only while it does.
+    template <class T>
+    void run_change(QObject* owner, const QString& project_id, std::function<T(store::Store&)> work,
+                    std::function<void(Outcome<T>)> done) {
+        QPointer<QObject> guard(owner);
+        worker_.run<T>(this, std::move(work),
+                       [this, guard, project_id, done = std::move(done)](Outcome<T> outcome) {
+                           const bool changed = outcome.ok();
+                           if (guard && done) done(std::move(outcome));
+                           if (changed) announce_project_changed(project_id);
+                       });
     }
 
     // A loader owned by `screen`: call reload() to run it.

@@ -1,9 +1,9 @@
 #include "ui/shell/update_flow.h"
 
 #include "core/host/host.h"
-#include "core/settings/update_check.h"
 #include "core/store/store.h"
 #include "core/update/download_progress.h"
+#include "core/update/updates.h"
 #include "ui/shell/error_classifier.h"
 #include "ui/shell/toast_host.h"
 
@@ -18,12 +18,6 @@ namespace {
 
 const QString kAvailableId = QStringLiteral("update-available");
 const QString kInstallId = QStringLiteral("update-install");
-
-// Progress as the download events tell it, kept on the UI thread.
-struct Progress {
-    update::DownloadProgress counted;
-    QString shown; // the last text put on screen: a chunk that changes nothing repaints nothing
-};
 
 } // namespace
 
@@ -43,15 +37,10 @@ void UpdateFlow::startup_check() {
     if (startup_checked_) return;
     startup_checked_ = true;
     host::Host& h = context_.host();
-    // A build without an update host has nobody to ask; the user may also have turned the
-    // check off. Either way nothing leaves the machine.
+    // A build without an update host has nobody to ask: not even the settings are read.
     if (!h.updates_configured()) return;
     context_.run<std::optional<host::UpdateInfo>>(
-        this,
-        [&h](store::Store& s) -> std::optional<host::UpdateInfo> {
-            if (!settings::update_check_on_start(s.get_settings())) return std::nullopt;
-            return h.check_for_update(std::chrono::milliseconds(kCheckTimeoutMs));
-        },
+        this, [&h](store::Store& s) { return update::startup_check(h, s.get_settings(), {}); },
         [this](Outcome<std::optional<host::UpdateInfo>> outcome) {
             if (!outcome.ok()) {
                 std::cerr << "Update check failed, continuing without it: "
@@ -65,10 +54,7 @@ void UpdateFlow::startup_check() {
 void UpdateFlow::manual_check(std::function<void()> done) {
     host::Host& h = context_.host();
     context_.run<std::optional<host::UpdateInfo>>(
-        this,
-        [&h](store::Store&) {
-            return h.check_for_update(std::chrono::milliseconds(kCheckTimeoutMs));
-        },
+        this, [&h](store::Store&) { return update::check_for_update(h, {}); },
         [this, &h, done](Outcome<std::optional<host::UpdateInfo>> outcome) {
             if (done) done();
             ToastHost& toasts = context_.toasts();
@@ -124,36 +110,23 @@ void UpdateFlow::install(const host::UpdateInfo& update) {
     loading.cancel_label = tr("Stop");
     loading.on_cancel = [&jobs = context_.jobs(), job] { jobs.stop(*job); };
     context_.toasts().loading(tr("Downloading version %1...").arg(version), loading);
+    auto progress = std::make_shared<QMetaObject::Connection>();
 
-    // Events arrive on the worker thread in order and are replayed on the UI thread.
-    auto progress = std::make_shared<Progress>();
-    QPointer<UpdateFlow> self(this);
-    auto on_event = [self, progress, version, loading](const host::DownloadEvent& e) {
-        Worker::post_to_ui([self, progress, version, loading, e] {
-            if (!self) return;
-            progress->counted.apply(e);
-            const QString text =
-                tr("Downloading version %1: %2")
-                    .arg(version, QString::fromStdString(progress->counted.text()));
-            if (text == progress->shown) return;
-            progress->shown = text;
-            self->context_.toasts().loading(text, loading);
-        });
-    };
     host::Host& h = context_.host();
     *job = context_.jobs().start<bool>(
         QString(), "update", tr("Update download"),
-        [&h, update, on_event](store::Store&, const TaskControl& control) {
-            h.download_and_install_update(update, on_event, control.stop);
+        [&h, update](store::Store&, const TaskControl& control) {
+            update::install_update(h, update, control);
             return true;
         },
-        [this, version, &h](const Outcome<bool>& outcome) {
+        [this, version, &h, progress](const Outcome<bool>& outcome) {
+            disconnect(*progress);
             ToastOptions o;
             o.id = kInstallId;
             o.duration_ms = ToastOptions::kUnlimited;
             if (outcome.stopped) {
                 o.duration_ms = ToastOptions{}.duration_ms;
-                context_.toasts().info(tr("Update download stopped"), o);
+                context_.toasts().info(QString::fromUtf8(update::kInstallStopped), o);
                 return;
             }
             if (!outcome.ok()) {
@@ -171,6 +144,18 @@ void UpdateFlow::install(const host::UpdateInfo& update) {
             o.cancel_label = tr("Later");
             context_.toasts().success(tr("Version %1 is installed").arg(version), o);
         });
+    if (!*job) return;
+    // The toast follows the job's progress; a chunk that changes no figure repaints nothing.
+    auto shown = std::make_shared<QString>();
+    *progress = connect(&context_.jobs(), &JobRunner::progressed, this,
+                        [this, id = *job, shown, loading](quint64 which) {
+                            const auto state = context_.jobs().state(which);
+                            if (which != id || !state) return;
+                            const QString text = QString::fromStdString(state->progress.phase);
+                            if (text.isEmpty() || text == *shown) return;
+                            *shown = text;
+                            context_.toasts().loading(text, loading);
+                        });
 }
 
 } // namespace vantrel::ui

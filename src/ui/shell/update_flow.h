@@ -22,8 +22,6 @@ QString download_progress_text(std::uint64_t downloaded, std::optional<std::uint
 class UpdateFlow : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kCheckTimeoutMs = 10'000;
-
     // The program's one flow, made on first use and owned by the context.
     static UpdateFlow& of(AppContext& context);
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/badges.h"
 
+#include "ui/widgets/format.h"
 #include "ui/widgets/style.h"
 
 #include <QRegularExpression>
@@ -19,7 +20,7 @@ BadgeLook status_look(const QString& status) {
 }
 
 QString status_label(const QString& status) {
-    if (status.isEmpty()) return QStringLiteral("\u2014");
+    if (status.isEmpty()) return dash_text();
     static const QRegularExpression kSeparators("[_-]+");
     QString out = QString(status).replace(kSeparators, " ");
     bool word_start = true;

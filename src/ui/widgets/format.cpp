@@ -25,4 +25,16 @@ QString qs(const std::optional<std::string>& text) {
     return text ? qs(*text) : QString();
 }
 
+QString or_dash(const std::optional<std::string>& text, std::string_view dash) {
+    return qs(text::or_dash(text, dash));
+}
+
+QString or_dash(const std::string& text, std::string_view dash) {
+    return qs(text::or_dash(text, dash));
+}
+
+QString dash_text() {
+    return QString::fromUtf8(text::kDash.data(), static_cast<qsizetype>(text::kDash.size()));
+}
+
 } // namespace vantrel::ui

@@ -3,7 +3,7 @@
 // mutations of them, against the library and against extraction through a parsed document.
 #include "core/discovery/azure_type.h"
 #include "core/discovery/json_scan.h"
-#include "core/ingest/text.h"
+#include "core/text/strings.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,7 +20,7 @@ using Json = nlohmann::ordered_json;
 std::optional<std::string> reference_type(const std::optional<std::string>& text);
 
 std::optional<std::string> type_of_id_reference(const std::string& id) {
-    const std::string lowered = ingest::ascii_lower(id);
+    const std::string lowered = text::ascii_lower(id);
     const auto at = lowered.rfind("/providers/");
     if (at == std::string::npos) return std::nullopt;
     std::vector<std::string> pieces;
@@ -46,7 +46,7 @@ std::optional<std::string> reference_type(const std::optional<std::string>& text
     if (!parsed.is_object()) return std::nullopt;
     std::unordered_map<std::string, const Json*> members;
     for (auto it = parsed.begin(); it != parsed.end(); ++it)
-        members.emplace(ingest::ascii_lower(ingest::trim(it.key())), &it.value());
+        members.emplace(text::ascii_lower(text::trim(it.key())), &it.value());
     auto text_of = [&](const char* name) -> const std::string* {
         const auto it = members.find(name);
         return it == members.end() || !it->second->is_string()
@@ -55,7 +55,7 @@ std::optional<std::string> reference_type(const std::optional<std::string>& text
     };
     for (const char* name : {"type", "resource_type", "resourcetype"})
         if (const auto* v = text_of(name); v && v->find('/') != std::string::npos)
-            return ingest::ascii_lower(ingest::trim(*v));
+            return text::ascii_lower(text::trim(*v));
     for (const char* name : {"id", "azure_resource_id", "resourceid", "resource_id", "resource id"})
         if (const auto* v = text_of(name))
             if (auto type = type_of_id_reference(*v)) return type;

@@ -103,14 +103,6 @@ TEST(DecodeText, NulCharacterIsAnUnsupportedEncoding) {
     }
 }
 
-TEST(Trim, UnicodeWhiteSpace) {
-    EXPECT_EQ(trim("  a b \t\r\n"), "a b");
-    EXPECT_EQ(trim("\xC2\xA0x\xEF\xBB\xBF"), "x");
-    EXPECT_EQ(trim("\xE3\x80\x80 y \xE2\x80\xAF"), "y");
-    EXPECT_EQ(trim(" \xC2\xA0 "), "");
-    EXPECT_EQ(trim("\xC3\xA9"), "\xC3\xA9"); // not white space, despite the shared lead byte
-}
-
 TEST(NumberText, IntegralAndFractional) {
     EXPECT_EQ(number_text(4.0), "4");
     EXPECT_EQ(number_text(-0.0), "0");

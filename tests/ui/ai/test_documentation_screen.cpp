@@ -10,6 +10,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/ui_harness.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -171,6 +172,59 @@ TEST_F(DocumentationPage, EditsAreGuardedSavedAndRegenerated) {
     EXPECT_NE(button("Regenerate All"), nullptr);
     EXPECT_EQ(ui.store().get_documentation(project)->sections[1].content,
               "Again: Core Services & Workloads");
+}
+
+// The regeneration is the application's job: the page can be left and opened again, and
+// shows the pass with its Stop, or its result once it landed.
+TEST_F(DocumentationPage, RegenerationGoesOnWhileThePageIsClosed) {
+    open();
+    ASSERT_TRUE(ui.click("Generate Documentation"));
+    page()->generate("template-architecture");
+    ASSERT_TRUE(wait_until([&] { return toasted("Documentation generated"); }));
+    ui.settle();
+    const auto before = ui.store().get_documentation(project);
+    const store::Section first = before->sections.front();
+    ASSERT_EQ(page()->selected_key(), QString::fromStdString(first.section_key));
+    const QString elsewhere = QString::fromStdString("/projects/" + project + "/resources");
+    const auto reader_text = [&] {
+        return ui.screen()->findChild<QPlainTextEdit*>()->toPlainText().toStdString();
+    };
+
+    // Stopped from the reopened page: an info toast, the stored text untouched. The held
+    // reply keeps the job running, so nothing here waits for the jobs to end.
+    const QString address = QString::fromStdString("/projects/" + project + "/documentation");
+    answer(true);
+    button("Regenerate")->click();
+    peer.wait_for_held(1);
+    ui.window().navigate(elsewhere);
+    QApplication::processEvents();
+    ui.window().navigate(address);
+    const QString progress =
+        QString::fromStdString("Regenerating section 1 of 1: " + first.title + "…");
+    ASSERT_TRUE(wait_until([&] { return page() && label_texts(ui.screen()).contains(progress); }));
+    EXPECT_TRUE(page()->regenerating());
+    ASSERT_NE(button("Stop regeneration"), nullptr);
+    button("Stop regeneration")->click();
+    ASSERT_TRUE(wait_until([&] { return !page()->regenerating(); }));
+    EXPECT_TRUE(toasted(ai::kSectionsStopped));
+    EXPECT_EQ(ui.toasts().shown().back().kind, ui::ToastKind::Info);
+    peer.release();
+    EXPECT_EQ(ui.store().get_documentation(project)->sections.front().content, first.content);
+
+    // Finished while the page is closed: the toast lands elsewhere and the reopened page
+    // reads the new text.
+    answer(false, "Again: ");
+    peer.set_delay(std::chrono::milliseconds(300));
+    button("Regenerate")->click();
+    ui.window().navigate(elsewhere);
+    ASSERT_TRUE(wait_until([&] { return toasted("Section regenerated"); }));
+    peer.set_delay(std::chrono::milliseconds(0));
+    const std::string stored = ui.store().get_documentation(project)->sections.front().content;
+    EXPECT_EQ(stored.rfind("Again: ", 0), 0u) << stored;
+    open();
+    ui.settle();
+    EXPECT_FALSE(page()->regenerating());
+    EXPECT_EQ(reader_text(), stored);
 }
 
 TEST_F(DocumentationPage, MissingKeysAreToasted) {

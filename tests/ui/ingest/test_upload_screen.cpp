@@ -4,10 +4,13 @@
 #include "fixtures/temp_dir.h"
 #include "ui/ingest/drop_zone.h"
 #include "ui/ingest/upload_screen.h"
+#include "ui/shell/app_context.h"
 #include "ui/ui_harness.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -189,6 +192,25 @@ TEST(UploadScreen, ClearingTheProjectRemovesItsData) {
               "Project data cleared. Upload a new source to re-discover.");
     EXPECT_EQ(u.resources(), 0);
     EXPECT_FALSE(u.screen->rediscover_button()->isVisibleTo(u.screen));
+}
+
+// The change is the project's news, not the page's: leaving before the clearing has finished
+// still tells the open screens.
+TEST(UploadScreen, AClearingFinishedAfterLeavingIsStillAnnounced) {
+    Upload u;
+    u.drop({fixture("portal_export.csv")});
+    ASSERT_EQ(u.resources(), 12);
+    QStringList changed;
+    QObject::connect(&u.ui.window().context(), &ui::AppContext::project_changed,
+                     [&](const QString& id) { changed.append(id); });
+    u.screen->clear_project_data();
+    QPointer<QWidget> left = u.screen;
+    u.ui.window().navigate("/projects");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(left); // gone before the clearing's result arrives
+    u.ui.settle();
+    EXPECT_EQ(u.resources(), 0);
+    EXPECT_EQ(changed, QStringList{QString::fromStdString(u.project)});
 }
 
 } // namespace

@@ -105,15 +105,29 @@ TEST(UpdateToasts, ProgressInMegabytes) {
 }
 
 TEST(UpdateToasts, InstallShowsProgressThenOffersARestart) {
-    for (const bool known_total : {true, false}) {
-        SCOPED_TRACE(known_total ? "with a length" : "without a length");
+    using Events = std::vector<host::DownloadEvent>;
+    const Events received = {{Kind::Progress, std::nullopt, 2'000'000},
+                             {Kind::Progress, std::nullopt, 1'400'000}};
+    const auto with = [&](std::optional<std::uint64_t> length, bool finished) {
+        Events e{{Kind::Started, length}};
+        e.insert(e.end(), received.begin(), received.end());
+        if (finished) e.push_back({Kind::Finished});
+        return e;
+    };
+    const struct {
+        const char* name;
+        Events events;
+        QString shown; // while the installation waits
+    } cases[] = {
+        {"with a length", with(12'500'000, false), "Downloading version 1.0.2: 3.4 MB of 12.5 MB"},
+        {"without a length", with(std::nullopt, false), "Downloading version 1.0.2: 3.4 MB"},
+        {"downloaded", with(12'500'000, true), "Verifying and installing version 1.0.2..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ScriptedUpdateHost h;
         h.offer = release_102();
-        h.events = {
-            {Kind::Started, known_total ? std::optional<std::uint64_t>(12'500'000) : std::nullopt},
-            {Kind::Progress, std::nullopt, 2'000'000},
-            {Kind::Progress, std::nullopt, 1'400'000},
-            {Kind::Finished}};
+        h.events = c.events;
         UiHarness ui(ui::ThemePreference::Light, &h);
         auto& flow = ui::UpdateFlow::of(ui.window().context());
         flow.startup_check();
@@ -124,11 +138,7 @@ TEST(UpdateToasts, InstallShowsProgressThenOffersARestart) {
         EXPECT_EQ(offer->cancel_label, "Later");
 
         ui.toasts().trigger_action("update-available");
-        // The Finished event brings a known total to the full length; an unknown one stays
-        // at what was received.
-        const QString last = known_total ? "Downloading version 1.0.2: 12.5 MB of 12.5 MB"
-                                         : "Downloading version 1.0.2: 3.4 MB";
-        EXPECT_TRUE(toast_titled(ui, "update-install", last));
+        EXPECT_TRUE(toast_titled(ui, "update-install", c.shown));
         EXPECT_EQ(toast(ui, "update-install")->kind, ui::ToastKind::Loading);
 
         h.release();

@@ -2,9 +2,9 @@
 
 #include "core/ai/agent/shorten.h"
 #include "core/analysis/analysis_run.h"
-#include "core/ingest/text.h"
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/store.h"
+#include "core/text/strings.h"
 
 #include <cmath>
 #include <memory>
@@ -76,8 +76,8 @@ std::string list_resource_types(const Snapshot& s) {
 }
 
 std::string list_resources(const Snapshot& s, const Json& args) {
-    const std::string type = ingest::ascii_lower(text_arg(args, "typeContains"));
-    const std::string group = ingest::ascii_lower(text_arg(args, "resourceGroup"));
+    const std::string type = text::ascii_lower(text_arg(args, "typeContains"));
+    const std::string group = text::ascii_lower(text_arg(args, "resourceGroup"));
     const std::size_t limit = row_limit(args);
     std::size_t matched = 0;
     Json rows = Json::array();
@@ -179,8 +179,8 @@ std::shared_ptr<Snapshot> snapshot(store::Store& store, const std::string& proje
                 {},
                 std::move(r.location),
                 std::move(r.sku)};
-        row.lower_type = ingest::ascii_lower(row.type);
-        if (row.group) row.lower_group = ingest::ascii_lower(*row.group);
+        row.lower_type = text::ascii_lower(row.type);
+        if (row.group) row.lower_group = text::ascii_lower(*row.group);
         s->rows.push_back(std::move(row));
     }
     for (std::size_t i = 0; i < s->rows.size(); ++i)

@@ -1,9 +1,9 @@
 #include "core/ai/agent/provider_format.h"
+#include "core/text/strings.h"
 
 #include "core/settings/ai_settings.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace vantrel::ai::agent {
 
@@ -17,10 +17,6 @@ constexpr const char* kRefusalError = "The model declined this request (safety r
 std::string no_text_error(const std::string& label, const std::string& reason) {
     return "The model returned no text (" + label + ": " + reason +
            "). Try again or adjust the request";
-}
-
-bool blank(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
 const Json& member(const Json& object, const char* name) {
@@ -175,7 +171,7 @@ TurnResult parse_openai(const Json& reply, const std::string& requested_model) {
     t.usage = {count_of(member(usage, "prompt_tokens")),
                count_of(member(usage, "completion_tokens"))};
     t.model = model_of(reply, requested_model);
-    if (t.tool_calls.empty() && blank(t.text)) {
+    if (t.tool_calls.empty() && text::is_blank(t.text)) {
         if (t.truncated) throw EmptyCompletionError(kBudgetError, t.usage);
         throw EmptyCompletionError(
             no_text_error("finish reason", finish.empty() ? "unknown" : finish), t.usage);
@@ -207,7 +203,7 @@ TurnResult parse_anthropic(const Json& reply, const std::string& requested_model
     const Json& usage = member(reply, "usage");
     t.usage = {count_of(member(usage, "input_tokens")), count_of(member(usage, "output_tokens"))};
     t.model = model_of(reply, requested_model);
-    if (t.tool_calls.empty() && blank(t.text)) {
+    if (t.tool_calls.empty() && text::is_blank(t.text)) {
         if (t.stop_reason == "refusal") throw EmptyCompletionError(kRefusalError, t.usage);
         if (t.truncated) throw EmptyCompletionError(kBudgetError, t.usage);
         throw EmptyCompletionError(no_text_error("stop reason", t.stop_reason), t.usage);

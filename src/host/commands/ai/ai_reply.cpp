@@ -1,4 +1,5 @@
 #include "host/commands/ai/ai_reply.h"
+#include "core/text/strings.h"
 
 #include "core/error.h"
 #include "host/http/http_client.h"
@@ -46,10 +47,6 @@ std::uint32_t saturating_sum(std::uint32_t a, std::uint32_t b) {
     return sum > std::numeric_limits<std::uint32_t>::max()
                ? std::numeric_limits<std::uint32_t>::max()
                : static_cast<std::uint32_t>(sum);
-}
-
-bool blank(const std::string& s) {
-    return s.find_first_not_of(" \t\n\r\f\v") == std::string::npos;
 }
 
 } // namespace
@@ -172,7 +169,7 @@ AiGenerateResult read_generate_reply(Provider p, const std::string& body,
         result.total_tokens =
             has_total ? total : saturating_sum(result.prompt_tokens, result.completion_tokens);
     }
-    if (blank(result.text)) {
+    if (text::is_blank(result.text)) {
         if (result.truncated) throw Error(kTokenBudgetError);
         throw Error(empty_response_error(p == Provider::Anthropic ? "stop reason" : "finish reason",
                                          reason));

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/ingest/text.h"
+#include "core/text/strings.h"
 #include "host/commands/export/leftovers.h"
 
 #include <fcntl.h>
@@ -72,7 +73,7 @@ std::string ExportRegistry::register_path(const std::string& text) {
     const fs::path p(text);
     if (!p.is_absolute()) throw Error("Export path must be absolute");
     const std::string ext = p.extension().string();
-    const std::string bare = ext.empty() ? ext : ingest::ascii_lower(ext.substr(1));
+    const std::string bare = ext.empty() ? ext : text::ascii_lower(ext.substr(1));
     bool allowed = false;
     for (auto a : kAllowedExtensions)
         allowed = allowed || bare == a;

@@ -1,4 +1,5 @@
 #include "host/commands/updater/minisign.h"
+#include "core/text/strings.h"
 
 #include "core/error.h"
 
@@ -30,13 +31,6 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     return lines;
 }
 
-std::string_view trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
-
 std::optional<std::string> base64(std::string_view text) {
     if (sodium_init() < 0) return std::nullopt;
     std::string out(text.size() / 4 * 3 + 3, '\0');
@@ -50,11 +44,11 @@ std::optional<std::string> base64(std::string_view text) {
 
 // The text itself when it is in the file form, else the file form it encodes.
 std::optional<std::string> file_form(std::string_view text) {
-    text = trim(text);
+    text = text::trim(text);
     if (text.substr(0, kUntrusted.size()) == kUntrusted) return std::string(text);
     auto decoded = base64(text);
-    if (decoded && trim(*decoded).substr(0, kUntrusted.size()) == kUntrusted)
-        return std::string(trim(*decoded));
+    if (decoded && text::trim(*decoded).substr(0, kUntrusted.size()) == kUntrusted)
+        return std::string(text::trim(*decoded));
     return std::nullopt;
 }
 
@@ -71,9 +65,9 @@ PublicKey parse_public_key(std::string_view text) {
     if (auto file = file_form(text)) {
         const auto lines = lines_of(*file);
         if (lines.size() < 2) throw bad;
-        key_line = std::string(trim(lines[1]));
+        key_line = std::string(text::trim(lines[1]));
     } else {
-        key_line = std::string(trim(text));
+        key_line = std::string(text::trim(text));
     }
     const auto raw = base64(key_line);
     if (!raw || raw->size() != 42 || raw->compare(0, 2, "Ed") != 0) throw bad;
@@ -89,8 +83,8 @@ Signature parse_signature(std::string_view text) {
     if (!file) throw bad;
     const auto lines = lines_of(*file);
     if (lines.size() < 4 || lines[2].substr(0, kTrusted.size()) != kTrusted) throw bad;
-    const auto raw = base64(trim(lines[1]));
-    const auto global = base64(trim(lines[3]));
+    const auto raw = base64(text::trim(lines[1]));
+    const auto global = base64(text::trim(lines[3]));
     if (!raw || raw->size() != 74 || !global || global->size() != 64) throw bad;
     Signature sig;
     if (raw->compare(0, 2, "ED") == 0)
