@@ -412,7 +412,8 @@ void TopologyScreen::start_build() {
             if (outcome.stopped)
                 context.toasts().info("Diagram build stopped");
             else if (!outcome.ok())
-                context.toasts().error(classify_error(outcome.code, outcome.error, ErrorContext::General));
+                context.toasts().error(
+                    classify_error(outcome.code, outcome.error, ErrorContext::General));
         });
     if (job) follow_build(job);
 }
@@ -431,7 +432,8 @@ void TopologyScreen::set_container_expanded(const std::string& container_id, boo
         },
         [&context = context_](const Outcome<topology::Topology>& outcome) {
             if (!outcome.ok() && !outcome.stopped)
-                context.toasts().error(classify_error(outcome.code, outcome.error, ErrorContext::General));
+                context.toasts().error(
+                    classify_error(outcome.code, outcome.error, ErrorContext::General));
         });
     if (!job) return;
     focus_after_build_ = container_id;
