@@ -39,8 +39,14 @@ int build(Context& c) {
           << t.document.nodes.size() << " nodes, " << t.document.edges.size() << " edges.\n";
     for (const auto& w : t.warnings)
         c.out << "Warning: " << w << '\n';
-    for (const auto& n : t.assumptions)
-        c.out << "Note: " << n.message << '\n';
+    // A large estate has a note per resource group: the first ones show what they are,
+    // the rest are counted so the terminal is not flooded.
+    constexpr std::size_t kNotesShown = 20;
+    for (std::size_t i = 0; i < t.assumptions.size() && i < kNotesShown; ++i)
+        c.out << "Note: " << t.assumptions[i].message << '\n';
+    if (t.assumptions.size() > kNotesShown)
+        c.out << "Note: " << t.assumptions.size() - kNotesShown << " more notes (topology build "
+              << project_id << " --json lists them all).\n";
     return 0;
 }
 

@@ -150,5 +150,33 @@ TEST_F(CliTopology, ExportRefusesBadFormatsAndMissingOptions) {
     EXPECT_TRUE(stored_document().empty());
 }
 
+// One note per resource group would flood the terminal on a large estate: the first twenty
+// are shown and the rest counted, while --json keeps every one.
+TEST_F(CliTopology, ManyNotesAreCountedBeyondTheFirstTwenty) {
+    std::ofstream csv(dir / "groups.csv");
+    csv << "name,type,resource group,subscription\n";
+    for (int g = 0; g < 25; ++g)
+        csv << "vm-" << g << ",Microsoft.Compute/virtualMachines,rg-" << g << ",sub-a\n";
+    csv.close();
+    const auto created = cli("--json projects create --name Groups");
+    ASSERT_EQ(created.exit_code, 0) << created.err;
+    const std::string id = nlohmann::json::parse(created.out)["id"];
+    ASSERT_EQ(cli("import " + id + " " + (dir / "groups.csv").string()).exit_code, 0);
+
+    const auto text = cli("topology build " + id);
+    ASSERT_EQ(text.exit_code, 0) << text.err;
+    std::size_t notes = 0;
+    std::istringstream lines(text.out);
+    for (std::string line; std::getline(lines, line);)
+        notes += line.rfind("Note: Resource group ", 0) == 0;
+    EXPECT_EQ(notes, 20u);
+    EXPECT_NE(
+        text.out.find("Note: 5 more notes (topology build " + id + " --json lists them all)."),
+        std::string::npos)
+        << text.out;
+    const auto all = nlohmann::json::parse(cli("--json topology build " + id).out);
+    EXPECT_EQ(all["assumptions"].size(), 25u);
+}
+
 } // namespace
 } // namespace vantrel::testing
