@@ -12,6 +12,7 @@
 #include "ui/widgets/clickable_frame.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/format.h"
+#include "ui/widgets/layouts.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/state_stack.h"
@@ -389,10 +390,7 @@ void DocumentationScreen::show_section() {
     reader_->set_markdown(s ? qs(s->content) : QString());
     if (!editing_) editor_->setPlainText(s ? qs(s->content) : QString());
     updateGeometry();
-    if (layout()) {
-        const int needed = layout()->totalHeightForWidth(width());
-        if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
-    }
+    fit_height_to_width(this);
 }
 
 void DocumentationScreen::open_chooser() {
@@ -618,10 +616,7 @@ void DocumentationScreen::save_edit() {
 
 void DocumentationScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // A long section needs more height as the page narrows; asking for it keeps the shell's
-    // scroll area from squeezing the reader.
-    const int needed = layout()->totalHeightForWidth(width());
-    if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
+    fit_height_to_width(this);
 }
 
 } // namespace vantrel::ui

@@ -12,6 +12,7 @@
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/format.h"
+#include "ui/widgets/layouts.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/state_stack.h"
@@ -42,13 +43,6 @@ QString generated_text(const std::string& stored_utc) {
     if (!t.isValid()) return "Generated " + qs(stored_utc);
     t.setTimeZone(QTimeZone::utc());
     return "Generated " + QLocale().toString(t.toLocalTime(), QLocale::ShortFormat);
-}
-
-void clear_layout(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
 }
 
 constexpr int kTileWidth = 140;
@@ -247,10 +241,7 @@ void SummaryScreen::show_summary(const store::Summary& s) {
 
 void SummaryScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Wrapped texts need more height as the page narrows; asking for it keeps the shell's
-    // scroll area from squeezing them.
-    const int needed = layout()->totalHeightForWidth(width());
-    if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
+    fit_height_to_width(this);
 }
 
 } // namespace vantrel::ui

@@ -6,6 +6,7 @@
 #include "ui/shell/error_classifier.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/format.h"
+#include "ui/widgets/layouts.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/state_stack.h"
@@ -237,10 +238,7 @@ void UsageScreen::show_breakdown() {
 
 void UsageScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Wrapped texts need more height as the page narrows; asking for it keeps the shell's
-    // scroll area from squeezing them.
-    const int needed = layout()->totalHeightForWidth(width());
-    if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
+    fit_height_to_width(this);
 }
 
 } // namespace vantrel::ui
