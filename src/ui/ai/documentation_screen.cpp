@@ -13,6 +13,7 @@
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/format.h"
 #include "ui/widgets/layouts.h"
+#include "ui/widgets/load_states.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/state_stack.h"
@@ -85,11 +86,8 @@ DocumentationScreen::DocumentationScreen(AppContext& context, QString project_id
     col->addWidget(header_);
 
     states_ = new StateStack(this);
-    states_->addWidget(new LoadingIndicator("Loading documentation…"));
-    error_ = new EmptyState("Couldn't load the documentation", {});
-    connect(error_->set_action("Retry"), &QPushButton::clicked, this,
-            [this] { loader_->reload(); });
-    states_->addWidget(error_);
+    error_ = add_load_states(states_, "Loading documentation…", "Couldn't load the documentation",
+                             [this] { loader_->reload(); });
 
     chooser_ = style::make_card();
     auto* chooser_col = new QVBoxLayout(chooser_);

@@ -13,6 +13,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/format.h"
 #include "ui/widgets/layouts.h"
+#include "ui/widgets/load_states.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/state_stack.h"
@@ -106,11 +107,8 @@ SummaryScreen::SummaryScreen(AppContext& context, QString project_id, QWidget* p
     col->addWidget(header_);
 
     states_ = new StateStack(this);
-    states_->addWidget(new LoadingIndicator("Loading summary…"));
-    error_ = new EmptyState("Couldn't load the summary", {});
-    connect(error_->set_action("Retry"), &QPushButton::clicked, this,
-            [this] { loader_->reload(); });
-    states_->addWidget(error_);
+    error_ = add_load_states(states_, "Loading summary…", "Couldn't load the summary",
+                             [this] { loader_->reload(); });
     empty_ = new EmptyState("No summary generated yet",
                             "Generate an AI analysis of your environment's architecture, "
                             "patterns, risks, and onboarding notes.");
