@@ -19,6 +19,13 @@ using vantrel::testing::ProcessResult;
 
 namespace {
 
+// What points discovery at the fake estate's identity platform and Resource Manager.
+vantrel::testing::Settings estate_settings(const FakeAzureEstate& estate) {
+    return {{"azure_cloud", "custom"},
+            {"azure_login_base", estate.login_base()},
+            {"azure_arm_base", estate.arm_base()}};
+}
+
 TEST(CliDiscovery, CreatesTestsAndDeletesProfilesAndRunsScans) {
     FakeAzureEstate estate;
     estate.subscriptions = {{"sub-1", "Prod", {}, false}};
@@ -34,10 +41,8 @@ TEST(CliDiscovery, CreatesTestsAndDeletesProfilesAndRunsScans) {
         estate.documents[id] = {{"id", id}, {"properties", {{"diskSizeGB", 32}}}};
     }
     Cli cli;
-    ASSERT_EQ(cli.run({"settings", "set", "azure_cloud", "custom"}).exit_code, 0);
-    ASSERT_EQ(cli.run({"settings", "set", "azure_login_base", estate.login_base()}).exit_code, 0);
-    ASSERT_EQ(cli.run({"settings", "set", "azure_arm_base", estate.arm_base()}).exit_code, 0);
-    ASSERT_EQ(cli.run({"settings", "set", "discovery_concurrency", "2"}).exit_code, 0);
+    ASSERT_TRUE(cli.set_settings(estate_settings(estate)));
+    ASSERT_TRUE(cli.set_settings({{"discovery_concurrency", "2"}}));
     EXPECT_EQ(cli.run({"settings", "set", "discovery_concurrency", "17"}).exit_code, 1);
 
     EXPECT_EQ(
@@ -122,10 +127,7 @@ TEST(CliDiscovery, AReaderHeldOpenAcrossADeepScanReadsItWhole) {
         estate.documents[id] = {{"id", id}, {"properties", {{"diskSizeGB", i}}}};
     }
     Cli cli;
-    for (const auto& [key, value] : {std::pair<std::string, std::string>{"azure_cloud", "custom"},
-                                     {"azure_login_base", estate.login_base()},
-                                     {"azure_arm_base", estate.arm_base()}})
-        ASSERT_EQ(cli.run({"settings", "set", key, value}).exit_code, 0);
+    ASSERT_TRUE(cli.set_settings(estate_settings(estate)));
     const ProcessResult created = cli.run(
         {"profiles", "create", "--name", "P", "--tenant", "tenant-1", "--client", "client-1"},
         estate.secret + "\n");
@@ -176,11 +178,8 @@ TEST(CliDiscovery, ADeepScanKilledMidwayIsInterrupted) {
     }
     estate.details_latency = std::chrono::milliseconds(25);
     Cli cli;
-    for (const std::vector<std::string>& set : {std::vector<std::string>{"azure_cloud", "custom"},
-                                                {"azure_login_base", estate.login_base()},
-                                                {"azure_arm_base", estate.arm_base()},
-                                                {"discovery_concurrency", "1"}})
-        ASSERT_EQ(cli.run({"settings", "set", set[0], set[1]}).exit_code, 0);
+    ASSERT_TRUE(cli.set_settings(estate_settings(estate)));
+    ASSERT_TRUE(cli.set_settings({{"discovery_concurrency", "1"}}));
     const ProcessResult created = cli.run(
         {"profiles", "create", "--name", "Prod", "--tenant", "tenant-1", "--client", "client-1"},
         estate.secret + "\n");

@@ -1,7 +1,6 @@
 // vantrel-cli topology build and topology export, run as a user would on a database of
 // their own.
-#include "fixtures/process.h"
-#include "fixtures/temp_dir.h"
+#include "fixtures/cli.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -19,19 +18,14 @@ namespace {
 
 class CliTopology : public ::testing::Test {
 protected:
-    TempDir dir;
+    Cli cli_;
+    TempDir& dir = cli_.dir;
     const std::string project = "seed-contoso-001";
 
-    ProcessResult cli(const std::string& words) {
-        std::vector<std::string> args = {"--db", (dir / "vantrel.db").string()};
-        std::istringstream split(words);
-        for (std::string w; split >> w;)
-            args.push_back(w);
-        return run_process(VANTREL_CLI_PATH, args);
-    }
+    ProcessResult cli(const std::string& words) { return cli_.run_words(words); }
 
     std::string stored_document() {
-        SQLite::Database db((dir / "vantrel.db").string());
+        SQLite::Database db(cli_.db);
         SQLite::Statement st(db, "SELECT topology_data FROM topology_drafts");
         return st.executeStep() ? st.getColumn(0).getString() : std::string();
     }
