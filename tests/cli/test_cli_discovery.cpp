@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 using ::testing::HasSubstr;
@@ -19,6 +20,21 @@ using vantrel::testing::ProcessResult;
 
 namespace {
 
+// A disk in the first subscription's group "rg", listed with `tags` when given; its full
+// document holds its size.
+void add_disk(FakeAzureEstate& estate, const std::string& name, int size_gb,
+              const std::optional<Json>& tags = std::nullopt) {
+    const std::string id =
+        "/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/" + name;
+    Json listed = {{"id", id},
+                   {"name", name},
+                   {"type", "Microsoft.Compute/disks"},
+                   {"location", "westeurope"}};
+    if (tags) listed["tags"] = *tags;
+    estate.subscriptions[0].resources.push_back(std::move(listed));
+    estate.documents[id] = {{"id", id}, {"properties", {{"diskSizeGB", size_gb}}}};
+}
+
 // What points discovery at the fake estate's identity platform and Resource Manager.
 vantrel::testing::Settings estate_settings(const FakeAzureEstate& estate) {
     return {{"azure_cloud", "custom"},
@@ -29,17 +45,8 @@ vantrel::testing::Settings estate_settings(const FakeAzureEstate& estate) {
 TEST(CliDiscovery, CreatesTestsAndDeletesProfilesAndRunsScans) {
     FakeAzureEstate estate;
     estate.subscriptions = {{"sub-1", "Prod", {}, false}};
-    for (const char* name : {"disk-a", "disk-b"}) {
-        const std::string id =
-            std::string(
-                "/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/") +
-            name;
-        estate.subscriptions[0].resources.push_back({{"id", id},
-                                                     {"name", name},
-                                                     {"type", "Microsoft.Compute/disks"},
-                                                     {"location", "westeurope"}});
-        estate.documents[id] = {{"id", id}, {"properties", {{"diskSizeGB", 32}}}};
-    }
+    for (const char* name : {"disk-a", "disk-b"})
+        add_disk(estate, name, 32);
     Cli cli;
     ASSERT_TRUE(cli.set_settings(estate_settings(estate)));
     ASSERT_TRUE(cli.set_settings({{"discovery_concurrency", "2"}}));
@@ -115,17 +122,8 @@ TEST(CliDiscovery, CreatesTestsAndDeletesProfilesAndRunsScans) {
 TEST(CliDiscovery, AReaderHeldOpenAcrossADeepScanReadsItWhole) {
     FakeAzureEstate estate;
     estate.subscriptions = {{"sub-1", "Prod", {}, false}};
-    for (int i = 0; i < 400; ++i) {
-        const std::string name = "disk-" + std::to_string(i);
-        const std::string id =
-            "/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/" + name;
-        estate.subscriptions[0].resources.push_back({{"id", id},
-                                                     {"name", name},
-                                                     {"type", "Microsoft.Compute/disks"},
-                                                     {"location", "westeurope"},
-                                                     {"tags", {{"pad", std::string(400, 'x')}}}});
-        estate.documents[id] = {{"id", id}, {"properties", {{"diskSizeGB", i}}}};
-    }
+    for (int i = 0; i < 400; ++i)
+        add_disk(estate, "disk-" + std::to_string(i), i, Json{{"pad", std::string(400, 'x')}});
     Cli cli;
     ASSERT_TRUE(cli.set_settings(estate_settings(estate)));
     const ProcessResult created = cli.run(
@@ -166,16 +164,8 @@ TEST(CliDiscovery, AReaderHeldOpenAcrossADeepScanReadsItWhole) {
 TEST(CliDiscovery, ADeepScanKilledMidwayIsInterrupted) {
     FakeAzureEstate estate;
     estate.subscriptions = {{"sub-1", "Prod", {}, false}};
-    for (int i = 0; i < 60; ++i) {
-        const std::string name = "disk-" + std::to_string(i);
-        const std::string id =
-            "/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/" + name;
-        estate.subscriptions[0].resources.push_back({{"id", id},
-                                                     {"name", name},
-                                                     {"type", "Microsoft.Compute/disks"},
-                                                     {"location", "westeurope"}});
-        estate.documents[id] = {{"id", id}, {"properties", {{"diskSizeGB", 32}}}};
-    }
+    for (int i = 0; i < 60; ++i)
+        add_disk(estate, "disk-" + std::to_string(i), 32);
     estate.details_latency = std::chrono::milliseconds(25);
     Cli cli;
     ASSERT_TRUE(cli.set_settings(estate_settings(estate)));
