@@ -4,6 +4,7 @@
 #include "core/ingest/sheet.h"
 #include "core/ingest/xlsx_reader.h"
 #include "core/report/inventory_workbook.h"
+#include "fixtures/file_bytes.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_db.h"
 #include "fixtures/xlsx_package.h"
@@ -19,18 +20,12 @@
 
 using namespace vantrel;
 using namespace vantrel::report;
+using vantrel::testing::file_bytes;
 using vantrel::testing::xlsx_part;
 
 namespace {
 
 using Grid = std::vector<std::vector<std::string>>;
-
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Every cell of sheet `n` (1-based) as text, by row and column.
 Grid sheet_grid(const std::string& xlsx, int n) {
@@ -110,7 +105,7 @@ TEST_F(InventoryWorkbookTest, WritesResourcesRelationshipsAndFindingsAsText) {
 
     const std::string path = (out_ / "inventory.xlsx").string();
     const auto outcome = export_inventory_xlsx(db_.store(), host_, project_, path, {});
-    const std::string xlsx = read_file(path);
+    const std::string xlsx = file_bytes(path);
     EXPECT_EQ(outcome.bytes, xlsx.size());
     EXPECT_EQ(db_.store().export_history().front().format, "xlsx");
     EXPECT_EQ(db_.store().get_project(project_).status, "exported");
@@ -197,7 +192,7 @@ TEST_F(InventoryWorkbookTest, RefusesAnEmptyInventoryAndBadPaths) {
     EXPECT_NE(db_.store().get_project(project_).status, "exported");
     // Relationships and findings may be empty: their sheets still carry the header.
     EXPECT_EQ(export_error(path), "(saved)");
-    const std::string xlsx = read_file(path);
+    const std::string xlsx = file_bytes(path);
     EXPECT_EQ(sheet_grid(xlsx, 2),
               (Grid{{"Source", "Source Type", "Relationship", "Target", "Target Type", "Direction",
                      "Evidence", "Confidence", "Details"}}));
