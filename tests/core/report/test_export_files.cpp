@@ -8,6 +8,7 @@
 #include "core/report/export_files.h"
 #include "core/report/report_model.h"
 #include "core/report/simple_pdf.h"
+#include "fixtures/export_project.h"
 #include "fixtures/file_bytes.h"
 #include "fixtures/pdf_text.h"
 #include "fixtures/test_db.h"
@@ -142,12 +143,8 @@ TEST(MigrationCsv, GuardsFormulasAndQuotesCells) {
     EXPECT_NE(csv.back(), '\n');
 }
 
-class ExportFilesTest : public ::testing::Test {
+class ExportFilesTest : public vantrel::testing::ExportProject {
 protected:
-    ExportFilesTest() : host_(secrets_, {}) {
-        project_ = db_.store().create_project({"Contoso", {}, "azure", "inherited", {}}).id;
-    }
-
     void document() {
         db_.store().save_documentation(
             project_, "Estate Handover", std::nullopt,
@@ -162,12 +159,6 @@ protected:
         }
         return "(saved)";
     }
-
-    vantrel::testing::TestDb db_;
-    vantrel::testing::TempDir out_;
-    host::secrets::MemorySecretStore secrets_;
-    host::NativeHost host_;
-    std::string project_;
 };
 
 TEST_F(ExportFilesTest, SavesEachFormatAndRecordsIt) {

@@ -4,6 +4,7 @@
 #include "core/ingest/sheet.h"
 #include "core/ingest/xlsx_reader.h"
 #include "core/report/inventory_workbook.h"
+#include "fixtures/export_project.h"
 #include "fixtures/file_bytes.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_db.h"
@@ -56,12 +57,8 @@ std::string column(const Grid& grid, std::size_t row, const std::string& header)
     return "(no column " + header + ")";
 }
 
-class InventoryWorkbookTest : public ::testing::Test {
+class InventoryWorkbookTest : public vantrel::testing::ExportProject {
 protected:
-    InventoryWorkbookTest() : host_(secrets_, {}) {
-        project_ = db_.store().create_project({"Contoso", {}, "azure", "inherited", {}}).id;
-    }
-
     std::string add(const std::string& name, const std::string& type, store::OptText tags) {
         store::NewResource r;
         r.project_id = project_;
@@ -81,12 +78,6 @@ protected:
         }
         return "(saved)";
     }
-
-    vantrel::testing::TestDb db_;
-    vantrel::testing::TempDir out_;
-    host::secrets::MemorySecretStore secrets_;
-    host::NativeHost host_;
-    std::string project_;
 };
 
 TEST_F(InventoryWorkbookTest, WritesResourcesRelationshipsAndFindingsAsText) {

@@ -2,6 +2,7 @@
 // then the export history records the format; a failure records nothing.
 #include "core/error.h"
 #include "core/topology/diagram_export.h"
+#include "fixtures/export_project.h"
 #include "fixtures/file_bytes.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_db.h"
@@ -30,10 +31,9 @@ public:
     }
 };
 
-class DiagramExportUseCase : public ::testing::Test {
+class DiagramExportUseCase : public vantrel::testing::ExportProject {
 protected:
-    DiagramExportUseCase() : host_(secrets_, {}) {
-        project_ = db_.store().create_project({"Contoso", {}, "azure", "inherited", {}}).id;
+    DiagramExportUseCase() {
         store::NewResource in;
         in.project_id = project_;
         in.name = "vm-1";
@@ -41,12 +41,7 @@ protected:
         in.resource_group = "rg";
         db_.store().add_resource(in);
     }
-    vantrel::testing::TestDb db_;
-    vantrel::testing::TempDir out_;
-    host::secrets::MemorySecretStore secrets_;
-    host::NativeHost host_;
     EchoRenderer renderer_;
-    std::string project_;
 };
 
 } // namespace
