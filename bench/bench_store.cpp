@@ -10,6 +10,8 @@
 #include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace store = vantrel::store;
 using vantrel::testing::TempDir;
 
@@ -40,18 +42,23 @@ std::vector<store::NewResource> make_inventory(const std::string& project, int n
     return out;
 }
 
+// A new database holding one empty project: what each timed import starts from.
+struct FreshProject {
+    TempDir dir;
+    std::unique_ptr<SQLite::Database> db = vantrel::host::db::open_database(dir / "v.db");
+    store::Store s{*db};
+    store::Project p = s.create_project({"Bench", {}, "azure", "inherited", {}});
+};
+
 void BM_ImportBulk(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        TempDir dir;
-        auto db = vantrel::host::db::open_database(dir / "v.db");
-        store::Store s(*db);
-        auto p = s.create_project({"Bench", {}, "azure", "inherited", {}});
-        auto ds = s.create_data_source(p.id, "csv", std::string("inv.csv"), 1);
-        auto rows = make_inventory(p.id, n);
+        FreshProject f;
+        auto ds = f.s.create_data_source(f.p.id, "csv", std::string("inv.csv"), 1);
+        auto rows = make_inventory(f.p.id, n);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(s.import_resources(p.id, ds.id, rows));
+        benchmark::DoNotOptimize(f.s.import_resources(f.p.id, ds.id, rows));
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
@@ -61,14 +68,11 @@ void BM_ImportCommitPerRow(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        TempDir dir;
-        auto db = vantrel::host::db::open_database(dir / "v.db");
-        store::Store s(*db);
-        auto p = s.create_project({"Bench", {}, "azure", "inherited", {}});
-        auto rows = make_inventory(p.id, n);
+        FreshProject f;
+        auto rows = make_inventory(f.p.id, n);
         state.ResumeTiming();
         for (const auto& r : rows)
-            benchmark::DoNotOptimize(s.add_resource(r));
+            benchmark::DoNotOptimize(f.s.add_resource(r));
     }
     state.SetItemsProcessed(state.iterations() * n);
 }

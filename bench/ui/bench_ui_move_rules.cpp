@@ -6,7 +6,6 @@
 #include "ui/async/worker.h"
 #include "ui/migration/move_rules_screen.h"
 #include "ui/route_list.h"
-#include "ui/shell/assets.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/theme.h"
 
@@ -80,13 +79,3 @@ void BM_MoveRulesKeystroke(benchmark::State& state) {
 BENCHMARK(BM_MoveRulesKeystroke)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ui::load_assets();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,7 +6,6 @@
 #include "host/secrets/secret_store.h"
 #include "ui/async/worker.h"
 #include "ui/route_list.h"
-#include "ui/shell/assets.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/theme.h"
 
@@ -84,13 +83,3 @@ BENCHMARK_CAPTURE(BM_OpenScreen, projects_list_first_batch, "/projects", 1000)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ui::load_assets();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

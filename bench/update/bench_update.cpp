@@ -58,16 +58,21 @@ Fixture& fixture() {
     return f;
 }
 
+// The package read in 1 MiB pieces through the signature check, as the updater reads it.
+void verify(const Fixture& f, const PublicKey& key) {
+    Verifier v(key, parse_signature(f.signature));
+    std::ifstream in(f.package, std::ios::binary);
+    std::vector<char> buffer(1 << 20);
+    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
+        v.update(std::string_view(buffer.data(), static_cast<size_t>(in.gcount())));
+    v.finish();
+}
+
 void BM_VerifyPackage(benchmark::State& state) {
     Fixture& f = fixture();
     const PublicKey key = parse_public_key(f.key.public_key_file());
     for (auto _ : state) {
-        Verifier v(key, parse_signature(f.signature));
-        std::ifstream in(f.package, std::ios::binary);
-        std::vector<char> buffer(1 << 20);
-        while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
-            v.update(std::string_view(buffer.data(), static_cast<size_t>(in.gcount())));
-        v.finish();
+        verify(f, key);
     }
     state.counters["MB"] = static_cast<double>(fs::file_size(f.package)) / 1e6;
 }
@@ -82,12 +87,7 @@ void BM_VerifyAndInstall(benchmark::State& state) {
         fs::remove_all(previous_bundle(root));
         vantrel::testing::write_bundle(root, "1.0.1");
         state.ResumeTiming();
-        Verifier v(key, parse_signature(f.signature));
-        std::ifstream in(f.package, std::ios::binary);
-        std::vector<char> buffer(1 << 20);
-        while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
-            v.update(std::string_view(buffer.data(), static_cast<size_t>(in.gcount())));
-        v.finish();
+        verify(f, key);
         install_bundle(f.package, BundleLayout{root});
     }
 }

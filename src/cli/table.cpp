@@ -20,16 +20,23 @@ size_t text_width(const std::string& text) {
     return width;
 }
 
-} // namespace
-
-void print_table(std::ostream& out, const std::vector<std::string>& header,
-                 const std::vector<std::vector<std::string>>& rows) {
+// The widest cell of each column, the header's included; cells beyond the header are left out.
+std::vector<size_t> column_widths(const std::vector<std::string>& header,
+                                  const std::vector<std::vector<std::string>>& rows) {
     std::vector<size_t> widths(header.size());
     for (size_t c = 0; c < header.size(); ++c)
         widths[c] = text_width(header[c]);
     for (const auto& row : rows)
         for (size_t c = 0; c < row.size() && c < widths.size(); ++c)
             widths[c] = std::max(widths[c], text_width(row[c]));
+    return widths;
+}
+
+} // namespace
+
+void print_table(std::ostream& out, const std::vector<std::string>& header,
+                 const std::vector<std::vector<std::string>>& rows) {
+    const std::vector<size_t> widths = column_widths(header, rows);
     auto line = [&](const std::vector<std::string>& cells) {
         for (size_t c = 0; c < cells.size(); ++c) {
             out << cells[c];
@@ -90,22 +97,13 @@ size_t output_width() {
 std::vector<std::string> print_table_within(std::ostream& out, std::vector<std::string> header,
                                             std::vector<std::vector<std::string>> rows,
                                             size_t width, const std::vector<size_t>& droppable) {
-    const auto widths_of = [&] {
-        std::vector<size_t> widths(header.size());
-        for (size_t c = 0; c < header.size(); ++c)
-            widths[c] = text_width(header[c]);
-        for (const auto& row : rows)
-            for (size_t c = 0; c < row.size() && c < widths.size(); ++c)
-                widths[c] = std::max(widths[c], text_width(row[c]));
-        return widths;
-    };
     const auto total = [](const std::vector<size_t>& widths) {
         size_t sum = widths.empty() ? 0 : 2 * (widths.size() - 1);
         for (size_t w : widths)
             sum += w;
         return sum;
     };
-    std::vector<size_t> widths = widths_of();
+    std::vector<size_t> widths = column_widths(header, rows);
     // Whole columns go first, in the order given, so the ones kept stay readable.
     std::vector<size_t> gone;
     for (size_t column : droppable) {
@@ -121,7 +119,7 @@ std::vector<std::string> print_table_within(std::ostream& out, std::vector<std::
         for (auto& row : rows)
             if (column < row.size()) row.erase(row.begin() + static_cast<std::ptrdiff_t>(column));
     }
-    widths = widths_of();
+    widths = column_widths(header, rows);
     // Then the widest column gives up a character at a time, never below its header.
     while (total(widths) > width) {
         size_t widest = 0;

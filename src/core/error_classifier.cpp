@@ -1,6 +1,7 @@
 #include "core/error_classifier.h"
 
 #include "core/store/busy.h"
+#include "core/text/strings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -64,9 +65,7 @@ constexpr const char* kOutOfCredit =
 } // namespace
 
 std::string classify_error(ErrorCode code, const std::string& failure, ErrorContext context) {
-    std::string t = failure;
-    std::transform(t.begin(), t.end(), t.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string t = text::ascii_lower(failure);
     // SQLite's own words when another writer outlasted the busy timeout.
     if (t.find("database is locked") != std::string::npos ||
         t.find("database table is locked") != std::string::npos)

@@ -1,7 +1,6 @@
 // vantrel-cli analyze, relationships list and findings list, run as a user would on a
 // database of their own.
-#include "fixtures/process.h"
-#include "fixtures/temp_dir.h"
+#include "fixtures/cli.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,15 +13,10 @@ namespace {
 
 class CliAnalysis : public ::testing::Test {
 protected:
-    TempDir dir;
+    Cli cli_;
+    TempDir& dir = cli_.dir;
 
-    ProcessResult cli(const std::string& words) {
-        std::vector<std::string> args = {"--db", (dir / "vantrel.db").string()};
-        std::istringstream split(words);
-        for (std::string w; split >> w;)
-            args.push_back(w);
-        return run_process(VANTREL_CLI_PATH, args);
-    }
+    ProcessResult cli(const std::string& words) { return cli_.run_words(words); }
 };
 
 TEST_F(CliAnalysis, AnalyzeThenListTheDemoProject) {

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 using ::testing::HasSubstr;
@@ -19,25 +20,36 @@ using vantrel::testing::ProcessResult;
 
 namespace {
 
+// A disk in the first subscription's group "rg", listed with `tags` when given; its full
+// document holds its size.
+void add_disk(FakeAzureEstate& estate, const std::string& name, int size_gb,
+              const std::optional<Json>& tags = std::nullopt) {
+    const std::string id =
+        "/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/" + name;
+    Json listed = {{"id", id},
+                   {"name", name},
+                   {"type", "Microsoft.Compute/disks"},
+                   {"location", "westeurope"}};
+    if (tags) listed["tags"] = *tags;
+    estate.subscriptions[0].resources.push_back(std::move(listed));
+    estate.documents[id] = {{"id", id}, {"properties", {{"diskSizeGB", size_gb}}}};
+}
+
+// What points discovery at the fake estate's identity platform and Resource Manager.
+vantrel::testing::Settings estate_settings(const FakeAzureEstate& estate) {
+    return {{"azure_cloud", "custom"},
+            {"azure_login_base", estate.login_base()},
+            {"azure_arm_base", estate.arm_base()}};
+}
+
 TEST(CliDiscovery, CreatesTestsAndDeletesProfilesAndRunsScans) {
     FakeAzureEstate estate;
     estate.subscriptions = {{"sub-1", "Prod", {}, false}};
-    for (const char* name : {"disk-a", "disk-b"}) {
-        const std::string id =
-            std::string(
-                "/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/") +
-            name;
-        estate.subscriptions[0].resources.push_back({{"id", id},
-                                                     {"name", name},
-                                                     {"type", "Microsoft.Compute/disks"},
-                                                     {"location", "westeurope"}});
-        estate.documents[id] = {{"id", id}, {"properties", {{"diskSizeGB", 32}}}};
-    }
+    for (const char* name : {"disk-a", "disk-b"})
+        add_disk(estate, name, 32);
     Cli cli;
-    ASSERT_EQ(cli.run({"settings", "set", "azure_cloud", "custom"}).exit_code, 0);
-    ASSERT_EQ(cli.run({"settings", "set", "azure_login_base", estate.login_base()}).exit_code, 0);
-    ASSERT_EQ(cli.run({"settings", "set", "azure_arm_base", estate.arm_base()}).exit_code, 0);
-    ASSERT_EQ(cli.run({"settings", "set", "discovery_concurrency", "2"}).exit_code, 0);
+    ASSERT_TRUE(cli.set_settings(estate_settings(estate)));
+    ASSERT_TRUE(cli.set_settings({{"discovery_concurrency", "2"}}));
     EXPECT_EQ(cli.run({"settings", "set", "discovery_concurrency", "17"}).exit_code, 1);
 
     EXPECT_EQ(
@@ -110,22 +122,10 @@ TEST(CliDiscovery, CreatesTestsAndDeletesProfilesAndRunsScans) {
 TEST(CliDiscovery, AReaderHeldOpenAcrossADeepScanReadsItWhole) {
     FakeAzureEstate estate;
     estate.subscriptions = {{"sub-1", "Prod", {}, false}};
-    for (int i = 0; i < 400; ++i) {
-        const std::string name = "disk-" + std::to_string(i);
-        const std::string id =
-            "/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/" + name;
-        estate.subscriptions[0].resources.push_back({{"id", id},
-                                                     {"name", name},
-                                                     {"type", "Microsoft.Compute/disks"},
-                                                     {"location", "westeurope"},
-                                                     {"tags", {{"pad", std::string(400, 'x')}}}});
-        estate.documents[id] = {{"id", id}, {"properties", {{"diskSizeGB", i}}}};
-    }
+    for (int i = 0; i < 400; ++i)
+        add_disk(estate, "disk-" + std::to_string(i), i, Json{{"pad", std::string(400, 'x')}});
     Cli cli;
-    for (const auto& [key, value] : {std::pair<std::string, std::string>{"azure_cloud", "custom"},
-                                     {"azure_login_base", estate.login_base()},
-                                     {"azure_arm_base", estate.arm_base()}})
-        ASSERT_EQ(cli.run({"settings", "set", key, value}).exit_code, 0);
+    ASSERT_TRUE(cli.set_settings(estate_settings(estate)));
     const ProcessResult created = cli.run(
         {"profiles", "create", "--name", "P", "--tenant", "tenant-1", "--client", "client-1"},
         estate.secret + "\n");
@@ -164,23 +164,12 @@ TEST(CliDiscovery, AReaderHeldOpenAcrossADeepScanReadsItWhole) {
 TEST(CliDiscovery, ADeepScanKilledMidwayIsInterrupted) {
     FakeAzureEstate estate;
     estate.subscriptions = {{"sub-1", "Prod", {}, false}};
-    for (int i = 0; i < 60; ++i) {
-        const std::string name = "disk-" + std::to_string(i);
-        const std::string id =
-            "/subscriptions/sub-1/resourceGroups/rg/providers/Microsoft.Compute/disks/" + name;
-        estate.subscriptions[0].resources.push_back({{"id", id},
-                                                     {"name", name},
-                                                     {"type", "Microsoft.Compute/disks"},
-                                                     {"location", "westeurope"}});
-        estate.documents[id] = {{"id", id}, {"properties", {{"diskSizeGB", 32}}}};
-    }
+    for (int i = 0; i < 60; ++i)
+        add_disk(estate, "disk-" + std::to_string(i), 32);
     estate.details_latency = std::chrono::milliseconds(25);
     Cli cli;
-    for (const std::vector<std::string>& set : {std::vector<std::string>{"azure_cloud", "custom"},
-                                                {"azure_login_base", estate.login_base()},
-                                                {"azure_arm_base", estate.arm_base()},
-                                                {"discovery_concurrency", "1"}})
-        ASSERT_EQ(cli.run({"settings", "set", set[0], set[1]}).exit_code, 0);
+    ASSERT_TRUE(cli.set_settings(estate_settings(estate)));
+    ASSERT_TRUE(cli.set_settings({{"discovery_concurrency", "1"}}));
     const ProcessResult created = cli.run(
         {"profiles", "create", "--name", "Prod", "--tenant", "tenant-1", "--client", "client-1"},
         estate.secret + "\n");

@@ -10,6 +10,7 @@
 
 using ::testing::HasSubstr;
 using vantrel::testing::Cli;
+using vantrel::testing::compatible_ai;
 using vantrel::testing::FakeAiPeer;
 using vantrel::testing::ReceivedCall;
 using vantrel::testing::ScriptedReply;
@@ -32,11 +33,7 @@ void answer_by_section(FakeAiPeer& peer, const std::string& fail = "") {
 
 void use_peer(Cli& cli, const FakeAiPeer& peer) {
     ASSERT_EQ(cli.run({"demo", "load"}).exit_code, 0);
-    for (const std::vector<std::string>& set :
-         {std::vector<std::string>{"ai_provider", "openai-compatible"},
-          {"ai_model", "llama-3.1-8b"},
-          {"ai_compatible_base", peer.base() + "/v1"}})
-        ASSERT_EQ(cli.run({"settings", "set", set[0], set[1]}).exit_code, 0);
+    ASSERT_TRUE(cli.set_settings(compatible_ai(peer.base())));
 }
 
 TEST(CliDocs, GeneratesShowsAndCountsEverySection) {

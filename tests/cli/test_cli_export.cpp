@@ -3,6 +3,7 @@
 #include "core/ingest/xlsx_reader.h"
 #include "core/store/store.h"
 #include "fixtures/cli.h"
+#include "fixtures/file_bytes.h"
 #include "fixtures/pdf_text.h"
 #include "host/db/database.h"
 
@@ -18,11 +19,6 @@ namespace {
 const std::string kProject = "seed-contoso-001";
 constexpr const char* kNoDocs = "No documentation found. Generate documentation first. Run: "
                                 "vantrel-cli docs generate seed-contoso-001\n";
-
-std::string read(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 TEST(CliExport, EachFormatSaysWhatItNeedsThenWritesTheFile) {
     Cli cli;
@@ -63,12 +59,12 @@ TEST(CliExport, EachFormatSaysWhatItNeedsThenWritesTheFile) {
         const auto j = nlohmann::json::parse(r.out);
         EXPECT_EQ(j["format"], n.format);
         EXPECT_EQ(j["path"], out(n.file));
-        EXPECT_EQ(j["bytes"], read(out(n.file)).size());
+        EXPECT_EQ(j["bytes"], file_bytes(out(n.file)).size());
         EXPECT_TRUE(j["warnings"].empty());
     }
-    EXPECT_EQ(read(out("d.md")).rfind("# Contoso Handover\n", 0), 0u);
-    EXPECT_EQ(read(out("m.csv")).rfind("Resource Name,Resource Type,Classification", 0), 0u);
-    EXPECT_EQ(read(out("r.pdf")).rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(file_bytes(out("d.md")).rfind("# Contoso Handover\n", 0), 0u);
+    EXPECT_EQ(file_bytes(out("m.csv")).rfind("Resource Name,Resource Type,Classification", 0), 0u);
+    EXPECT_EQ(file_bytes(out("r.pdf")).rfind("%PDF-", 0), 0u);
 
     SQLite::Database db(cli.db);
     SQLite::Statement st(db, "SELECT format FROM export_history ORDER BY rowid");
@@ -104,7 +100,7 @@ TEST(CliExport, WorkbookNeedsResources) {
     const auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["format"], "xlsx");
     EXPECT_EQ(j["path"], path);
-    const std::string bytes = read(path);
+    const std::string bytes = file_bytes(path);
     EXPECT_EQ(j["bytes"], bytes.size());
     auto db = host::db::open_database(cli.db);
     store::Store store(*db);
@@ -201,7 +197,7 @@ TEST(CliTemplates, ListsTheLooksInPickerOrderAndExportsInOne) {
     const auto ok = cli.run({"export", kProject, "--format", "pdf", "--template", "formal-audit",
                              "--accent", "#aa3300", "--no-cover", "--out", path});
     ASSERT_EQ(ok.exit_code, 0) << ok.err;
-    const PdfFile pdf(read(path));
+    const PdfFile pdf(file_bytes(path));
     EXPECT_NE(pdf.fonts().find("SourceSerif4"), std::string::npos) << pdf.fonts();
     EXPECT_EQ(pdf.text(1).find("DOCUMENT CONTROL"), std::string::npos) << "--no-cover holds";
 }

@@ -13,6 +13,7 @@
 
 using ::testing::HasSubstr;
 using vantrel::testing::Cli;
+using vantrel::testing::compatible_ai;
 using vantrel::testing::FakeAiPeer;
 
 namespace {
@@ -20,11 +21,7 @@ namespace {
 const std::string kProject = "seed-contoso-001";
 
 void use_peer(Cli& cli, const FakeAiPeer& peer) {
-    for (const std::vector<std::string>& set :
-         {std::vector<std::string>{"ai_provider", "openai-compatible"},
-          {"ai_model", "llama-3.1-8b"},
-          {"ai_compatible_base", peer.base() + "/v1"}})
-        ASSERT_EQ(cli.run({"settings", "set", set[0], set[1]}).exit_code, 0);
+    ASSERT_TRUE(cli.set_settings(compatible_ai(peer.base())));
 }
 
 TEST(CliMigrationReport, NeedsAnAssessmentThenGeneratesShowsAndExports) {

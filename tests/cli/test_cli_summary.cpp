@@ -10,6 +10,7 @@
 
 using ::testing::HasSubstr;
 using vantrel::testing::Cli;
+using vantrel::testing::compatible_ai;
 using vantrel::testing::FakeAiPeer;
 
 namespace {
@@ -27,11 +28,7 @@ TEST(CliSummary, GeneratesAndShowsTheDemoSummaryAndCountsItsUsage) {
     EXPECT_EQ(none.exit_code, 0) << none.err;
     EXPECT_EQ(none.out, "null\n");
 
-    for (const std::vector<std::string>& set :
-         {std::vector<std::string>{"ai_provider", "openai-compatible"},
-          {"ai_model", "llama-3.1-8b"},
-          {"ai_compatible_base", peer.base() + "/v1"}})
-        ASSERT_EQ(cli.run({"settings", "set", set[0], set[1]}).exit_code, 0);
+    ASSERT_TRUE(cli.set_settings(compatible_ai(peer.base())));
 
     const auto made = cli.run({"summary", "generate", project, "--json"});
     ASSERT_EQ(made.exit_code, 0) << made.err;

@@ -1,7 +1,7 @@
 // vantrel-cli topology build and topology export, run as a user would on a database of
 // their own.
-#include "fixtures/process.h"
-#include "fixtures/temp_dir.h"
+#include "fixtures/cli.h"
+#include "fixtures/file_bytes.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -19,26 +19,16 @@ namespace {
 
 class CliTopology : public ::testing::Test {
 protected:
-    TempDir dir;
+    Cli cli_;
+    TempDir& dir = cli_.dir;
     const std::string project = "seed-contoso-001";
 
-    ProcessResult cli(const std::string& words) {
-        std::vector<std::string> args = {"--db", (dir / "vantrel.db").string()};
-        std::istringstream split(words);
-        for (std::string w; split >> w;)
-            args.push_back(w);
-        return run_process(VANTREL_CLI_PATH, args);
-    }
+    ProcessResult cli(const std::string& words) { return cli_.run_words(words); }
 
     std::string stored_document() {
-        SQLite::Database db((dir / "vantrel.db").string());
+        SQLite::Database db(cli_.db);
         SQLite::Statement st(db, "SELECT topology_data FROM topology_drafts");
         return st.executeStep() ? st.getColumn(0).getString() : std::string();
-    }
-
-    std::string read(const std::string& name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
     }
 };
 
@@ -86,10 +76,11 @@ TEST_F(CliTopology, ExportsEveryFormatAndJsonEqualsTheStoredDocument) {
         const auto r = cli("topology export " + project + " --format " + c.format + " --out " +
                            (dir / name).string());
         ASSERT_EQ(r.exit_code, 0) << c.format << r.err;
-        EXPECT_EQ(read(name).rfind(c.starts_with, 0), 0u) << c.format;
+        EXPECT_EQ(file_bytes(dir / name).rfind(c.starts_with, 0), 0u) << c.format;
     }
-    EXPECT_EQ(nlohmann::json::parse(read("out.json")), nlohmann::json::parse(stored_document()));
-    EXPECT_NE(read("out.drawio").find("<mxfile"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(file_bytes(dir / "out.json")),
+              nlohmann::json::parse(stored_document()));
+    EXPECT_NE(file_bytes(dir / "out.drawio").find("<mxfile"), std::string::npos);
     // Each export is in the history with its format, as the other exports are.
     const auto listed = cli("exports list --json");
     ASSERT_EQ(listed.exit_code, 0) << listed.err;
@@ -140,13 +131,13 @@ TEST_F(CliTopology, ExportRefusesBadFormatsAndMissingOptions) {
         EXPECT_EQ(r.exit_code, 1) << c.words;
         EXPECT_EQ(r.err, c.error) << c.words;
     }
-    EXPECT_EQ(read("kept.svg"), "kept");
+    EXPECT_EQ(file_bytes(dir / "kept.svg"), "kept");
     EXPECT_FALSE(std::filesystem::exists(dir / "diagram.txt"));
     // Without a saved draft the export draws the first draft and stores nothing.
     const auto r =
         cli("topology export " + project + " --format json --out " + (dir / "a.json").string());
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(nlohmann::json::parse(read("a.json"))["nodes"].size(), 25u);
+    EXPECT_EQ(nlohmann::json::parse(file_bytes(dir / "a.json"))["nodes"].size(), 25u);
     EXPECT_TRUE(stored_document().empty());
 }
 

@@ -9,6 +9,7 @@
 #include "fakes/ai_peer_host.h"
 #include "fakes/fake_ai_peer.h"
 #include "fixtures/cli_in_process.h"
+#include "fixtures/file_bytes.h"
 #include "fixtures/temp_dir.h"
 #include "host/db/database.h"
 #include "host/native_host.h"
@@ -28,6 +29,7 @@ using namespace vantrel;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using vantrel::testing::FakeAiPeer;
+using vantrel::testing::file_bytes;
 
 namespace {
 
@@ -84,11 +86,6 @@ protected:
         if (!draft) return {};
         return {draft->topology_data, draft->warnings.value_or(""),
                 draft->assumptions.value_or("")};
-    }
-
-    std::string file_bytes(const std::filesystem::path& path) const {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     FakeAiPeer peer;

@@ -31,12 +31,8 @@ TEST(DocsInterrupted, SectionsOfTheOlderRunAreExactlyTheStaleOnes) {
     peer.set_delay(std::chrono::milliseconds(15));
     Cli cli;
     ASSERT_EQ(cli.run({"demo", "load"}).exit_code, 0);
-    for (const std::vector<std::string>& set :
-         {std::vector<std::string>{"ai_provider", "openai-compatible"},
-          {"ai_model", "llama-3.1-8b"},
-          {"ai_compatible_base", peer.base() + "/v1"},
-          {"ai_concurrency", "1"}})
-        ASSERT_EQ(cli.run({"settings", "set", set[0], set[1]}).exit_code, 0);
+    ASSERT_TRUE(cli.set_settings(compatible_ai(peer.base())));
+    ASSERT_TRUE(cli.set_settings({{"ai_concurrency", "1"}}));
 
     const auto show = [&] {
         const ProcessResult r = cli.run({"docs", "show", kProject, "--json"});

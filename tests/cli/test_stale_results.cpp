@@ -65,12 +65,8 @@ TEST_P(StaleResults, NothingStoredDescribesAReplacedInventory) {
     Cli cli;
     const std::string project =
         json::parse(cli.run({"--json", "projects", "create", "--name", "Race"}).out)["id"];
-    for (const std::vector<std::string>& set :
-         {std::vector<std::string>{"ai_provider", "openai-compatible"},
-          {"ai_model", "llama-3.1-8b"},
-          {"ai_compatible_base", peer.base() + "/v1"},
-          {"ai_concurrency", "1"}})
-        ASSERT_EQ(cli.run({"settings", "set", set[0], set[1]}).exit_code, 0);
+    ASSERT_TRUE(cli.set_settings(compatible_ai(peer.base())));
+    ASSERT_TRUE(cli.set_settings({{"ai_concurrency", "1"}}));
     const std::string file_a = (cli.dir / "alpha.csv").string();
     const std::string file_b = (cli.dir / "beta.csv").string();
     std::ofstream(file_a) << inventory_csv("alpha", 600);

@@ -230,15 +230,21 @@ private:
         return {std::move(document), std::move(result)};
     }
 
-    void store_inspection(const Selected& s, const Fetched& f) {
-        store::Savepoint tx(store_.database());
+    // The row of one selected resource's inspection in this scan, before its outcome.
+    store::NewInspection inspection_of(const Selected& s, const char* status) const {
         store::NewInspection in;
         in.project_id = options_.project_id;
         in.resource_id = s.row->id;
         in.ingestion_session_id = session_id_;
         in.azure_resource_type = s.azure_type;
         in.api_version = s.api_version;
-        in.status = "completed";
+        in.status = status;
+        return in;
+    }
+
+    void store_inspection(const Selected& s, const Fetched& f) {
+        store::Savepoint tx(store_.database());
+        store::NewInspection in = inspection_of(s, "completed");
         in.inspection_data = f.document.dump();
         in.normalized_properties = f.result.normalizedProperties.dump();
         in.discovered_relationships = relationships_json(f.result.discoveredRelationships).dump();
@@ -265,13 +271,7 @@ private:
     void record_failure(const Selected& s, const std::string& message) {
         ++progress_.inspectionFailed;
         progress_.warnings.push_back("Failed to inspect " + s.row->name + ": " + message);
-        store::NewInspection in;
-        in.project_id = options_.project_id;
-        in.resource_id = s.row->id;
-        in.ingestion_session_id = session_id_;
-        in.azure_resource_type = s.azure_type;
-        in.api_version = s.api_version;
-        in.status = "failed";
+        store::NewInspection in = inspection_of(s, "failed");
         in.error_message = message;
         store_.add_inspection(in);
     }

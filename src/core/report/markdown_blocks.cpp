@@ -138,12 +138,12 @@ std::string list_text(std::string_view rest) {
 
 } // namespace
 
+std::string strip_emphasis(std::string_view text) {
+    return unwrap(unwrap(unwrap(text, "**"), "*"), "`");
+}
+
 std::string strip_inline(std::string_view text) {
-    std::string s = unwrap(text, "**");
-    s = unwrap(s, "*");
-    s = unwrap(s, "`");
-    s = unlink(s);
-    return std::string(text::trim(s));
+    return std::string(text::trim(unlink(strip_emphasis(text))));
 }
 
 std::string strip_severity_tag(std::string_view text) {

@@ -25,6 +25,9 @@ struct Block {
     std::vector<std::vector<std::string>> rows;
 };
 
+// "**a**", "*a*" and "`a`" lose their marks (the inner text not empty); nothing else changes.
+std::string strip_emphasis(std::string_view text);
+
 // "**a**", "*a*", "`a`" and "[label](target)" lose their marks; the result is trimmed.
 std::string strip_inline(std::string_view text);
 

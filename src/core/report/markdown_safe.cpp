@@ -1,24 +1,17 @@
 #include "core/report/markdown_safe.h"
 
+#include "core/report/markdown_parse.h"
 #include "core/text/strings.h"
 
-#include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace vantrel::report {
 
 namespace {
 
-struct ParserFree {
-    void operator()(cmark_parser* p) const { cmark_parser_free(p); }
-};
-struct NodeFree {
-    void operator()(cmark_node* n) const { cmark_node_free(n); }
-};
 struct IterFree {
     void operator()(cmark_iter* i) const { cmark_iter_free(i); }
 };
@@ -63,21 +56,13 @@ void image_to_link(cmark_node* image) {
 } // namespace
 
 std::string safe_markdown(std::string_view markdown) {
-    static std::once_flag once;
-    std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
-    // The extensions the screen renders with, so both read the text the same way.
-    const int options = CMARK_OPT_DEFAULT;
-    std::unique_ptr<cmark_parser, ParserFree> parser(cmark_parser_new(options));
-    for (const char* name : {"table", "strikethrough", "autolink", "tasklist"})
-        if (cmark_syntax_extension* ext = cmark_find_syntax_extension(name))
-            cmark_parser_attach_syntax_extension(parser.get(), ext);
-    cmark_parser_feed(parser.get(), markdown.data(), markdown.size());
-    std::unique_ptr<cmark_node, NodeFree> doc(cmark_parser_finish(parser.get()));
+    // Read as the screen reads it, so both see the same links, images and html.
+    const ParsedMarkdown parsed(markdown);
 
     // Collected first and changed after: the tree is not edited under its iterator.
     std::vector<cmark_node*> found;
     {
-        std::unique_ptr<cmark_iter, IterFree> it(cmark_iter_new(doc.get()));
+        std::unique_ptr<cmark_iter, IterFree> it(cmark_iter_new(parsed.document()));
         for (cmark_event_type ev; (ev = cmark_iter_next(it.get())) != CMARK_EVENT_DONE;) {
             if (ev != CMARK_EVENT_ENTER) continue;
             cmark_node* node = cmark_iter_get_node(it.get());
@@ -107,7 +92,7 @@ std::string safe_markdown(std::string_view markdown) {
             unwrap(node);
         }
     }
-    char* text = cmark_render_commonmark(doc.get(), options, 0);
+    char* text = cmark_render_commonmark(parsed.document(), CMARK_OPT_DEFAULT, 0);
     std::string out = text;
     cmark_get_default_mem_allocator()->free(text);
     return out;

@@ -1,6 +1,7 @@
 #include "core/report/simple_pdf.h"
 #include "core/text/strings.h"
 
+#include "core/report/markdown_blocks.h"
 #include "core/report/pdf_canvas.h"
 
 namespace vantrel::report {
@@ -8,23 +9,6 @@ namespace vantrel::report {
 namespace {
 
 constexpr double kWidth = 210, kHeight = 297, kMargin = 20, kContent = 170;
-
-// Keeps the text between pairs of the mark.
-std::string unwrap(std::string_view s, std::string_view mark) {
-    std::string out;
-    std::size_t i = 0;
-    while (true) {
-        const std::size_t open = s.find(mark, i);
-        if (open == std::string_view::npos) break;
-        const std::size_t close = s.find(mark, open + mark.size() + 1);
-        if (close == std::string_view::npos) break;
-        out.append(s.substr(i, open - i));
-        out.append(s.substr(open + mark.size(), close - open - mark.size()));
-        i = close + mark.size();
-    }
-    out.append(s.substr(i));
-    return out;
-}
 
 std::string simplify_line(std::string_view line) {
     std::size_t hashes = 0;
@@ -35,7 +19,7 @@ std::string simplify_line(std::string_view line) {
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
             line.remove_prefix(1);
     }
-    std::string s = unwrap(unwrap(unwrap(line, "**"), "*"), "`");
+    std::string s = strip_emphasis(line);
     const std::string_view t = text::trim(s);
     if (t.size() >= 2 && t.front() == '|' && t.back() == '|') {
         std::string joined;

@@ -19,16 +19,9 @@ constexpr const char* kFindingColumns =
 
 template <typename Reader> Finding read_finding(const Reader& st) {
     Finding f;
-    f.id = text(st, 0);
-    f.project_id = text(st, 1);
-    f.finding_type = text(st, 2);
-    f.severity = text(st, 3);
-    f.title = text(st, 4);
-    f.description = opt_text(st, 5);
-    f.category = opt_text(st, 6);
-    f.evidence_ids = opt_text(st, 7);
-    f.resource_ids = opt_text(st, 8);
-    f.created_at = text(st, 9);
+    read_columns(st, 0, f, &Finding::id, &Finding::project_id, &Finding::finding_type,
+                 &Finding::severity, &Finding::title, &Finding::description, &Finding::category,
+                 &Finding::evidence_ids, &Finding::resource_ids, &Finding::created_at);
     return f;
 }
 
@@ -38,16 +31,9 @@ constexpr const char* kEvidenceColumns =
 
 template <typename Reader> Evidence read_evidence(const Reader& st) {
     Evidence e;
-    e.id = text(st, 0);
-    e.project_id = text(st, 1);
-    e.resource_id = opt_text(st, 2);
-    e.evidence_type = text(st, 3);
-    e.category = opt_text(st, 4);
-    e.key = text(st, 5);
-    e.value = opt_text(st, 6);
-    e.source = opt_text(st, 7);
-    e.ingestion_session_id = opt_text(st, 8);
-    e.created_at = text(st, 9);
+    read_columns(st, 0, e, &Evidence::id, &Evidence::project_id, &Evidence::resource_id,
+                 &Evidence::evidence_type, &Evidence::category, &Evidence::key, &Evidence::value,
+                 &Evidence::source, &Evidence::ingestion_session_id, &Evidence::created_at);
     return e;
 }
 
@@ -58,20 +44,12 @@ constexpr const char* kInspectionColumns =
 
 template <typename Reader> Inspection read_inspection(const Reader& st) {
     Inspection i;
-    i.id = text(st, 0);
-    i.project_id = text(st, 1);
-    i.resource_id = text(st, 2);
-    i.ingestion_session_id = opt_text(st, 3);
-    i.azure_resource_type = text(st, 4);
-    i.api_version = text(st, 5);
-    i.status = text(st, 6);
-    i.inspection_data = opt_text(st, 7);
-    i.normalized_properties = opt_text(st, 8);
-    i.discovered_relationships = opt_text(st, 9);
-    i.warnings = opt_text(st, 10);
-    i.error_message = opt_text(st, 11);
-    i.inspected_at = opt_text(st, 12);
-    i.created_at = text(st, 13);
+    read_columns(st, 0, i, &Inspection::id, &Inspection::project_id, &Inspection::resource_id,
+                 &Inspection::ingestion_session_id, &Inspection::azure_resource_type,
+                 &Inspection::api_version, &Inspection::status, &Inspection::inspection_data,
+                 &Inspection::normalized_properties, &Inspection::discovered_relationships,
+                 &Inspection::warnings, &Inspection::error_message, &Inspection::inspected_at,
+                 &Inspection::created_at);
     return i;
 }
 

@@ -18,17 +18,12 @@ constexpr const char* kProfileColumns =
 
 ConnectionProfile read_profile(SQLite::Statement& st) {
     ConnectionProfile p;
-    p.id = text(st, 0);
-    p.name = text(st, 1);
-    p.provider = text(st, 2);
-    p.tenant_id = opt_text(st, 3);
-    p.client_id = opt_text(st, 4);
-    p.subscription_filter = opt_text(st, 5);
-    p.last_tested_at = opt_text(st, 6);
-    p.last_test_result = opt_text(st, 7);
-    p.last_test_message = opt_text(st, 8);
-    p.created_at = text(st, 9);
-    p.updated_at = text(st, 10);
+    read_columns(st, 0, p, &ConnectionProfile::id, &ConnectionProfile::name,
+                 &ConnectionProfile::provider, &ConnectionProfile::tenant_id,
+                 &ConnectionProfile::client_id, &ConnectionProfile::subscription_filter,
+                 &ConnectionProfile::last_tested_at, &ConnectionProfile::last_test_result,
+                 &ConnectionProfile::last_test_message, &ConnectionProfile::created_at,
+                 &ConnectionProfile::updated_at);
     return p;
 }
 

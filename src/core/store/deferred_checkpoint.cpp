@@ -7,7 +7,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 
 namespace vantrel::store {
@@ -86,24 +85,25 @@ bool in_wal_mode(SQLite::Database& db) {
 
 } // namespace
 
-DeferredCheckpoint::DeferredCheckpoint(SQLite::Database& db) : db_(db) {
-    if (!sqlite3_get_autocommit(db_.getHandle())) return;
-    const char* file = sqlite3_db_filename(db_.getHandle(), "main");
-    if (!file || !*file || !in_wal_mode(db_)) return;
-    previous_ = db_.execAndGet("PRAGMA wal_autocheckpoint").getInt();
-    db_.exec("PRAGMA wal_autocheckpoint = 0");
+DeferredCheckpoint::DeferredCheckpoint(SQLite::Database& db)
+    : threshold_(db, "wal_autocheckpoint") {
+    if (!sqlite3_get_autocommit(db.getHandle())) return;
+    const char* file = sqlite3_db_filename(db.getHandle(), "main");
+    if (!file || !*file || !in_wal_mode(db)) return;
+    threshold_.change("0", threshold_.read());
 }
 
 DeferredCheckpoint::~DeferredCheckpoint() {
-    if (!previous_) return;
+    const std::optional<long long> previous = threshold_.previous();
+    if (!previous) return;
     try {
-        db_.exec("PRAGMA wal_autocheckpoint = " + std::to_string(*previous_));
-        if (*previous_ <= 0) return;
+        threshold_.restore();
+        if (*previous <= 0) return;
         // Opened and attached to the log here, while the database is certainly open, so
         // the background thread never creates a file: if every other connection has
         // closed by the time it runs, it is the last one and closes the database cleanly.
         auto second = std::make_unique<SQLite::Database>(
-            sqlite3_db_filename(db_.getHandle(), "main"), SQLite::OPEN_READWRITE);
+            sqlite3_db_filename(threshold_.database().getHandle(), "main"), SQLite::OPEN_READWRITE);
         second->exec("PRAGMA schema_version");
         Checkpointer::instance().post(std::move(second));
     } catch (...) {

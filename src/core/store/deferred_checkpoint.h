@@ -3,11 +3,7 @@
 // log as it is, and a background thread copies it right after, with a connection of its own.
 #pragma once
 
-#include <optional>
-
-namespace SQLite {
-class Database;
-}
+#include "core/store/scoped_pragma.h"
 
 namespace vantrel::store {
 
@@ -19,15 +15,12 @@ class DeferredCheckpoint {
 public:
     explicit DeferredCheckpoint(SQLite::Database& db);
     ~DeferredCheckpoint();
-    DeferredCheckpoint(const DeferredCheckpoint&) = delete;
-    DeferredCheckpoint& operator=(const DeferredCheckpoint&) = delete;
 
     // Waits until every checkpoint handed to the background thread so far has ended.
     static void wait_for_background();
 
 private:
-    SQLite::Database& db_;
-    std::optional<int> previous_; // the connection's automatic checkpoint threshold
+    ScopedPragma threshold_; // the connection's automatic checkpoint threshold
 };
 
 } // namespace vantrel::store

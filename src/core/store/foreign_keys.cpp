@@ -5,20 +5,13 @@
 
 namespace vantrel::store {
 
-ForeignKeysCheckedInBulk::ForeignKeysCheckedInBulk(SQLite::Database& db) : db_(db) {
-    if (!sqlite3_get_autocommit(db_.getHandle())) return;
-    if (db_.execAndGet("PRAGMA foreign_keys").getInt() == 0) return;
-    db_.exec("PRAGMA foreign_keys = OFF");
-    off_ = true;
-}
-
-ForeignKeysCheckedInBulk::~ForeignKeysCheckedInBulk() {
-    if (!off_) return;
-    try {
-        db_.exec("PRAGMA foreign_keys = ON");
-    } catch (...) {
-        // Outside a transaction this cannot fail short of a broken connection.
-    }
+// Outside a transaction turning the checks back on cannot fail short of a broken connection.
+ForeignKeysCheckedInBulk::ForeignKeysCheckedInBulk(SQLite::Database& db)
+    : setting_(db, "foreign_keys") {
+    if (!sqlite3_get_autocommit(db.getHandle())) return;
+    const long long current = setting_.read();
+    if (current == 0) return;
+    setting_.change("OFF", current);
 }
 
 } // namespace vantrel::store

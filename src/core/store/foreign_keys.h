@@ -3,9 +3,7 @@
 // after it.
 #pragma once
 
-namespace SQLite {
-class Database;
-}
+#include "core/store/scoped_pragma.h"
 
 namespace vantrel::store {
 
@@ -16,16 +14,12 @@ namespace vantrel::store {
 class ForeignKeysCheckedInBulk {
 public:
     explicit ForeignKeysCheckedInBulk(SQLite::Database& db);
-    ~ForeignKeysCheckedInBulk();
-    ForeignKeysCheckedInBulk(const ForeignKeysCheckedInBulk&) = delete;
-    ForeignKeysCheckedInBulk& operator=(const ForeignKeysCheckedInBulk&) = delete;
 
     // True when the checks are off, so the write must check its references itself.
-    bool checked_in_bulk() const { return off_; }
+    bool checked_in_bulk() const { return setting_.previous().has_value(); }
 
 private:
-    SQLite::Database& db_;
-    bool off_ = false;
+    ScopedPragma setting_;
 };
 
 } // namespace vantrel::store

@@ -1,11 +1,7 @@
 // Leaves the pages a bulk write frees as they are instead of overwriting them with zeros.
 #pragma once
 
-#include <optional>
-
-namespace SQLite {
-class Database;
-}
+#include "core/store/scoped_pragma.h"
 
 namespace vantrel::store {
 
@@ -18,13 +14,9 @@ namespace vantrel::store {
 class FreedPagesKept {
 public:
     explicit FreedPagesKept(SQLite::Database& db);
-    ~FreedPagesKept();
-    FreedPagesKept(const FreedPagesKept&) = delete;
-    FreedPagesKept& operator=(const FreedPagesKept&) = delete;
 
 private:
-    SQLite::Database& db_;
-    std::optional<int> previous_;
+    ScopedPragma setting_;
 };
 
 } // namespace vantrel::store

@@ -1,25 +1,14 @@
 #include "core/store/memory_map.h"
 
-#include <SQLiteCpp/Database.h>
-
 #include <string>
 
 namespace vantrel::store {
 
-ScopedMemoryMap::ScopedMemoryMap(SQLite::Database& db, long long bytes) : db_(db) {
-    const long long current = db_.execAndGet("PRAGMA mmap_size").getInt64();
+ScopedMemoryMap::ScopedMemoryMap(SQLite::Database& db, long long bytes)
+    : setting_(db, "mmap_size") {
+    const long long current = setting_.read();
     if (current >= bytes) return;
-    db_.exec("PRAGMA mmap_size = " + std::to_string(bytes));
-    previous_ = current;
-}
-
-ScopedMemoryMap::~ScopedMemoryMap() {
-    if (!previous_) return;
-    try {
-        db_.exec("PRAGMA mmap_size = " + std::to_string(*previous_));
-    } catch (...) {
-        // Only the map's size is left as it was during the pass.
-    }
+    setting_.change(std::to_string(bytes), current);
 }
 
 } // namespace vantrel::store

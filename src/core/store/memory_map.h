@@ -3,11 +3,7 @@
 // of being copied by a system call each: most of the cost of reading tens of MB of rows.
 #pragma once
 
-#include <optional>
-
-namespace SQLite {
-class Database;
-}
+#include "core/store/scoped_pragma.h"
 
 namespace vantrel::store {
 
@@ -15,13 +11,9 @@ class ScopedMemoryMap {
 public:
     // Does nothing when the connection already maps at least this much, so scopes can nest.
     explicit ScopedMemoryMap(SQLite::Database& db, long long bytes = 1LL << 30);
-    ~ScopedMemoryMap();
-    ScopedMemoryMap(const ScopedMemoryMap&) = delete;
-    ScopedMemoryMap& operator=(const ScopedMemoryMap&) = delete;
 
 private:
-    SQLite::Database& db_;
-    std::optional<long long> previous_;
+    ScopedPragma setting_;
 };
 
 } // namespace vantrel::store

@@ -4,11 +4,7 @@
 // re-reading and spilling pages.
 #pragma once
 
-#include <optional>
-
-namespace SQLite {
-class Database;
-}
+#include "core/store/scoped_pragma.h"
 
 namespace vantrel::store {
 
@@ -21,13 +17,9 @@ class ScopedPageCache {
 public:
     // Does nothing when the cache is already at least this large, so scopes can nest.
     explicit ScopedPageCache(SQLite::Database& db, long long kibibytes = 128 * 1024);
-    ~ScopedPageCache();
-    ScopedPageCache(const ScopedPageCache&) = delete;
-    ScopedPageCache& operator=(const ScopedPageCache&) = delete;
 
 private:
-    SQLite::Database& db_;
-    std::optional<int> previous_;
+    ScopedPragma setting_;
 };
 
 } // namespace vantrel::store

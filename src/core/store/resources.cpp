@@ -25,16 +25,10 @@ constexpr const char* kDataSourceColumns =
 
 DataSource read_data_source(SQLite::Statement& st) {
     DataSource d;
-    d.id = text(st, 0);
-    d.project_id = text(st, 1);
-    d.source_type = text(st, 2);
-    d.file_name = opt_text(st, 3);
-    d.file_size = opt_int(st, 4);
-    d.record_count = opt_int(st, 5);
-    d.status = text(st, 6);
-    d.error_message = opt_text(st, 7);
-    d.created_at = text(st, 8);
-    d.updated_at = text(st, 9);
+    read_columns(st, 0, d, &DataSource::id, &DataSource::project_id, &DataSource::source_type,
+                 &DataSource::file_name, &DataSource::file_size, &DataSource::record_count,
+                 &DataSource::status, &DataSource::error_message, &DataSource::created_at,
+                 &DataSource::updated_at);
     return d;
 }
 
@@ -145,10 +139,17 @@ std::vector<Resource> Store::list_resources(const std::string& project_id) {
 
 namespace {
 
-// Rows read with their rowid, put in the listing order: names compare bytewise as the
-// query's ORDER BY does, equal names by rowid.
-std::vector<Resource> in_name_order(std::vector<Resource> rows,
-                                    std::vector<std::pair<std::int64_t, std::uint32_t>> order) {
+// Every row of `st`, each filled by `read` and followed by its rowid in column `rowid`, put
+// in the listing order: names compare bytewise as the query's ORDER BY does, equal names by
+// rowid.
+template <typename Read>
+std::vector<Resource> read_in_name_order(RowReader& st, int rowid, Read read) {
+    std::vector<Resource> rows;
+    std::vector<std::pair<std::int64_t, std::uint32_t>> order;
+    while (st.next()) {
+        read(rows.emplace_back());
+        order.emplace_back(integer(st, rowid), static_cast<std::uint32_t>(rows.size() - 1));
+    }
     std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
         const int c = rows[a.second].name.compare(rows[b.second].name);
         return c != 0 ? c < 0 : a.first < b.first;
@@ -169,21 +170,11 @@ std::vector<Resource> Store::list_resource_outlines(const std::string& project_i
     RowReader st(db_, "SELECT id, project_id, name, type, resource_group, subscription, "
                       "azure_resource_id, properties, rowid FROM resources WHERE project_id = $1");
     st.bind(1, project_id);
-    std::vector<Resource> rows;
-    std::vector<std::pair<std::int64_t, std::uint32_t>> order;
-    while (st.next()) {
-        Resource& r = rows.emplace_back();
-        r.id = text(st, 0);
-        r.project_id = text(st, 1);
-        r.name = text(st, 2);
-        r.type = text(st, 3);
-        r.resource_group = opt_text(st, 4);
-        r.subscription = opt_text(st, 5);
-        r.azure_resource_id = opt_text(st, 6);
-        r.properties = opt_text(st, 7);
-        order.emplace_back(integer(st, 8), static_cast<std::uint32_t>(rows.size() - 1));
-    }
-    return in_name_order(std::move(rows), std::move(order));
+    return read_in_name_order(st, 8, [&](Resource& r) {
+        read_columns(st, 0, r, &Resource::id, &Resource::project_id, &Resource::name,
+                     &Resource::type, &Resource::resource_group, &Resource::subscription,
+                     &Resource::azure_resource_id, &Resource::properties);
+    });
 }
 
 std::vector<Resource> Store::list_resource_fields(const std::string& project_id) {
@@ -191,24 +182,13 @@ std::vector<Resource> Store::list_resource_fields(const std::string& project_id)
                       "azure_resource_id, tags, updated_at, rowid FROM resources "
                       "WHERE project_id = $1");
     st.bind(1, project_id);
-    std::vector<Resource> rows;
-    std::vector<std::pair<std::int64_t, std::uint32_t>> order;
-    while (st.next()) {
-        Resource& r = rows.emplace_back();
-        r.id = text(st, 0);
+    return read_in_name_order(st, 10, [&](Resource& r) {
+        read_columns(st, 0, r, &Resource::id, &Resource::name, &Resource::type,
+                     &Resource::resource_group, &Resource::subscription, &Resource::location,
+                     &Resource::sku, &Resource::azure_resource_id, &Resource::tags,
+                     &Resource::updated_at);
         r.project_id = project_id;
-        r.name = text(st, 1);
-        r.type = text(st, 2);
-        r.resource_group = opt_text(st, 3);
-        r.subscription = opt_text(st, 4);
-        r.location = opt_text(st, 5);
-        r.sku = opt_text(st, 6);
-        r.azure_resource_id = opt_text(st, 7);
-        r.tags = opt_text(st, 8);
-        r.updated_at = text(st, 9);
-        order.emplace_back(integer(st, 10), static_cast<std::uint32_t>(rows.size() - 1));
-    }
-    return in_name_order(std::move(rows), std::move(order));
+    });
 }
 
 Resource Store::add_resource(const NewResource& input) {

@@ -22,27 +22,17 @@ constexpr const char* kSessionColumns =
 
 IngestionSession read_session(SQLite::Statement& st) {
     IngestionSession s;
-    s.id = text(st, 0);
-    s.project_id = text(st, 1);
-    s.source_type = text(st, 2);
-    s.connection_profile_id = opt_text(st, 3);
-    s.data_source_id = opt_text(st, 4);
-    s.status = text(st, 5);
-    s.total_discovered = opt_int(st, 6).value_or(0);
-    s.total_imported = opt_int(st, 7).value_or(0);
-    s.total_skipped = opt_int(st, 8).value_or(0);
-    s.total_errors = opt_int(st, 9).value_or(0);
-    s.warnings = opt_text(st, 10);
-    s.error_message = opt_text(st, 11);
-    s.started_at = opt_text(st, 12);
-    s.completed_at = opt_text(st, 13);
-    s.created_at = text(st, 14);
-    s.scan_mode = opt_text(st, 15);
-    s.scope = opt_text(st, 16);
-    s.total_inspected = opt_int(st, 17).value_or(0);
-    s.total_inspection_failed = opt_int(st, 18).value_or(0);
-    s.total_inspection_skipped = opt_int(st, 19).value_or(0);
-    s.duration_ms = opt_int(st, 20);
+    read_columns(st, 0, s, &IngestionSession::id, &IngestionSession::project_id,
+                 &IngestionSession::source_type, &IngestionSession::connection_profile_id,
+                 &IngestionSession::data_source_id, &IngestionSession::status,
+                 &IngestionSession::total_discovered, &IngestionSession::total_imported,
+                 &IngestionSession::total_skipped, &IngestionSession::total_errors,
+                 &IngestionSession::warnings, &IngestionSession::error_message,
+                 &IngestionSession::started_at, &IngestionSession::completed_at,
+                 &IngestionSession::created_at, &IngestionSession::scan_mode,
+                 &IngestionSession::scope, &IngestionSession::total_inspected,
+                 &IngestionSession::total_inspection_failed,
+                 &IngestionSession::total_inspection_skipped, &IngestionSession::duration_ms);
     return s;
 }
 

@@ -85,20 +85,40 @@ inline OptText nonempty(const OptText& s) {
     return s;
 }
 
+// A record read from its columns in order: each member's type says how its column is read
+// (an empty text or zero for NULL, nullopt for an optional member), so no reader repeats
+// the column numbers.
+template <typename Reader> void read_column(Reader& st, int col, std::string& out) {
+    out = text(st, col);
+}
+template <typename Reader> void read_column(Reader& st, int col, OptText& out) {
+    out = opt_text(st, col);
+}
+template <typename Reader> void read_column(Reader& st, int col, std::int64_t& out) {
+    out = integer(st, col);
+}
+template <typename Reader> void read_column(Reader& st, int col, OptInt& out) {
+    out = opt_int(st, col);
+}
+template <typename Reader> void read_column(Reader& st, int col, double& out) {
+    out = real(st, col);
+}
+
+// Reads the columns from `first` on into `row`'s members, one column each, in order.
+template <typename Reader, typename Row, typename... Field>
+void read_columns(Reader& st, int first, Row& row, Field Row::*... members) {
+    int col = first;
+    (read_column(st, col++, row.*members), ...);
+}
+
 // Column lists, in physical order, and the readers that match them.
 inline constexpr const char* kProjectColumns =
     "id, name, client_name, cloud_provider, project_type, notes, status, created_at, updated_at";
 
 template <typename Reader> void read_project(Reader& st, Project& p, int o = 0) {
-    p.id = text(st, o + 0);
-    p.name = text(st, o + 1);
-    p.client_name = opt_text(st, o + 2);
-    p.cloud_provider = text(st, o + 3);
-    p.project_type = text(st, o + 4);
-    p.notes = opt_text(st, o + 5);
-    p.status = text(st, o + 6);
-    p.created_at = text(st, o + 7);
-    p.updated_at = text(st, o + 8);
+    read_columns(st, o, p, &Project::id, &Project::name, &Project::client_name,
+                 &Project::cloud_provider, &Project::project_type, &Project::notes,
+                 &Project::status, &Project::created_at, &Project::updated_at);
 }
 
 inline constexpr const char* kResourceColumns =
@@ -108,22 +128,11 @@ inline constexpr const char* kResourceColumns =
 
 template <typename Reader> Resource read_resource(const Reader& st) {
     Resource r;
-    r.id = text(st, 0);
-    r.project_id = text(st, 1);
-    r.data_source_id = opt_text(st, 2);
-    r.azure_resource_id = opt_text(st, 3);
-    r.name = text(st, 4);
-    r.type = text(st, 5);
-    r.resource_group = opt_text(st, 6);
-    r.subscription = opt_text(st, 7);
-    r.location = opt_text(st, 8);
-    r.sku = opt_text(st, 9);
-    r.tags = opt_text(st, 10);
-    r.properties = opt_text(st, 11);
-    r.raw_data = opt_text(st, 12);
-    r.ingestion_session_id = opt_text(st, 13);
-    r.created_at = text(st, 14);
-    r.updated_at = text(st, 15);
+    read_columns(st, 0, r, &Resource::id, &Resource::project_id, &Resource::data_source_id,
+                 &Resource::azure_resource_id, &Resource::name, &Resource::type,
+                 &Resource::resource_group, &Resource::subscription, &Resource::location,
+                 &Resource::sku, &Resource::tags, &Resource::properties, &Resource::raw_data,
+                 &Resource::ingestion_session_id, &Resource::created_at, &Resource::updated_at);
     return r;
 }
 
@@ -133,16 +142,11 @@ inline constexpr const char* kRelationshipColumns =
 
 template <typename Reader> Relationship read_relationship(const Reader& st) {
     Relationship r;
-    r.id = text(st, 0);
-    r.project_id = text(st, 1);
-    r.source_resource_id = text(st, 2);
-    r.target_resource_id = text(st, 3);
-    r.relationship_type = text(st, 4);
-    r.direction = text(st, 5);
-    r.evidence_type = text(st, 6);
-    r.confidence = real(st, 7);
-    r.evidence_details = opt_text(st, 8);
-    r.created_at = text(st, 9);
+    read_columns(st, 0, r, &Relationship::id, &Relationship::project_id,
+                 &Relationship::source_resource_id, &Relationship::target_resource_id,
+                 &Relationship::relationship_type, &Relationship::direction,
+                 &Relationship::evidence_type, &Relationship::confidence,
+                 &Relationship::evidence_details, &Relationship::created_at);
     return r;
 }
 
@@ -152,16 +156,9 @@ inline constexpr const char* kSectionColumns =
 
 template <typename Reader> Section read_section(Reader& st) {
     Section s;
-    s.id = text(st, 0);
-    s.documentation_id = text(st, 1);
-    s.section_key = text(st, 2);
-    s.title = text(st, 3);
-    s.content = text(st, 4);
-    s.sort_order = integer(st, 5);
-    s.is_edited = integer(st, 6);
-    s.created_at = text(st, 7);
-    s.updated_at = text(st, 8);
-    s.run_id = opt_text(st, 9);
+    read_columns(st, 0, s, &Section::id, &Section::documentation_id, &Section::section_key,
+                 &Section::title, &Section::content, &Section::sort_order, &Section::is_edited,
+                 &Section::created_at, &Section::updated_at, &Section::run_id);
     return s;
 }
 

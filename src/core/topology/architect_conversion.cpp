@@ -2,22 +2,16 @@
 
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/clock.h"
+#include "core/text/strings.h"
 #include "core/topology/resource_node.h"
 #include "core/topology/style.h"
 
-#include <cctype>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace vantrel::topology {
 
 namespace {
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string tier_node_id(const std::string& tier_id) {
     return "grp:" + tier_id;
@@ -55,7 +49,7 @@ Topology convert_architecture(const ArchitectureModel& model,
     index.reserve(resources.size());
     std::vector<std::string> duplicates;
     for (std::size_t i = 0; i < resources.size(); ++i) {
-        keys.push_back(lower(resources[i].name));
+        keys.push_back(text::ascii_lower(resources[i].name));
         if (!index.try_emplace(keys.back(), i).second) duplicates.push_back(resources[i].name);
     }
     if (!duplicates.empty())
@@ -66,14 +60,15 @@ Topology convert_architecture(const ArchitectureModel& model,
 
     std::unordered_set<std::string> hidden;
     for (const auto& name : model.omit)
-        if (std::string key = lower(name); index.count(key)) hidden.insert(std::move(key));
+        if (std::string key = text::ascii_lower(name); index.count(key))
+            hidden.insert(std::move(key));
 
     std::unordered_set<std::string_view> tier_ids;
     for (const auto& g : model.groups)
         tier_ids.insert(g.id);
     std::unordered_map<std::string, std::string_view> tier_of; // by lower-cased name
     for (const auto& a : model.assignments) {
-        std::string key = lower(a.resource);
+        std::string key = text::ascii_lower(a.resource);
         if (!index.count(key) || hidden.count(key) || !tier_ids.count(a.group)) continue;
         tier_of[std::move(key)] = a.group;
     }
@@ -103,7 +98,7 @@ Topology convert_architecture(const ArchitectureModel& model,
 
     std::size_t added = 0;
     for (const auto& c : model.connections) {
-        const std::string from = lower(c.from), to = lower(c.to);
+        const std::string from = text::ascii_lower(c.from), to = text::ascii_lower(c.to);
         auto source = index.find(from), target = index.find(to);
         if (source == index.end() || target == index.end() || source->second == target->second ||
             hidden.count(from) || hidden.count(to))

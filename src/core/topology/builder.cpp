@@ -2,10 +2,10 @@
 
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/clock.h"
+#include "core/text/strings.h"
 #include "core/topology/resource_node.h"
 #include "core/topology/style.h"
 
-#include <cctype>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,21 +14,6 @@ namespace vantrel::topology {
 namespace {
 
 constexpr const char* kUngroupedKey = "__ungrouped__";
-
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 struct Group {
     build::GroupName name;
@@ -54,10 +39,10 @@ std::uint8_t evidence_bits(std::string_view evidence_type) {
 }
 
 GroupName group_name(std::string_view resource_group) {
-    std::string trimmed = trim(resource_group);
+    std::string trimmed(text::trim(resource_group));
     if (trimmed.empty())
         return {kUngroupedKey, std::string("rg:") + kUngroupedKey, "Ungrouped", true};
-    std::string key = lower(trimmed);
+    std::string key = text::ascii_lower(trimmed);
     return {key, "rg:" + key, std::move(trimmed), false};
 }
 
@@ -155,7 +140,7 @@ Topology build_deterministic(const std::vector<store::Resource>& resources,
         if (fresh) {
             std::optional<std::string> sub;
             if (r.subscription) {
-                std::string s = trim(*r.subscription);
+                std::string s(text::trim(*r.subscription));
                 if (!s.empty()) sub = std::move(s);
             }
             groups.push_back({std::move(name), sub});

@@ -12,6 +12,8 @@
 #include "ui/widgets/clickable_frame.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/format.h"
+#include "ui/widgets/layouts.h"
+#include "ui/widgets/load_states.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/state_stack.h"
@@ -84,11 +86,8 @@ DocumentationScreen::DocumentationScreen(AppContext& context, QString project_id
     col->addWidget(header_);
 
     states_ = new StateStack(this);
-    states_->addWidget(new LoadingIndicator("Loading documentation…"));
-    error_ = new EmptyState("Couldn't load the documentation", {});
-    connect(error_->set_action("Retry"), &QPushButton::clicked, this,
-            [this] { loader_->reload(); });
-    states_->addWidget(error_);
+    error_ = add_load_states(states_, "Loading documentation…", "Couldn't load the documentation",
+                             [this] { loader_->reload(); });
 
     chooser_ = style::make_card();
     auto* chooser_col = new QVBoxLayout(chooser_);
@@ -389,10 +388,7 @@ void DocumentationScreen::show_section() {
     reader_->set_markdown(s ? qs(s->content) : QString());
     if (!editing_) editor_->setPlainText(s ? qs(s->content) : QString());
     updateGeometry();
-    if (layout()) {
-        const int needed = layout()->totalHeightForWidth(width());
-        if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
-    }
+    fit_height_to_width(this);
 }
 
 void DocumentationScreen::open_chooser() {
@@ -618,10 +614,7 @@ void DocumentationScreen::save_edit() {
 
 void DocumentationScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // A long section needs more height as the page narrows; asking for it keeps the shell's
-    // scroll area from squeezing the reader.
-    const int needed = layout()->totalHeightForWidth(width());
-    if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
+    fit_height_to_width(this);
 }
 
 } // namespace vantrel::ui

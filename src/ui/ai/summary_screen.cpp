@@ -12,6 +12,8 @@
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/format.h"
+#include "ui/widgets/layouts.h"
+#include "ui/widgets/load_states.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/state_stack.h"
@@ -42,13 +44,6 @@ QString generated_text(const std::string& stored_utc) {
     if (!t.isValid()) return "Generated " + qs(stored_utc);
     t.setTimeZone(QTimeZone::utc());
     return "Generated " + QLocale().toString(t.toLocalTime(), QLocale::ShortFormat);
-}
-
-void clear_layout(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
 }
 
 constexpr int kTileWidth = 140;
@@ -112,11 +107,8 @@ SummaryScreen::SummaryScreen(AppContext& context, QString project_id, QWidget* p
     col->addWidget(header_);
 
     states_ = new StateStack(this);
-    states_->addWidget(new LoadingIndicator("Loading summary…"));
-    error_ = new EmptyState("Couldn't load the summary", {});
-    connect(error_->set_action("Retry"), &QPushButton::clicked, this,
-            [this] { loader_->reload(); });
-    states_->addWidget(error_);
+    error_ = add_load_states(states_, "Loading summary…", "Couldn't load the summary",
+                             [this] { loader_->reload(); });
     empty_ = new EmptyState("No summary generated yet",
                             "Generate an AI analysis of your environment's architecture, "
                             "patterns, risks, and onboarding notes.");
@@ -247,10 +239,7 @@ void SummaryScreen::show_summary(const store::Summary& s) {
 
 void SummaryScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Wrapped texts need more height as the page narrows; asking for it keeps the shell's
-    // scroll area from squeezing them.
-    const int needed = layout()->totalHeightForWidth(width());
-    if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
+    fit_height_to_width(this);
 }
 
 } // namespace vantrel::ui

@@ -6,6 +6,8 @@
 #include "ui/shell/error_classifier.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/format.h"
+#include "ui/widgets/layouts.h"
+#include "ui/widgets/load_states.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/state_stack.h"
@@ -93,11 +95,8 @@ UsageScreen::UsageScreen(AppContext& context, QWidget* parent)
     col->addWidget(header_);
 
     states_ = new StateStack(this);
-    states_->addWidget(new LoadingIndicator("Loading usage…"));
-    error_ = new EmptyState("Couldn't load usage data", {});
-    connect(error_->set_action("Retry"), &QPushButton::clicked, this,
-            [this] { months_->reload(); });
-    states_->addWidget(error_);
+    error_ = add_load_states(states_, "Loading usage…", "Couldn't load usage data",
+                             [this] { months_->reload(); });
     states_->addWidget(new EmptyState(
         "No AI usage recorded yet",
         "Tokens from summaries, documentation, migration analysis, the AI Analyst, and the "
@@ -120,11 +119,9 @@ UsageScreen::UsageScreen(AppContext& context, QWidget* parent)
     body->addLayout(tiles);
 
     breakdown_states_ = new StateStack(content);
-    breakdown_states_->addWidget(new LoadingIndicator("Loading breakdown…"));
-    breakdown_error_ = new EmptyState("Couldn't load the breakdown", {});
-    connect(breakdown_error_->set_action("Retry"), &QPushButton::clicked, this,
-            [this] { breakdown_->reload(); });
-    breakdown_states_->addWidget(breakdown_error_);
+    breakdown_error_ =
+        add_load_states(breakdown_states_, "Loading breakdown…", "Couldn't load the breakdown",
+                        [this] { breakdown_->reload(); });
     auto* tables = new QWidget;
     auto* tables_col = new QVBoxLayout(tables);
     tables_col->setContentsMargins(0, 0, 0, 0);
@@ -237,10 +234,7 @@ void UsageScreen::show_breakdown() {
 
 void UsageScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Wrapped texts need more height as the page narrows; asking for it keeps the shell's
-    // scroll area from squeezing them.
-    const int needed = layout()->totalHeightForWidth(width());
-    if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
+    fit_height_to_width(this);
 }
 
 } // namespace vantrel::ui

@@ -18,6 +18,7 @@
 #include "ui/widgets/column_fit.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/fit_scroll_area.h"
+#include "ui/widgets/load_states.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
@@ -69,11 +70,8 @@ ResourcesScreen::ResourcesScreen(AppContext& context, QString project_id, QWidge
     col->addWidget(header_);
 
     states_ = new QStackedWidget(this);
-    states_->addWidget(new LoadingIndicator("Loading resources…"));
-    error_ = new EmptyState("Couldn't load resources", {});
-    connect(error_->set_action("Retry"), &QPushButton::clicked, this,
-            [this] { loader_->reload(); });
-    states_->addWidget(error_);
+    error_ = add_load_states(states_, "Loading resources…", "Couldn't load resources",
+                             [this] { loader_->reload(); });
     states_->addWidget(new EmptyState(
         "No resources yet", "Upload a file or run an Azure discovery to populate this project."));
 

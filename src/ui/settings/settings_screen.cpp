@@ -16,6 +16,7 @@
 #include "ui/settings/compatible_endpoint_field.h"
 #include "ui/shell/demo_project.h"
 #include "ui/shell/toast_host.h"
+#include "ui/widgets/layouts.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
 
@@ -97,10 +98,7 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent)
 
 void SettingsScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Wrapped texts need more height as the page narrows; asking for it keeps the scroll
-    // area from squeezing them.
-    const int needed = layout()->totalHeightForWidth(width());
-    if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
+    fit_height_to_width(this);
 }
 
 QWidget* SettingsScreen::make_updates_card() {

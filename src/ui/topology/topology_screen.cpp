@@ -20,6 +20,7 @@
 #include "ui/widgets/badges.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/hover_action_delegate.h"
+#include "ui/widgets/layouts.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/style.h"
@@ -86,17 +87,6 @@ QLabel* wrapped(const QString& text, const char* role, QWidget* parent) {
     auto* l = style::make_label(text, role, parent);
     l->setWordWrap(true);
     return l;
-}
-
-void clear_layout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout* l = item->layout()) clear_layout(l);
-        delete item;
-    }
 }
 
 // A thin margin: a wide one shrinks the diagram below the size its names are drawn at.

@@ -16,4 +16,10 @@ void clear_layout(QLayout* layout) {
     }
 }
 
+void fit_height_to_width(QWidget* page) {
+    if (!page->layout()) return;
+    const int needed = page->layout()->totalHeightForWidth(page->width());
+    if (needed > 0 && needed != page->minimumHeight()) page->setMinimumHeight(needed);
+}
+
 } // namespace vantrel::ui

@@ -55,11 +55,9 @@ std::string user_prompt_of(const ReceivedCall& call) {
     return {};
 }
 
-class DocumentationTest : public ::testing::Test {
+class DocumentationTest : public ::testing::Test, protected vantrel::testing::AiPeerHost {
 protected:
     DocumentationTest() {
-        host_ = std::make_unique<host::NativeHost>(
-            secrets, vantrel::testing::ai_peer_host_options(peer, &diagnostics));
         project = db.store().create_project({"Fabrikam", "Fabrikam Ltd", "azure", "inherited", {}});
         for (auto [name, type] :
              {std::pair{"vm-web", "virtual-machine"}, std::pair{"kv-main", "key-vault"},
@@ -94,7 +92,7 @@ protected:
     ai::DocumentationRun run(std::optional<std::string> template_id = kOps, int concurrency = 3,
                              const TaskControl& control = {}) {
         return ai::generate_documentation(
-            db.store(), *host_, {project.id, std::move(template_id), concurrency}, control);
+            db.store(), native, {project.id, std::move(template_id), concurrency}, control);
     }
     store::DocumentationWithSections doc() { return *db.store().get_documentation(project.id); }
     store::Section section(const store::DocumentationWithSections& d, const std::string& key) {
@@ -106,12 +104,8 @@ protected:
         return db.count("SELECT COUNT(*) FROM token_usage WHERE operation = 'documentation'");
     }
 
-    FakeAiPeer peer;
     TestDb db;
-    host::secrets::MemorySecretStore secrets;
-    std::ostringstream diagnostics;
     store::Project project;
-    std::unique_ptr<host::NativeHost> host_;
 };
 
 TEST_F(DocumentationTest, FullRunStoresEverySectionInOrder) {
@@ -315,7 +309,7 @@ TEST_F(DocumentationTest, RegeneratesOneSection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         const std::size_t before = peer.calls().size();
-        const auto r = ai::regenerate_section(db.store(), *host_, project.id, "core-services",
+        const auto r = ai::regenerate_section(db.store(), native, project.id, "core-services",
                                               c.remembered, {});
         ASSERT_EQ(peer.calls().size(), before + 1);
         const ReceivedCall call = peer.calls().back();
@@ -339,16 +333,16 @@ TEST_F(DocumentationTest, RegeneratesOneSection) {
     // The default list knows "risks" by its own title.
     answer_by_section();
     run(std::nullopt);
-    ai::regenerate_section(db.store(), *host_, project.id, "risks", std::nullopt, {});
+    ai::regenerate_section(db.store(), native, project.id, "risks", std::nullopt, {});
     EXPECT_EQ(section_of(peer.calls().back()), "Observations & Risks");
 
     EXPECT_EQ(error_of([&] {
-                  ai::regenerate_section(db.store(), *host_, project.id, "nope", std::nullopt, {});
+                  ai::regenerate_section(db.store(), native, project.id, "nope", std::nullopt, {});
               }),
               "No documentation section nope");
     secrets.remove(settings::kApiKeySecret);
     EXPECT_EQ(error_of([&] {
-                  ai::regenerate_section(db.store(), *host_, project.id, "risks", std::nullopt, {});
+                  ai::regenerate_section(db.store(), native, project.id, "risks", std::nullopt, {});
               }),
               ai::kSectionNoApiKey);
     EXPECT_EQ(error_of([&] { run(); }), ai::kNoApiKeyError);

@@ -29,11 +29,9 @@ namespace {
 
 const std::string kKey = "sk-fake.migration.key.77aa88bb";
 
-class MigrationAnalysisTest : public ::testing::Test {
+class MigrationAnalysisTest : public ::testing::Test, protected vantrel::testing::AiPeerHost {
 protected:
     MigrationAnalysisTest() {
-        host_ = std::make_unique<host::NativeHost>(
-            secrets, vantrel::testing::ai_peer_host_options(peer, &diagnostics));
         project =
             db.store().create_project({"Fabrikam Move", "Fabrikam", "azure", "assessment", {}}).id;
         for (const auto& [name, type] :
@@ -49,7 +47,7 @@ protected:
     }
     std::string assess() { return migration::run_assessment(db.store(), project, {}).row.id; }
     ai::MigrationAnalysisRun run(const TaskControl& control = {}) {
-        return ai::generate_migration_analysis(db.store(), *host_, project, control);
+        return ai::generate_migration_analysis(db.store(), native, project, control);
     }
     std::optional<std::string> report_of(const std::string& assessment) {
         SQLite::Statement st(db.db(), "SELECT ai_analysis_report FROM migration_assessments "
@@ -60,12 +58,8 @@ protected:
         return st.getColumn(0).getString();
     }
 
-    FakeAiPeer peer;
     TestDb db;
-    host::secrets::MemorySecretStore secrets;
-    std::ostringstream diagnostics;
     std::string project;
-    std::unique_ptr<host::NativeHost> host_;
 };
 
 TEST_F(MigrationAnalysisTest, SendsThePromptsSavesTheReportAndRecordsUsage) {
@@ -118,7 +112,7 @@ TEST_F(MigrationAnalysisTest, FailuresKeepTheStoredReport) {
     EXPECT_THAT(error_of([&] { run(); }), HasSubstr("upstream down"));
     secrets.remove(settings::kApiKeySecret);
     EXPECT_EQ(error_of([&] { run(); }), ai::kMigrationNoApiKey);
-    EXPECT_EQ(error_of([&] { ai::generate_migration_analysis(db.store(), *host_, "nope", {}); }),
+    EXPECT_EQ(error_of([&] { ai::generate_migration_analysis(db.store(), native, "nope", {}); }),
               "Project not found");
     EXPECT_EQ(report_of(assessment), "## First\nKept.");
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM token_usage"), 1);

@@ -34,11 +34,9 @@ const char* kAnswer = "## Architecture Overview\nA web tier in front of SQL.\n\n
                       "## Risks & Concerns\n- No backup vault.\n"
                       "## Onboarding Notes\nStart with rg-app.\n";
 
-class SummaryTest : public ::testing::Test {
+class SummaryTest : public ::testing::Test, protected vantrel::testing::AiPeerHost {
 protected:
     SummaryTest() {
-        host_ = std::make_unique<host::NativeHost>(
-            secrets, vantrel::testing::ai_peer_host_options(peer, &diagnostics));
         project =
             db.store().create_project({"Contoso Estate", "Contoso", "azure", "inherited", {}});
         for (const char* name : {"web-b", "web-a", "sql|main"}) {
@@ -58,15 +56,11 @@ protected:
                                    "end_turn", 900, 300)});
     }
     ai::SummaryRun run(const TaskControl& control = {}) {
-        return ai::generate_summary(db.store(), *host_, project.id, control);
+        return ai::generate_summary(db.store(), native, project.id, control);
     }
 
-    FakeAiPeer peer;
     TestDb db;
-    host::secrets::MemorySecretStore secrets;
-    std::ostringstream diagnostics;
     store::Project project;
-    std::unique_ptr<host::NativeHost> host_;
 };
 
 TEST_F(SummaryTest, GeneratesStoresAndRecordsUsage) {
@@ -136,7 +130,7 @@ TEST_F(SummaryTest, FailuresKeepThePreviousSummaryAndRecordNothing) {
               "Anthropic API error 400 Bad Request (invalid_request_error): bad");
     secrets.remove(settings::kApiKeySecret);
     EXPECT_EQ(error_of([&] { run(); }), ai::kNoApiKeyError);
-    EXPECT_EQ(error_of([&] { ai::generate_summary(db.store(), *host_, "missing", {}); }),
+    EXPECT_EQ(error_of([&] { ai::generate_summary(db.store(), native, "missing", {}); }),
               "Project not found");
 
     EXPECT_EQ(peer.calls().size(), 3u);

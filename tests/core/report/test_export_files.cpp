@@ -8,6 +8,8 @@
 #include "core/report/export_files.h"
 #include "core/report/report_model.h"
 #include "core/report/simple_pdf.h"
+#include "fixtures/export_project.h"
+#include "fixtures/file_bytes.h"
 #include "fixtures/pdf_text.h"
 #include "fixtures/test_db.h"
 #include "host/native_host.h"
@@ -20,15 +22,9 @@
 
 using namespace vantrel;
 using namespace vantrel::report;
+using vantrel::testing::file_bytes;
 
 namespace {
-
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 TEST(MarkdownExport, AnchorsFollowTheTitle) {
     const struct {
@@ -147,12 +143,8 @@ TEST(MigrationCsv, GuardsFormulasAndQuotesCells) {
     EXPECT_NE(csv.back(), '\n');
 }
 
-class ExportFilesTest : public ::testing::Test {
+class ExportFilesTest : public vantrel::testing::ExportProject {
 protected:
-    ExportFilesTest() : host_(secrets_, {}) {
-        project_ = db_.store().create_project({"Contoso", {}, "azure", "inherited", {}}).id;
-    }
-
     void document() {
         db_.store().save_documentation(
             project_, "Estate Handover", std::nullopt,
@@ -167,12 +159,6 @@ protected:
         }
         return "(saved)";
     }
-
-    vantrel::testing::TestDb db_;
-    vantrel::testing::TempDir out_;
-    host::secrets::MemorySecretStore secrets_;
-    host::NativeHost host_;
-    std::string project_;
 };
 
 TEST_F(ExportFilesTest, SavesEachFormatAndRecordsIt) {
@@ -195,7 +181,7 @@ TEST_F(ExportFilesTest, SavesEachFormatAndRecordsIt) {
         const auto outcome =
             export_documentation(db_.store(), host_, project_, c.format, path, {}, {});
         EXPECT_EQ(outcome.path, path);
-        const std::string bytes = read_file(path);
+        const std::string bytes = file_bytes(path);
         EXPECT_EQ(bytes.size(), outcome.bytes);
         EXPECT_EQ(bytes.rfind(c.starts, 0), 0u) << c.file;
         EXPECT_EQ(db_.store().export_history().front().format, c.history);
@@ -256,7 +242,7 @@ TEST_F(ExportFilesTest, MigrationCsvNeedsAnAssessment) {
                                 "LOW",
                                 migration::to_json_text(result)});
     export_migration_csv(db_.store(), host_, project_, path, {});
-    EXPECT_EQ(read_file(path), migration::assessment_csv(result));
+    EXPECT_EQ(file_bytes(path), migration::assessment_csv(result));
     EXPECT_EQ(db_.store().export_history().front().format, "csv");
     EXPECT_EQ(db_.store().get_project(project_).status, "exported");
 }

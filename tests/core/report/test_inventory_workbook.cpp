@@ -4,8 +4,11 @@
 #include "core/ingest/sheet.h"
 #include "core/ingest/xlsx_reader.h"
 #include "core/report/inventory_workbook.h"
+#include "fixtures/export_project.h"
+#include "fixtures/file_bytes.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_db.h"
+#include "fixtures/xlsx_package.h"
 #include "host/native_host.h"
 #include "host/secrets/secret_store.h"
 
@@ -18,51 +21,24 @@
 
 using namespace vantrel;
 using namespace vantrel::report;
+using vantrel::testing::file_bytes;
+using vantrel::testing::xlsx_part;
 
 namespace {
 
 using Grid = std::vector<std::vector<std::string>>;
-
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// One part of the package, or "" when it is missing.
-std::string part(const std::string& xlsx, const char* name) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(xlsx.data(), xlsx.size(), 0, &error);
-    zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &error);
-    if (!zip) {
-        zip_source_free(source);
-        return {};
-    }
-    std::string out;
-    zip_stat_t st;
-    if (zip_stat(zip, name, 0, &st) == 0) {
-        zip_file_t* f = zip_fopen(zip, name, 0);
-        out.resize(st.size);
-        zip_fread(f, out.data(), st.size);
-        zip_fclose(f);
-    }
-    zip_discard(zip);
-    return out;
-}
 
 // Every cell of sheet `n` (1-based) as text, by row and column.
 Grid sheet_grid(const std::string& xlsx, int n) {
     ingest::TextArena texts;
     ingest::CellBudget budget(xlsx.size());
     // Written in constant memory, the texts sit inline and the package has no shared strings.
-    const std::string strings = part(xlsx, "xl/sharedStrings.xml");
+    const std::string strings = xlsx_part(xlsx, "xl/sharedStrings.xml");
     EXPECT_EQ(strings, "");
     const std::vector<std::string_view> shared;
     const auto sheet = ingest::read_sheet_xml(
-        part(xlsx, ("xl/worksheets/sheet" + std::to_string(n) + ".xml").c_str()), shared, texts,
-        budget);
+        xlsx_part(xlsx, ("xl/worksheets/sheet" + std::to_string(n) + ".xml").c_str()), shared,
+        texts, budget);
     Grid grid;
     for (const auto& row : sheet) {
         grid.resize(row.index + 1);
@@ -81,12 +57,8 @@ std::string column(const Grid& grid, std::size_t row, const std::string& header)
     return "(no column " + header + ")";
 }
 
-class InventoryWorkbookTest : public ::testing::Test {
+class InventoryWorkbookTest : public vantrel::testing::ExportProject {
 protected:
-    InventoryWorkbookTest() : host_(secrets_, {}) {
-        project_ = db_.store().create_project({"Contoso", {}, "azure", "inherited", {}}).id;
-    }
-
     std::string add(const std::string& name, const std::string& type, store::OptText tags) {
         store::NewResource r;
         r.project_id = project_;
@@ -106,12 +78,6 @@ protected:
         }
         return "(saved)";
     }
-
-    vantrel::testing::TestDb db_;
-    vantrel::testing::TempDir out_;
-    host::secrets::MemorySecretStore secrets_;
-    host::NativeHost host_;
-    std::string project_;
 };
 
 TEST_F(InventoryWorkbookTest, WritesResourcesRelationshipsAndFindingsAsText) {
@@ -130,12 +96,12 @@ TEST_F(InventoryWorkbookTest, WritesResourcesRelationshipsAndFindingsAsText) {
 
     const std::string path = (out_ / "inventory.xlsx").string();
     const auto outcome = export_inventory_xlsx(db_.store(), host_, project_, path, {});
-    const std::string xlsx = read_file(path);
+    const std::string xlsx = file_bytes(path);
     EXPECT_EQ(outcome.bytes, xlsx.size());
     EXPECT_EQ(db_.store().export_history().front().format, "xlsx");
     EXPECT_EQ(db_.store().get_project(project_).status, "exported");
 
-    const std::string workbook = part(xlsx, "xl/workbook.xml");
+    const std::string workbook = xlsx_part(xlsx, "xl/workbook.xml");
     const auto at = [&](const char* s) { return workbook.find(s); };
     ASSERT_NE(at("name=\"Resources\""), std::string::npos);
     ASSERT_NE(at("name=\"Relationships\""), std::string::npos);
@@ -198,7 +164,7 @@ TEST_F(InventoryWorkbookTest, WritesResourcesRelationshipsAndFindingsAsText) {
                   {3, "<autoFilter ref=\"A1:F2\""}};
     for (const auto& s : sheets) {
         const std::string xml =
-            part(xlsx, ("xl/worksheets/sheet" + std::to_string(s.sheet) + ".xml").c_str());
+            xlsx_part(xlsx, ("xl/worksheets/sheet" + std::to_string(s.sheet) + ".xml").c_str());
         EXPECT_EQ(xml.find("<f>"), std::string::npos) << s.sheet;
         EXPECT_NE(xml.find("state=\"frozen\""), std::string::npos) << s.sheet;
         EXPECT_NE(xml.find(s.filter), std::string::npos) << s.sheet;
@@ -217,7 +183,7 @@ TEST_F(InventoryWorkbookTest, RefusesAnEmptyInventoryAndBadPaths) {
     EXPECT_NE(db_.store().get_project(project_).status, "exported");
     // Relationships and findings may be empty: their sheets still carry the header.
     EXPECT_EQ(export_error(path), "(saved)");
-    const std::string xlsx = read_file(path);
+    const std::string xlsx = file_bytes(path);
     EXPECT_EQ(sheet_grid(xlsx, 2),
               (Grid{{"Source", "Source Type", "Relationship", "Target", "Target Type", "Direction",
                      "Evidence", "Confidence", "Details"}}));

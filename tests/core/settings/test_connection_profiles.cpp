@@ -4,6 +4,7 @@
 #include "core/settings/secret_vault.h"
 #include "fakes/fake_http.h"
 #include "fixtures/error_of.h"
+#include "fixtures/file_bytes.h"
 #include "fixtures/test_db.h"
 #include "host/native_host.h"
 
@@ -18,6 +19,7 @@ using namespace vantrel::settings;
 using ::testing::HasSubstr;
 using vantrel::testing::error_of;
 using vantrel::testing::FakeHttpServer;
+using vantrel::testing::file_bytes;
 using vantrel::testing::TestDb;
 
 namespace {
@@ -186,13 +188,6 @@ TEST(SecretVault, MigratesOnceAndRetriesAfterAFailureWarningOnlyOnce) {
                              "daemon not ready\n");
 }
 
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(SecretHygiene, NoSecretOrTokenReachesTheDatabaseItsLogOrTheConfigDirectory) {
     Fixture f;
     const auto dir = f.db.path().parent_path();
@@ -230,7 +225,7 @@ TEST(SecretHygiene, NoSecretOrTokenReachesTheDatabaseItsLogOrTheConfigDirectory)
     std::vector<std::pair<std::string, std::string>> files; // name, content
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
         if (entry.is_regular_file())
-            files.emplace_back(entry.path().filename(), slurp(entry.path()));
+            files.emplace_back(entry.path().filename(), file_bytes(entry.path()));
     ASSERT_TRUE(std::any_of(files.begin(), files.end(),
                             [](const auto& file) { return file.first == "vantrel.db-wal"; }));
     for (const std::string& needle :

@@ -1,6 +1,6 @@
 #include "core/topology/collapsed.h"
 #include "core/topology/draft.h"
-#include "fixtures/test_db.h"
+#include "topology_project.h"
 
 #include <SQLiteCpp/Transaction.h>
 #include <gtest/gtest.h>
@@ -13,22 +13,8 @@ using vantrel::testing::TestDb;
 
 namespace {
 
-class CollapsedTopology : public ::testing::Test {
+class CollapsedTopology : public vantrel::testing::TopologyProject {
 protected:
-    TestDb db;
-    std::string project =
-        db.store().create_project({.name = "Estate", .project_type = "inherited"}).id;
-    vantrel::TaskControl control;
-
-    std::string add(const std::string& name, const std::string& type, const std::string& group) {
-        store::NewResource in;
-        in.project_id = project;
-        in.name = name;
-        in.type = type;
-        in.resource_group = group;
-        in.azure_resource_id = "/subscriptions/s/" + name;
-        return db.store().add_resource(in).id;
-    }
     // `count` resources of `type` in `group`, named "<group>-<type>-<i>".
     std::vector<std::string> fill(const std::string& group, const std::string& type, int count) {
         SQLite::Transaction tx(db.db());

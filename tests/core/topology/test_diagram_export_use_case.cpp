@@ -2,6 +2,8 @@
 // then the export history records the format; a failure records nothing.
 #include "core/error.h"
 #include "core/topology/diagram_export.h"
+#include "fixtures/export_project.h"
+#include "fixtures/file_bytes.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_db.h"
 #include "host/native_host.h"
@@ -15,6 +17,8 @@
 using namespace vantrel;
 namespace topology = vantrel::topology;
 
+using vantrel::testing::file_bytes;
+
 namespace {
 
 // Writes what it was asked to draw, so a test reads which document was exported.
@@ -27,10 +31,9 @@ public:
     }
 };
 
-class DiagramExportUseCase : public ::testing::Test {
+class DiagramExportUseCase : public vantrel::testing::ExportProject {
 protected:
-    DiagramExportUseCase() : host_(secrets_, {}) {
-        project_ = db_.store().create_project({"Contoso", {}, "azure", "inherited", {}}).id;
+    DiagramExportUseCase() {
         store::NewResource in;
         in.project_id = project_;
         in.name = "vm-1";
@@ -38,19 +41,7 @@ protected:
         in.resource_group = "rg";
         db_.store().add_resource(in);
     }
-    std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-
-    vantrel::testing::TestDb db_;
-    vantrel::testing::TempDir out_;
-    host::secrets::MemorySecretStore secrets_;
-    host::NativeHost host_;
     EchoRenderer renderer_;
-    std::string project_;
 };
 
 } // namespace
@@ -72,7 +63,7 @@ TEST_F(DiagramExportUseCase, SavesTheFileAndRecordsItsFormat) {
         const std::string path = (out_ / c.file).string();
         const auto done = topology::export_diagram(db_.store(), host_, renderer_, project_,
                                                    c.format, path, c.document, false, {});
-        EXPECT_EQ(read(path), c.expected);
+        EXPECT_EQ(file_bytes(path), c.expected);
         EXPECT_EQ(done.bytes, std::string(c.expected).size());
         const auto latest = db_.store().export_history().front();
         EXPECT_EQ(latest.format, topology::diagram_format_name(c.format));

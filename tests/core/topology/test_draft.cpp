@@ -1,33 +1,15 @@
 #include "core/error.h"
 #include "core/topology/draft.h"
-#include "fixtures/test_db.h"
+#include "topology_project.h"
 
 #include <gtest/gtest.h>
 
 namespace topology = vantrel::topology;
 namespace store = vantrel::store;
-using vantrel::testing::TestDb;
 
 namespace {
 
-class TopologyDraftTest : public ::testing::Test {
-protected:
-    TestDb db;
-    std::string project =
-        db.store().create_project({.name = "Topo", .project_type = "inherited"}).id;
-    vantrel::TaskControl control;
-
-    std::string add(const std::string& name, const std::string& type, const std::string& group) {
-        store::NewResource in;
-        in.project_id = project;
-        in.name = name;
-        in.type = type;
-        in.resource_group = group;
-        in.azure_resource_id = "/subscriptions/s/" + name;
-        in.location = "westeurope";
-        return db.store().add_resource(in).id;
-    }
-};
+using TopologyDraftTest = vantrel::testing::TopologyProject;
 
 } // namespace
 

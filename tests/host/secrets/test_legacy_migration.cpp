@@ -1,4 +1,5 @@
 // The one-time move of the legacy secret file into the secret store.
+#include "fixtures/file_bytes.h"
 #include "fixtures/temp_dir.h"
 #include "host/secrets/legacy_migration.h"
 
@@ -12,19 +13,13 @@
 using namespace vantrel::host::secrets;
 using vantrel::testing::TempDir;
 namespace fs = std::filesystem;
+using vantrel::testing::file_bytes;
 
 namespace {
 
 void write(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
 }
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct Fixture {
     TempDir dir;
     MemorySecretStore store;
@@ -53,7 +48,7 @@ TEST(LegacyMigration, KeepsWhatCouldNotMoveRewrittenWithTwoSpaceIndent) {
     write(f.legacy(), R"({"b_number":42,"ai_api_key":"sk-1","a_list":["x"]})");
     EXPECT_TRUE(f.run());
     EXPECT_EQ(f.store.items().at("ai_api_key"), "sk-1");
-    EXPECT_EQ(read(f.legacy()), "{\n  \"a_list\": [\n    \"x\"\n  ],\n  \"b_number\": 42\n}");
+    EXPECT_EQ(file_bytes(f.legacy()), "{\n  \"a_list\": [\n    \"x\"\n  ],\n  \"b_number\": 42\n}");
     EXPECT_EQ(f.err.str(), "Skipping legacy secret 'a_list': value is not a string\n"
                            "Skipping legacy secret 'b_number': value is not a string\n");
     // No temporary file is left beside it.
@@ -71,7 +66,7 @@ TEST(LegacyMigration, AKeychainRefusalKeepsThatMemberWithoutItsValueInTheReport)
     EXPECT_TRUE(f.run());
     EXPECT_EQ(f.err.str(), "Failed to migrate legacy secret 'ai_api_key': Failed to store secret "
                            "securely: The user declined\n");
-    EXPECT_THAT(read(f.legacy()), ::testing::HasSubstr("sk-should-stay-private"));
+    EXPECT_THAT(file_bytes(f.legacy()), ::testing::HasSubstr("sk-should-stay-private"));
     EXPECT_THAT(f.err.str(), ::testing::Not(::testing::HasSubstr("sk-should-stay-private")));
 }
 
@@ -109,10 +104,11 @@ TEST(LegacyMigration, EveryRemovedOrReplacedCopyIsOverwrittenFirst) {
         const fs::path mirror = f.dir / "mirror";
         fs::create_hard_link(f.legacy(), mirror);
         f.run();
-        EXPECT_EQ(read(mirror), std::string(std::strlen(c.content), '\0')) << c.content;
+        EXPECT_EQ(file_bytes(mirror), std::string(std::strlen(c.content), '\0')) << c.content;
         EXPECT_EQ(fs::exists(f.legacy()), c.remainder) << c.content;
         if (c.remainder) {
-            EXPECT_THAT(read(f.legacy()), ::testing::Not(::testing::HasSubstr("sk-secret-1")));
+            EXPECT_THAT(file_bytes(f.legacy()),
+                        ::testing::Not(::testing::HasSubstr("sk-secret-1")));
         }
     }
 }
@@ -125,7 +121,7 @@ TEST(LegacyMigration, AnOlderSetAsideCopyIsRemovedEvenWithoutALegacyFile) {
     fs::create_hard_link(f.corrupt(), mirror);
     EXPECT_FALSE(f.run());
     EXPECT_FALSE(fs::exists(f.corrupt()));
-    EXPECT_EQ(read(mirror), std::string(old.size(), '\0'));
+    EXPECT_EQ(file_bytes(mirror), std::string(old.size(), '\0'));
     EXPECT_EQ(f.err.str(), "");
 }
 
@@ -137,7 +133,7 @@ TEST(LegacyMigration, ALinkIsRemovedWithoutWritingThroughIt) {
     fs::create_symlink(elsewhere / "target", f.legacy());
     EXPECT_FALSE(f.run());
     EXPECT_FALSE(fs::exists(fs::symlink_status(f.legacy())));
-    EXPECT_EQ(read(elsewhere / "target"), "not json, and not ours");
+    EXPECT_EQ(file_bytes(elsewhere / "target"), "not json, and not ours");
 }
 
 TEST(LegacyMigration, WithoutAFileOrDirectoryNothingHappens) {

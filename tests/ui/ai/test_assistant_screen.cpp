@@ -23,7 +23,7 @@ namespace {
 
 const QString kExposed = "What resources are exposed to the internet?";
 
-class AssistantPage : public ::testing::Test {
+class AssistantPage : public ::testing::Test, protected vantrel::testing::AiPeerHost {
 protected:
     AssistantPage() {
         project = ui.store().create_project({"Fabrikam", {}, "azure", "inherited", {}}).id;
@@ -58,9 +58,6 @@ protected:
         return false;
     }
 
-    FakeAiPeer peer;
-    host::secrets::MemorySecretStore secrets;
-    host::NativeHost native{secrets, vantrel::testing::ai_peer_host_options(peer)};
     UiHarness ui{ui::ThemePreference::Light, &native};
     std::string project;
     ui::AssistantScreen* page = nullptr;

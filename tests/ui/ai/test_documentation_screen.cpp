@@ -31,7 +31,7 @@ std::string title_of(const ReceivedCall& c) {
     return system.substr(at, system.find('"', at) - at);
 }
 
-class DocumentationPage : public ::testing::Test {
+class DocumentationPage : public ::testing::Test, protected vantrel::testing::AiPeerHost {
 protected:
     DocumentationPage() {
         project =
@@ -60,9 +60,6 @@ protected:
     }
     bool toasted(const QString& title) { return ui.toast_titles().contains(title); }
 
-    FakeAiPeer peer;
-    host::secrets::MemorySecretStore secrets;
-    host::NativeHost native{secrets, vantrel::testing::ai_peer_host_options(peer)};
     UiHarness ui{ui::ThemePreference::Light, &native};
     std::string project;
 };

@@ -27,7 +27,7 @@ const char* kAnswer = "## Architecture Overview\nA **hub** network with two spok
                       "## Risks & Concerns\n- `sql-prod` allows public access\n"
                       "## Onboarding Notes\nStart with the hub.\n";
 
-class SummaryPage : public ::testing::Test {
+class SummaryPage : public ::testing::Test, protected vantrel::testing::AiPeerHost {
 protected:
     SummaryPage() {
         project =
@@ -51,9 +51,6 @@ protected:
         return shown.empty() ? QString() : shown.back().title;
     }
 
-    FakeAiPeer peer;
-    host::secrets::MemorySecretStore secrets;
-    host::NativeHost native{secrets, vantrel::testing::ai_peer_host_options(peer)};
     UiHarness ui{ui::ThemePreference::Light, &native};
     std::string project;
 };

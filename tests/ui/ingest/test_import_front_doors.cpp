@@ -1,14 +1,13 @@
 // The upload screen and `vantrel-cli import` are two front doors to one import: given the
 // same host standing in for the user's files, both store the same rows, tell the user the
 // same things and ask the host for the same files, for good files and refused ones alike.
-#include "cli/command.h"
 #include "core/error.h"
+#include "fixtures/cli_in_process.h"
 #include "ui/ingest/upload_screen.h"
 #include "ui/ui_harness.h"
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -103,19 +102,10 @@ struct FrontDoors : ::testing::Test {
     }
 
     Told through_cli(const std::string& project, const std::string& path, int& exit_code) {
-        const std::string db = ui.db().path().string();
-        std::vector<std::string> words = {"vantrel-cli", "--db", db, "import", project, path};
-        std::vector<char*> argv;
-        for (auto& w : words)
-            argv.push_back(w.data());
-        std::ostringstream out, err;
-        auto* old_out = std::cout.rdbuf(out.rdbuf());
-        auto* old_err = std::cerr.rdbuf(err.rdbuf());
-        exit_code = cli::run(static_cast<int>(argv.size()), argv.data(),
-                             [this]() -> host::Host& { return files; });
-        std::cout.rdbuf(old_out);
-        std::cerr.rdbuf(old_err);
-        return {lines_of(err.str()), lines_of(out.str())};
+        const InProcessRun run =
+            run_cli_in_process(files, ui.db().path(), {"import", project, path});
+        exit_code = run.code;
+        return {lines_of(run.err), lines_of(run.out)};
     }
 };
 

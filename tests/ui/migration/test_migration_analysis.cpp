@@ -52,7 +52,7 @@ const char* kReport = "## Executive Summary\nReady to move.\n"
                       "## Critical Blockers & Risks\n- sql-prod must be recreated\n"
                       "## Migration Sequence Recommendation\n1. Network first\n";
 
-class AnalysisView : public ::testing::Test {
+class AnalysisView : public ::testing::Test, protected vantrel::testing::AiPeerHost {
 protected:
     AnalysisView() {
         project = ui.store().create_project({.name = "Fabrikam", .project_type = "assessment"}).id;
@@ -82,9 +82,6 @@ protected:
         return wait_until([&] { return screen->analysis_button()->isEnabled(); }, 15000);
     }
 
-    FakeAiPeer peer;
-    host::secrets::MemorySecretStore secrets;
-    host::NativeHost native{secrets, vantrel::testing::ai_peer_host_options(peer)};
     UiHarness ui{ui::ThemePreference::Light, &native};
     std::string project;
 };

@@ -32,7 +32,7 @@ const char* kAnswer = R"({"groups": [{"id": "tier-web", "label": "Web", "layer":
   "connections": [{"from": "app-web", "to": "sql-main", "confidence": 0.7}],
   "assumptions": ["The portal reads the database directly"]})";
 
-class TopologyArchitect : public ::testing::Test {
+class TopologyArchitect : public ::testing::Test, protected vantrel::testing::AiPeerHost {
 protected:
     TopologyArchitect() {
         project = ui.store().create_project({.name = "Contoso", .project_type = "inherited"}).id;
@@ -70,9 +70,6 @@ protected:
             "SELECT COALESCE(SUM(total_tokens), 0) FROM token_usage WHERE operation = 'architect'");
     }
 
-    FakeAiPeer peer;
-    host::secrets::MemorySecretStore secrets;
-    host::NativeHost native{secrets, vantrel::testing::ai_peer_host_options(peer)};
     UiHarness ui{ui::ThemePreference::Light, &native};
     std::string project;
 };

@@ -2,6 +2,7 @@
 
 #include "core/ai/agent/provider_format.h"
 #include "core/task.h"
+#include "core/text/strings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,9 +56,7 @@ bool timed_out(const std::string& t) {
 } // namespace
 
 bool is_transient_failure(const std::string& message) {
-    std::string t = message;
-    std::transform(t.begin(), t.end(), t.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string t = text::ascii_lower(message);
     return throttled_or_server_status(t) ||
            t.find("insufficient permissions") != std::string::npos ||
            t.find("rate limit") != std::string::npos || t.find("overloaded") != std::string::npos ||

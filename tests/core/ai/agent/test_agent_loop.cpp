@@ -25,13 +25,8 @@ namespace {
 
 const std::string kKey = "sk-fake.agent.loop.key.9a8b7c";
 
-class AgentLoop : public ::testing::Test {
+class AgentLoop : public ::testing::Test, protected vantrel::testing::AiPeerHost {
 protected:
-    AgentLoop() {
-        host_ = std::make_unique<host::NativeHost>(
-            secrets_, vantrel::testing::ai_peer_host_options(peer, &diagnostics));
-    }
-
     AgentRequest request(const std::string& provider, const std::string& model) {
         AgentRequest r;
         r.provider = provider;
@@ -49,7 +44,7 @@ protected:
 
     LoopResult run(const AgentRequest& r, const TaskControl& control = {}) {
         return run_agent(
-            {*host_, control, [this](auto wait, auto) { waits.push_back(wait); }, &diagnostics}, r);
+            {native, control, [this](auto wait, auto) { waits.push_back(wait); }, &diagnostics}, r);
     }
 
     AgentRunError failure(const AgentRequest& r, const TaskControl& control = {}) {
@@ -62,12 +57,8 @@ protected:
         return AgentRunError("", {}, {}, 0, nullptr, false);
     }
 
-    FakeAiPeer peer;
-    std::ostringstream diagnostics;
     std::vector<std::chrono::milliseconds> waits;
     std::vector<std::string> reported;
-    host::secrets::MemorySecretStore secrets_;
-    std::unique_ptr<host::NativeHost> host_;
 };
 
 TEST_F(AgentLoop, OpenAiTurnsRunToolsInOrderAndSendTheWholeConversation) {
@@ -282,7 +273,7 @@ TEST_F(AgentLoop, ARefusedConnectionIsNotRetried) {
     o.ai_endpoints = [] {
         return settings::AiEndpoints{"http://127.0.0.1:1", "http://127.0.0.1:1", ""};
     };
-    host::NativeHost refused(secrets_, o);
+    host::NativeHost refused(secrets, o);
     try {
         run_agent(
             {refused, TaskControl{}, [this](auto w, auto) { waits.push_back(w); }, &diagnostics},

@@ -5,18 +5,35 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 using namespace vantrel;
 using namespace vantrel::host::azure;
 
 namespace {
 
+struct UrlCase {
+    const char* url;
+    const char* expected; // refusal text, or the normalised URL when accepted
+    bool accepted;
+};
+
+void expect_validated(std::span<const UrlCase> cases, const ArmTarget& arm) {
+    for (const auto& c : cases) {
+        try {
+            const auto url = validated_arm_url(c.url, arm);
+            EXPECT_TRUE(c.accepted) << c.url;
+            EXPECT_EQ(url.text(), c.expected) << c.url;
+        } catch (const Error& e) {
+            EXPECT_FALSE(c.accepted) << c.url;
+            EXPECT_EQ(std::string(e.what()), c.expected) << c.url;
+        }
+    }
+}
+
 TEST(AzureGuard, HostileUrlFormsAreRefusedAndGoodOnesNormalised) {
     const ArmTarget arm = ArmTarget::from_base("https://management.azure.com");
-    const struct {
-        const char* url;
-        const char* expected; // refusal text, or the normalised URL when accepted
-        bool accepted;
-    } cases[] = {
+    const UrlCase cases[] = {
         {"https://management.azure.com/subscriptions?api-version=2022-12-01&%24skiptoken=abc",
          "https://management.azure.com/subscriptions?api-version=2022-12-01&%24skiptoken=abc",
          true},
@@ -52,26 +69,13 @@ TEST(AzureGuard, HostileUrlFormsAreRefusedAndGoodOnesNormalised) {
         {"", "Refusing to call a malformed Azure URL", false},
         {"https://", "Refusing to call a malformed Azure URL", false},
     };
-    for (const auto& c : cases) {
-        try {
-            const auto url = validated_arm_url(c.url, arm);
-            EXPECT_TRUE(c.accepted) << c.url;
-            EXPECT_EQ(url.text(), c.expected) << c.url;
-        } catch (const Error& e) {
-            EXPECT_FALSE(c.accepted) << c.url;
-            EXPECT_EQ(std::string(e.what()), c.expected) << c.url;
-        }
-    }
+    expect_validated(cases, arm);
 }
 
 // A loopback peer has many spellings and many ports; only its own origin may get the token.
 TEST(AzureGuard, TheWholeOriginCountsWhateverTheSpellingOfTheHost) {
     const ArmTarget arm = ArmTarget::from_base("http://127.0.0.1:8080");
-    const struct {
-        const char* url;
-        const char* expected;
-        bool accepted;
-    } cases[] = {
+    const UrlCase cases[] = {
         {"http://127.1:8080/x", "http://127.0.0.1:8080/x", true},
         {"http://2130706433:8080/x", "http://127.0.0.1:8080/x", true},
         {"http://0x7f.0.0.1:8080/x", "http://127.0.0.1:8080/x", true},
@@ -92,16 +96,7 @@ TEST(AzureGuard, TheWholeOriginCountsWhateverTheSpellingOfTheHost) {
         {"ftp://evil.example:8080/x",
          "Refusing to send an Azure credential to an unexpected host: evil.example", false},
     };
-    for (const auto& c : cases) {
-        try {
-            const auto url = validated_arm_url(c.url, arm);
-            EXPECT_TRUE(c.accepted) << c.url;
-            EXPECT_EQ(url.text(), c.expected) << c.url;
-        } catch (const Error& e) {
-            EXPECT_FALSE(c.accepted) << c.url;
-            EXPECT_EQ(std::string(e.what()), c.expected) << c.url;
-        }
-    }
+    expect_validated(cases, arm);
 }
 
 TEST(AzureGuard, RetryAfterIsDigitsOnlyAndCapped) {

@@ -1,6 +1,7 @@
 // The export path registry: every refusal of a path, single-use and expiring tokens, and
 // writes that replace a file whole or leave it as it was.
 #include "core/error.h"
+#include "fixtures/file_bytes.h"
 #include "host/commands/export/export_registry.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 using namespace vantrel;
 using namespace vantrel::host::exports;
 namespace fs = std::filesystem;
+using vantrel::testing::file_bytes;
 
 namespace {
 
@@ -29,13 +31,6 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string at(const std::string& rel) const { return (dir_ / rel).string(); }
-
-    static std::string read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
 
     std::string refusal(ExportRegistry& r, const std::string& path) {
         try {
@@ -96,7 +91,7 @@ TEST_F(ExportRegistryTest, BindsTheTokenToTheResolvedDirectory) {
     EXPECT_EQ(token.rfind("export-", 0), 0u);
     EXPECT_EQ(token.size(), 7u + 32u);
     registry_.write(token, "%PDF");
-    EXPECT_EQ(read(dir_ / "sub" / "report.pdf"), "%PDF");
+    EXPECT_EQ(file_bytes(dir_ / "sub" / "report.pdf"), "%PDF");
     EXPECT_FALSE(fs::is_symlink(dir_ / "via" / "report.pdf"));
     // Tokens are random, so two registrations of one path never share one.
     EXPECT_NE(registry_.register_path(at("a.md")), registry_.register_path(at("a.md")));
@@ -136,22 +131,22 @@ TEST_F(ExportRegistryTest, ReplacesWholeFilesAndRefusesALinkPlacedAfterVetting) 
     std::ofstream(dir_ / "keep.csv") << "previous";
     registry_.write(registry_.register_path(at("keep.csv")), "");
     EXPECT_TRUE(fs::exists(dir_ / "keep.csv"));
-    EXPECT_EQ(read(dir_ / "keep.csv"), "");
+    EXPECT_EQ(file_bytes(dir_ / "keep.csv"), "");
     registry_.write(registry_.register_path(at("keep.csv")), std::string("a\0b", 3));
-    EXPECT_EQ(read(dir_ / "keep.csv"), std::string("a\0b", 3));
+    EXPECT_EQ(file_bytes(dir_ / "keep.csv"), std::string("a\0b", 3));
 
     std::ofstream(dir_ / "secret.txt") << "do not touch";
     const std::string token = registry_.register_path(at("swap.csv"));
     fs::create_symlink(dir_ / "secret.txt", dir_ / "swap.csv");
     EXPECT_THROW(registry_.write(token, "overwrite"), Error);
-    EXPECT_EQ(read(dir_ / "secret.txt"), "do not touch");
+    EXPECT_EQ(file_bytes(dir_ / "secret.txt"), "do not touch");
 }
 
 TEST_F(ExportRegistryTest, AReplacedFileKeepsItsModeAndOneMadeReadOnlyIsKept) {
     std::ofstream(dir_ / "private.md") << "previous";
     fs::permissions(dir_ / "private.md", fs::perms(0600));
     registry_.write(registry_.register_path(at("private.md")), "new");
-    EXPECT_EQ(read(dir_ / "private.md"), "new");
+    EXPECT_EQ(file_bytes(dir_ / "private.md"), "new");
     EXPECT_EQ(fs::status(dir_ / "private.md").permissions(), fs::perms(0600));
 
     // Made read-only between the choice of the path and the write.
@@ -164,7 +159,7 @@ TEST_F(ExportRegistryTest, AReplacedFileKeepsItsModeAndOneMadeReadOnlyIsKept) {
         error = e.what();
     }
     EXPECT_EQ(error, "Failed to write export file: Export target is read-only");
-    EXPECT_EQ(read(dir_ / "private.md"), "new");
+    EXPECT_EQ(file_bytes(dir_ / "private.md"), "new");
     EXPECT_EQ(fs::status(dir_ / "private.md").permissions(), fs::perms(0444));
 }
 
@@ -187,7 +182,7 @@ TEST_F(ExportRegistryTest, AFailedWriteLeavesThePreviousFileIntact) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous_handler);
     EXPECT_EQ(error, "Failed to write export file: File too large");
-    EXPECT_EQ(read(dir_ / "report.pdf"), "previous report");
+    EXPECT_EQ(file_bytes(dir_ / "report.pdf"), "previous report");
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_))
         ++entries;

@@ -1,6 +1,7 @@
 // The workbook writer's parts stay well-formed XML whatever the texts hold. Each part is
 // read back with expat, the strict parser other programs' XML readers are built on
 // (pugixml would accept the characters that make them refuse the file).
+#include "fixtures/xlsx_package.h"
 #include "host/commands/export/xlsx_writer.h"
 
 #include <algorithm>
@@ -13,29 +14,9 @@
 
 using namespace vantrel;
 using vantrel::host::XlsxSheet;
+using vantrel::testing::xlsx_part;
 
 namespace {
-
-std::string part(const std::string& xlsx, const char* name) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(xlsx.data(), xlsx.size(), 0, &error);
-    zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &error);
-    if (!zip) {
-        zip_source_free(source);
-        return {};
-    }
-    std::string out;
-    zip_stat_t st;
-    if (zip_stat(zip, name, 0, &st) == 0) {
-        zip_file_t* f = zip_fopen(zip, name, 0);
-        out.resize(st.size);
-        zip_fread(f, out.data(), st.size);
-        zip_fclose(f);
-    }
-    zip_discard(zip);
-    return out;
-}
 
 struct Parsed {
     std::string error;           // empty when the part is well-formed
@@ -91,8 +72,8 @@ TEST(XlsxWriter, CharactersXmlCannotHoldAreDroppedOrReplaced) {
     const std::string xlsx = host::exports::write_xlsx({{sheet}});
 
     // Rows are written as they come, each text inline in its cell.
-    EXPECT_EQ(part(xlsx, "xl/sharedStrings.xml"), "");
-    const Parsed strings = parse(part(xlsx, "xl/worksheets/sheet1.xml"));
+    EXPECT_EQ(xlsx_part(xlsx, "xl/sharedStrings.xml"), "");
+    const Parsed strings = parse(xlsx_part(xlsx, "xl/worksheets/sheet1.xml"));
     ASSERT_EQ(strings.error, "");
     const auto has = [&](const std::string& text) {
         return std::find(strings.ts.begin(), strings.ts.end(), text) != strings.ts.end();
