@@ -21,5 +21,8 @@ std::optional<std::string> extract_azure_type(const store::Resource& row);
 // The same over texts that are not owned, for passes that read rows in place.
 std::optional<std::string> extract_azure_type_of(std::optional<std::string_view> raw_data,
                                                  std::optional<std::string_view> properties);
+// The text of the type member of `raw_data` as it was written ("SQL server" from a portal
+// export), trimmed; nothing without one.
+std::optional<std::string> type_text_of(std::optional<std::string_view> raw_data);
 
 } // namespace vantrel::discovery

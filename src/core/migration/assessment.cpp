@@ -1,6 +1,7 @@
 #include "core/migration/assessment.h"
 
 #include "core/discovery/azure_type.h"
+#include "core/ingest/portal_types.h"
 #include "core/ingest/type_vocabulary.h"
 #include "core/migration/catalogue.h"
 #include "core/migration/classification.h"
@@ -134,7 +135,16 @@ AssessmentType assessment_type(std::string_view type, std::optional<std::string_
         return out;
     }
     const std::string normalised = ingest::effective_type(type);
-    if (const auto fallback = fallback_azure_type(normalised))
+    // A portal export says "SQL server" where the short type says only "database": the
+    // server must not be judged by its databases' rule.
+    auto named = ingest::azure_type_of_portal_name(type);
+    if (!named) {
+        if (const auto written = discovery::type_text_of(raw_data))
+            named = ingest::azure_type_of_portal_name(*written);
+    }
+    if (named)
+        out.azure_type = std::string(*named);
+    else if (const auto fallback = fallback_azure_type(normalised))
         out.azure_type = std::string(*fallback);
     out.container = is_container(normalised, out.azure_type);
     return out;
