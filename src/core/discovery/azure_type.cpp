@@ -1,6 +1,7 @@
 #include "core/discovery/azure_type.h"
 
 #include "core/discovery/json_scan.h"
+#include "core/ingest/portal_types.h"
 #include "core/store/records.h"
 #include "core/text/strings.h"
 
@@ -120,11 +121,29 @@ std::optional<std::string> extract_azure_type_of(std::optional<std::string_view>
     return type_in(properties);
 }
 
+std::optional<std::string> type_of_resource_id(const std::string& id) {
+    return type_of_id(id);
+}
+
 std::optional<std::string> type_text_of(std::optional<std::string_view> raw_data) {
     const auto members = wanted_members(raw_data);
     if (!members) return std::nullopt;
     for (std::string_view name : kTypeNames)
         if (const auto* value = text_member(*members, name)) return std::string(text::trim(*value));
+    return std::nullopt;
+}
+
+std::optional<std::string> named_azure_type(std::string_view type,
+                                            std::optional<std::string_view> raw_data,
+                                            std::optional<std::string_view> properties) {
+    if (auto extracted = extract_azure_type_of(raw_data, properties)) return extracted;
+    // A portal export says "SQL server" where the short type says only "database".
+    auto named = ingest::azure_type_of_portal_name(type);
+    if (!named) {
+        if (const auto written = type_text_of(raw_data))
+            named = ingest::azure_type_of_portal_name(*written);
+    }
+    if (named) return std::string(*named);
     return std::nullopt;
 }
 

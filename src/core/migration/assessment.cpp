@@ -1,7 +1,6 @@
 #include "core/migration/assessment.h"
 
 #include "core/discovery/azure_type.h"
-#include "core/ingest/portal_types.h"
 #include "core/ingest/type_vocabulary.h"
 #include "core/migration/catalogue.h"
 #include "core/migration/classification.h"
@@ -127,24 +126,16 @@ std::optional<std::string_view> fallback_azure_type(std::string_view normalised_
 AssessmentType assessment_type(std::string_view type, std::optional<std::string_view> raw_data,
                                std::optional<std::string_view> properties) {
     AssessmentType out;
-    out.azure_type = discovery::extract_azure_type_of(raw_data, properties);
     // Normalising walks the whole type table, so a row that names its Azure type is
-    // judged by that alone.
+    // judged by that alone; a portal's "SQL server" is so named, and must not be judged
+    // by its databases' rule.
+    out.azure_type = discovery::named_azure_type(type, raw_data, properties);
     if (out.azure_type) {
         out.container = is_container({}, out.azure_type);
         return out;
     }
     const std::string normalised = ingest::effective_type(type);
-    // A portal export says "SQL server" where the short type says only "database": the
-    // server must not be judged by its databases' rule.
-    auto named = ingest::azure_type_of_portal_name(type);
-    if (!named) {
-        if (const auto written = discovery::type_text_of(raw_data))
-            named = ingest::azure_type_of_portal_name(*written);
-    }
-    if (named)
-        out.azure_type = std::string(*named);
-    else if (const auto fallback = fallback_azure_type(normalised))
+    if (const auto fallback = fallback_azure_type(normalised))
         out.azure_type = std::string(*fallback);
     out.container = is_container(normalised, out.azure_type);
     return out;
