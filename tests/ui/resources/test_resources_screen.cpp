@@ -11,6 +11,7 @@
 #include "ui/widgets/column_fit.h"
 #include "ui/widgets/empty_state.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -254,6 +255,29 @@ TEST(ResourcesScreen, TypeBadgeStaysInsideItsCell) {
         const QRect pill = ui::type_pill_rect(cell, text_width, 16);
         EXPECT_TRUE(cell.contains(pill)) << text_width;
         EXPECT_EQ(pill.width(), std::min(text_width + 16, 98)) << text_width;
+    }
+}
+
+// A label that fits its pill is shown whole at any font size; one that does not is
+// shortened and still fits.
+TEST(ResourcesScreen, TypeBadgeLabelIsWholeWhenItFits) {
+    for (const int size : {11, 12, 13, 14, 15}) {
+        QFont font = QApplication::font();
+        font.setPixelSize(size);
+        const QFontMetrics fm(font);
+        for (const QString text :
+             {"Supported", "With Prerequisites", "Conditional", "Not Supported", "Recreate",
+              "Review Needed", "Network Security Group", "Recovery Services Vault"}) {
+            SCOPED_TRACE(text.toStdString() + " at " + std::to_string(size));
+            const QRect wide(0, 0, 400, 30);
+            const QRect pill = ui::type_pill_rect(wide, fm.horizontalAdvance(text), fm.height());
+            EXPECT_EQ(ui::type_pill_label(text, fm, pill).toStdString(), text.toStdString());
+            const QRect narrow(0, 0, 60, 30);
+            const QRect small = ui::type_pill_rect(narrow, fm.horizontalAdvance(text), fm.height());
+            const QString cut = ui::type_pill_label(text, fm, small);
+            EXPECT_NE(cut, text);
+            EXPECT_LE(fm.horizontalAdvance(cut), small.width() - 16);
+        }
     }
 }
 
