@@ -1,4 +1,5 @@
 // The resources screen: its states, figures and table, and browsing 100,000 resources.
+#include "core/analysis/analysis_run.h"
 #include "core/ingest/xlsx_reader.h"
 #include "core/store/demo_seed.h"
 #include "core/store/store.h"
@@ -16,8 +17,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QTableView>
@@ -246,6 +249,28 @@ TEST(ResourcesScreen, TableStaysReadableBesideTheDetailPanel) {
     ui.settle();
     EXPECT_FALSE(screen->detail()->isVisible());
     EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
+}
+
+// A finding's title wraps inside its card at the small window size instead of running past
+// the card's edge.
+TEST(ResourcesScreen, FindingTitlesStayInsideTheirCard) {
+    UiHarness ui;
+    store::load_demo_data(ui.store());
+    analysis::map_and_generate(ui.store(), store::kDemoProjectId);
+    ui.window().resize(1024, 680);
+    auto* screen = open(ui, store::kDemoProjectId);
+    ASSERT_TRUE(screen);
+    QLabel* title = nullptr;
+    for (auto* label : screen->findChildren<QLabel*>())
+        if (label->text() == "Resource relationships partially inferred") title = label;
+    ASSERT_TRUE(title);
+    QScrollArea* area = nullptr;
+    for (QWidget* w = title->parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(area);
+    const QRect in_view(title->mapTo(area->viewport(), QPoint(0, 0)), title->size());
+    EXPECT_LE(in_view.right(), area->viewport()->width()) << in_view.right();
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
 }
 
 // A type badge never leaves its cell, however long its label or narrow the column.
