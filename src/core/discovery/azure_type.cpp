@@ -13,7 +13,10 @@ namespace vantrel::discovery {
 
 namespace {
 
-constexpr std::string_view kTypeNames[] = {"type", "resource_type", "resourcetype"};
+// "resource type" as the id names have "resource id": inventories kept by hand head the
+// column so, and without it a network watcher would be judged as a Log Analytics workspace.
+constexpr std::string_view kTypeNames[] = {"type", "resource_type", "resourcetype",
+                                           "resource type"};
 constexpr std::string_view kIdNames[] = {"id", "azure_resource_id", "resourceid", "resource_id",
                                          "resource id"};
 
