@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QFile>
+#include <QFont>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
@@ -206,6 +207,10 @@ QByteArray render_svg(const topology::Document& doc, bool dark) {
     const auto rects = topology::canvas_rects(doc.nodes);
     const topology::Rect b = topology::bounds(rects);
     const DiagramPalette colours = diagram_palette(dark);
+    QFont label_font;
+    label_font.setPixelSize(11);
+    label_font.setBold(true);
+    const QFontMetricsF label_metrics(label_font);
     const double pad = 20;
     const QRectF view = b.empty()
                             ? QRectF(0, 0, 256, 256)
@@ -350,12 +355,17 @@ QByteArray render_svg(const topology::Document& doc, bool dark) {
         w.writeAttribute(QStringLiteral("width"), QStringLiteral("32"));
         w.writeAttribute(QStringLiteral("height"), QStringLiteral("32"));
         const bool flagged = confidence != "confirmed";
-        QString label = QString::fromStdString(n.data.label);
-        if (label.size() > 16) label = label.left(15) + QChar(0x2026);
-        write_text(w, r.x + 54, r.y + r.height / 2 + (flagged ? -3 : 4), 11,
-                   colours.node_text.name(), label, true);
+        // Broken and shortened as the PNG and PDF do, so a NIC and a public IP named after
+        // the same VM do not both read "vm-web-prod-01-…".
+        const QStringList lines =
+            fit_label(QString::fromStdString(n.data.label), label_metrics, r.width - 64);
+        const double block = 16.0 * static_cast<double>(lines.size()) + (flagged ? 14 : 0);
+        const double top = r.y + r.height / 2 - block / 2;
+        for (qsizetype l = 0; l < lines.size(); ++l)
+            write_text(w, r.x + 54, top + 12 + 16 * static_cast<double>(l), 11,
+                       colours.node_text.name(), lines[l], true);
         if (flagged)
-            write_text(w, r.x + 54, r.y + r.height / 2 + 13, 9,
+            write_text(w, r.x + 54, top + 16 * static_cast<double>(lines.size()) + 12, 9,
                        confidence == "inferred" ? QStringLiteral("#d97706")
                                                 : QStringLiteral("#dc2626"),
                        confidence == "inferred" ? QStringLiteral("inferred")

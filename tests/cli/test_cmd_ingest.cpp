@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <map>
 
 using namespace vantrel::testing;
 using nlohmann::json;
@@ -52,6 +53,24 @@ TEST(CliImport, ImportsPrintsNoticesAndListsResources) {
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0]["name"], "kv-contoso"); // by name
     EXPECT_EQ(rows[0]["type"], "key-vault");
+}
+
+// The portal writes "App Service plan" where the short type says only "app-service": the
+// assessment judges the plan by the plan's rule, not by an app's.
+TEST(CliImport, APortalExportIsAssessedAsTheTypesItNames) {
+    ImportCli cli;
+    const std::string project = cli.create_project();
+    ASSERT_EQ(cli.run({"import", project, fixture("portal_export.csv")}).exit_code, 0);
+    const auto assessed = cli.run({"assess", project, "--json"});
+    ASSERT_EQ(assessed.exit_code, 0) << assessed.err;
+    std::map<std::string, std::string> azure;
+    const json result = json::parse(assessed.out);
+    for (const auto& r : result["resources"])
+        azure[r["resourceName"].get<std::string>()] = r["azureType"].get<std::string>();
+    EXPECT_EQ(azure["plan-app"], "microsoft.web/serverfarms");
+    EXPECT_EQ(azure["log-app"], "microsoft.operationalinsights/workspaces");
+    EXPECT_EQ(azure["vm-app-01_OsDisk_1"], "microsoft.compute/disks");
+    EXPECT_EQ(azure["lb-app"], "microsoft.network/loadbalancers");
 }
 
 TEST(CliImport, FailuresPrintTheirTextAndKeepTheData) {

@@ -176,6 +176,48 @@ TEST(DiagramSvg, OneElementPerNodeAndEdgeAndRendersAsSvg) {
     EXPECT_TRUE(QSvgRenderer(svg).isValid());
 }
 
+// Names of one VM's NIC and public IP share their first fifteen characters; the SVG must
+// still tell them apart, as the PNG and the PDF do.
+TEST(DiagramSvg, NamesThatShareABeginningStayDifferent) {
+    std::vector<store::Resource> rows;
+    for (const char* name : {"vm-web-prod-01-nic", "vm-web-prod-01-pip", "vm-web-prod-01"}) {
+        store::Resource r;
+        r.id = name;
+        r.name = name;
+        r.type = "network-interface";
+        rows.push_back(r);
+    }
+    auto doc = topology::build_deterministic(rows, {}).document;
+    topology::layout(doc.nodes);
+    const QByteArray svg = render::render_svg(doc, false);
+    QXmlStreamReader r(svg);
+    QStringList shown, current;
+    bool in_node = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == QLatin1String("g"))
+            in_node = r.attributes().value("class") == QLatin1String("node resource");
+        if (in_node && r.isStartElement() && r.name() == QLatin1String("text")) {
+            const QString t = r.readElementText();
+            if (t != "inferred" && t != "ambiguous") current << t;
+        }
+        if (in_node && r.isEndElement() && r.name() == QLatin1String("g")) {
+            shown << current.join("");
+            current.clear();
+            in_node = false;
+        }
+    }
+    ASSERT_FALSE(r.hasError()) << r.errorString().toStdString();
+    shown.sort();
+    ASSERT_EQ(shown.size(), 3);
+    for (const QString& s : shown)
+        EXPECT_FALSE(s.isEmpty());
+    shown.removeDuplicates();
+    EXPECT_EQ(shown.size(), 3) << shown.join(" | ").toStdString();
+    for (const QString& s : shown)
+        EXPECT_TRUE(s.endsWith("nic") || s.endsWith("pip") || s.endsWith("01")) << s.toStdString();
+}
+
 TEST(DiagramDrawio, FollowsTheMxGraphFileStructure) {
     const auto doc = sample();
     const QByteArray xml = render::render_drawio(doc);

@@ -1,6 +1,7 @@
 #include "core/discovery/azure_type.h"
 
 #include "core/discovery/json_scan.h"
+#include "core/ingest/portal_types.h"
 #include "core/store/records.h"
 #include "core/text/strings.h"
 
@@ -12,7 +13,10 @@ namespace vantrel::discovery {
 
 namespace {
 
-constexpr std::string_view kTypeNames[] = {"type", "resource_type", "resourcetype"};
+// "resource type" as the id names have "resource id": inventories kept by hand head the
+// column so, and without it a network watcher would be judged as a Log Analytics workspace.
+constexpr std::string_view kTypeNames[] = {"type", "resource_type", "resourcetype",
+                                           "resource type"};
 constexpr std::string_view kIdNames[] = {"id", "azure_resource_id", "resourceid", "resource_id",
                                          "resource id"};
 
@@ -73,7 +77,8 @@ std::optional<std::string> type_of_id(const std::string& id) {
     return type;
 }
 
-std::optional<std::string> type_in(std::optional<std::string_view> text) {
+// The members of `text` that may name a type or an id; nothing when it is not a JSON object.
+std::optional<std::vector<Member>> wanted_members(std::optional<std::string_view> text) {
     if (!text) return std::nullopt;
     // Scanned rather than parsed into a document: a run reads every row of an inventory.
     std::vector<Member> members;
@@ -92,13 +97,19 @@ std::optional<std::string> type_in(std::optional<std::string_view> text) {
                 {std::string(key), std::move(loose), value != nullptr, value ? *value : ""});
         });
     if (!valid) return std::nullopt;
+    return members;
+}
+
+std::optional<std::string> type_in(std::optional<std::string_view> text) {
+    const auto members = wanted_members(text);
+    if (!members) return std::nullopt;
     for (std::string_view name : kTypeNames) {
-        const auto* value = text_member(members, name);
+        const auto* value = text_member(*members, name);
         if (value && value->find('/') != std::string::npos)
             return text::ascii_lower(text::trim(*value));
     }
     for (std::string_view name : kIdNames) {
-        const auto* value = text_member(members, name);
+        const auto* value = text_member(*members, name);
         if (!value) continue;
         if (auto type = type_of_id(*value)) return type;
     }
@@ -111,6 +122,32 @@ std::optional<std::string> extract_azure_type_of(std::optional<std::string_view>
                                                  std::optional<std::string_view> properties) {
     if (auto type = type_in(raw_data)) return type;
     return type_in(properties);
+}
+
+std::optional<std::string> type_of_resource_id(const std::string& id) {
+    return type_of_id(id);
+}
+
+std::optional<std::string> type_text_of(std::optional<std::string_view> raw_data) {
+    const auto members = wanted_members(raw_data);
+    if (!members) return std::nullopt;
+    for (std::string_view name : kTypeNames)
+        if (const auto* value = text_member(*members, name)) return std::string(text::trim(*value));
+    return std::nullopt;
+}
+
+std::optional<std::string> named_azure_type(std::string_view type,
+                                            std::optional<std::string_view> raw_data,
+                                            std::optional<std::string_view> properties) {
+    if (auto extracted = extract_azure_type_of(raw_data, properties)) return extracted;
+    // A portal export says "SQL server" where the short type says only "database".
+    auto named = ingest::azure_type_of_portal_name(type);
+    if (!named) {
+        if (const auto written = type_text_of(raw_data))
+            named = ingest::azure_type_of_portal_name(*written);
+    }
+    if (named) return std::string(*named);
+    return std::nullopt;
 }
 
 std::optional<std::string> extract_azure_type(const std::optional<std::string>& raw_data,

@@ -126,9 +126,10 @@ std::optional<std::string_view> fallback_azure_type(std::string_view normalised_
 AssessmentType assessment_type(std::string_view type, std::optional<std::string_view> raw_data,
                                std::optional<std::string_view> properties) {
     AssessmentType out;
-    out.azure_type = discovery::extract_azure_type_of(raw_data, properties);
     // Normalising walks the whole type table, so a row that names its Azure type is
-    // judged by that alone.
+    // judged by that alone; a portal's "SQL server" is so named, and must not be judged
+    // by its databases' rule.
+    out.azure_type = discovery::named_azure_type(type, raw_data, properties);
     if (out.azure_type) {
         out.container = is_container({}, out.azure_type);
         return out;

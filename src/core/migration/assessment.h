@@ -79,7 +79,8 @@ struct AssessmentInput {
 };
 
 // How a row takes part in an assessment: the Azure type it is looked up by (from its raw
-// data or properties, else its normalised type's own Azure type; nothing otherwise), and
+// data or properties, else the portal type name it was written with, else its normalised
+// type's own Azure type; nothing otherwise), and
 // whether it is a container rather than a resource that moves.
 struct AssessmentType {
     std::optional<std::string> azure_type;

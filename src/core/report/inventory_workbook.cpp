@@ -1,5 +1,6 @@
 #include "core/report/inventory_workbook.h"
 
+#include "core/discovery/azure_type.h"
 #include "core/error.h"
 #include "core/host/host.h"
 #include "core/host/save_export.h"
@@ -7,6 +8,7 @@
 #include "core/ingest/text.h"
 #include "core/ingest/type_vocabulary.h"
 #include "core/store/store.h"
+#include "core/text/strings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -65,10 +67,15 @@ host::XlsxSheet resource_sheet(const std::vector<store::Resource>& resources) {
     // vault, not "Other".
     ingest::EffectiveTypes effective;
     for (const auto& r : resources) {
+        // The Azure type the row's id names (or a full type stored as such), never the short
+        // key the label stands for: a reader takes "app-service" here for a type Azure has.
         const std::string type = ingest::valid_utf8(r.type);
+        auto azure = r.azure_resource_id ? discovery::type_of_resource_id(*r.azure_resource_id)
+                                         : std::nullopt;
+        if (!azure && type.find('/') != std::string::npos) azure = text::ascii_lower(type);
         std::vector<std::string> row{ingest::valid_utf8(r.name),
                                      ingest::type_display_or_other(effective.of(r.type)).label,
-                                     type,
+                                     azure ? ingest::valid_utf8(*azure) : std::string(),
                                      text_of(r.resource_group),
                                      text_of(r.subscription),
                                      text_of(r.location),

@@ -167,7 +167,10 @@ MigrationScreen::MigrationScreen(AppContext& context, QString project_id, QWidge
         auto* value = style::make_label("0", "figure", card);
         value->setAccessibleName(caption);
         inner->addWidget(value);
-        inner->addWidget(style::make_label(caption, "muted", card));
+        // Wrapped, so four tiles fit beside each other in a 1024-pixel window.
+        auto* caption_label = style::make_label(caption, "muted", card);
+        caption_label->setWordWrap(true);
+        inner->addWidget(caption_label);
         figures->addWidget(card, 1);
         figures_.emplace_back(caption, value);
     }

@@ -99,6 +99,14 @@ QRect type_pill_rect(const QRect& cell, int text_width, int text_height) {
     return {cell.left() + 6, cell.center().y() - text_height / 2 - 2, width, text_height + 4};
 }
 
+QString type_pill_label(const QString& text, const QFontMetrics& fm, const QRect& pill) {
+    // elidedText measures with fractions that horizontalAdvance rounds away, so a label
+    // exactly as wide as its pill would lose its end ("Support…") though it fits.
+    if (fm.horizontalAdvance(text) + 16 <= pill.width()) return text;
+    // A narrow column shortens the label rather than letting the pill run into the next one.
+    return fm.elidedText(text, Qt::ElideRight, pill.width() - 16);
+}
+
 void TypeBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
     QStyleOptionViewItem base = option;
@@ -111,8 +119,7 @@ void TypeBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QColor colour = index.data(ResourceTableModel::kColourRole).value<QColor>();
     const QFontMetrics fm(option.font);
     const QRect pill = type_pill_rect(option.rect, fm.horizontalAdvance(text), fm.height());
-    // A narrow column shortens the label rather than letting the pill run into the next one.
-    const QString shown = fm.elidedText(text, Qt::ElideRight, pill.width() - 16);
+    const QString shown = type_pill_label(text, fm, pill);
     painter->save();
     painter->setClipRect(option.rect);
     painter->setRenderHint(QPainter::Antialiasing);

@@ -7,6 +7,7 @@
 #include "core/store/records.h"
 
 #include <QAbstractTableModel>
+#include <QFontMetrics>
 #include <QStyledItemDelegate>
 
 #include <memory>
@@ -48,6 +49,8 @@ private:
 // The badge of a type label `text_width` wide in `cell`: inside the cell with a margin on
 // each side, however long the label.
 QRect type_pill_rect(const QRect& cell, int text_width, int text_height);
+// The label a pill of type_pill_rect shows: whole when it fits, else shortened at its end.
+QString type_pill_label(const QString& text, const QFontMetrics& fm, const QRect& pill);
 
 // Paints the Type column as a rounded badge in the type's colour.
 class TypeBadgeDelegate : public QStyledItemDelegate {

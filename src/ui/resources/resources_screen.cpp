@@ -483,7 +483,11 @@ void ResourcesScreen::fill_findings(const ResourcesData& d) {
         v->setContentsMargins(0, 4, 0, 4);
         auto* h = new QHBoxLayout;
         h->addWidget(make_severity_badge(qs(f->severity), item));
-        h->addWidget(style::make_label(qs(f->title), "heading", item), 1);
+        // Wrapped like the description: a long title would widen the card's list past its
+        // edge in a narrow window.
+        auto* title = style::make_label(qs(f->title), "heading", item);
+        title->setWordWrap(true);
+        h->addWidget(title, 1);
         v->addLayout(h);
         if (f->description) {
             auto* desc = style::make_label(qs(*f->description), "muted", item);

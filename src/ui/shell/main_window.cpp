@@ -143,6 +143,10 @@ void MainWindow::show_address(const QString& address) {
     }
     if (!screen) screen = new QWidget; // no route: the shell with an empty main area
     screen_ = screen;
+    // The page scroll belongs to the screen that was shown: a new one opens at its top, and
+    // one that fills the area leaves none of it behind.
+    scroll_->verticalScrollBar()->setValue(0);
+    scroll_->horizontalScrollBar()->setValue(0);
     if (screen->property("fillsViewport").toBool()) {
         stack_->addWidget(screen);
         stack_->setCurrentWidget(screen);
@@ -151,9 +155,6 @@ void MainWindow::show_address(const QString& address) {
         // Centred, at most kMaxContentWidth wide: the stretches take what the screen can't.
         static_cast<QHBoxLayout*>(content_->layout())->insertWidget(1, screen, 1, Qt::AlignTop);
         stack_->setCurrentWidget(scroll_);
-        // The page scroll belongs to the screen that was shown: a new one opens at its top.
-        scroll_->verticalScrollBar()->setValue(0);
-        scroll_->horizontalScrollBar()->setValue(0);
     }
     screen->show();
     sidebar_->set_address(address);

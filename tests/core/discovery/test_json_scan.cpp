@@ -53,7 +53,7 @@ std::optional<std::string> reference_type(const std::optional<std::string>& text
                    ? nullptr
                    : it->second->get_ptr<const std::string*>();
     };
-    for (const char* name : {"type", "resource_type", "resourcetype"})
+    for (const char* name : {"type", "resource_type", "resourcetype", "resource type"})
         if (const auto* v = text_of(name); v && v->find('/') != std::string::npos)
             return text::ascii_lower(text::trim(*v));
     for (const char* name : {"id", "azure_resource_id", "resourceid", "resource_id", "resource id"})

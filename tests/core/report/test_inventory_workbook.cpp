@@ -84,7 +84,7 @@ TEST_F(InventoryWorkbookTest, WritesResourcesRelationshipsAndFindingsAsText) {
     const std::string hostile = "=cmd|' /C calc'!A0";
     const auto vm = add(hostile, "virtual_machine", R"({"env":"prod","owner":"+ops"})");
     const auto vnet = add("vnet-hub", "virtual_network", "env: dev; cost-centre: 42");
-    add("@sum", "storage_account", std::nullopt);
+    add("@sum", "Microsoft.Storage/storageAccounts", std::nullopt);
     db_.store().add_relationship({project_, vm, vnet, "connected_to"});
     store::NewFinding f;
     f.project_id = project_;
@@ -112,7 +112,11 @@ TEST_F(InventoryWorkbookTest, WritesResourcesRelationshipsAndFindingsAsText) {
     // The importer reads the first sheet as the inventory it is.
     const auto rows = ingest::read_xlsx(xlsx);
     ASSERT_EQ(rows.rows.size(), 3u);
-    const auto& header = rows.column_lists[rows.rows[0].columns];
+    // A row lists the columns it has a value in; "@sum" has one in each of the first three.
+    const auto sum = std::find_if(rows.rows.begin(), rows.rows.end(),
+                                  [](const auto& row) { return row.cells[0].text == "@sum"; });
+    ASSERT_NE(sum, rows.rows.end());
+    const auto& header = rows.column_lists[sum->columns];
     EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 3),
               (std::vector<std::string>{"Name", "Type", "Azure Type"}));
     std::vector<std::string> names;
@@ -139,7 +143,8 @@ TEST_F(InventoryWorkbookTest, WritesResourcesRelationshipsAndFindingsAsText) {
     EXPECT_EQ(column(resources, vnet_row, "Tag: env"), "dev");
     EXPECT_EQ(column(resources, vnet_row, "Tag: cost-centre"), "42");
     EXPECT_EQ(column(resources, sum_row, "Tag: env"), "");
-    EXPECT_EQ(column(resources, sum_row, "Azure Type"), "storage_account");
+    EXPECT_EQ(column(resources, sum_row, "Azure Type"), "microsoft.storage/storageaccounts");
+    EXPECT_EQ(column(resources, vm_row, "Azure Type"), ""); // a short key is no Azure type
 
     const Grid relationships = sheet_grid(xlsx, 2);
     ASSERT_EQ(relationships.size(), 2u);
@@ -169,6 +174,44 @@ TEST_F(InventoryWorkbookTest, WritesResourcesRelationshipsAndFindingsAsText) {
         EXPECT_NE(xml.find("state=\"frozen\""), std::string::npos) << s.sheet;
         EXPECT_NE(xml.find(s.filter), std::string::npos) << s.sheet;
         EXPECT_NE(xml.find("customWidth=\"1\""), std::string::npos) << s.sheet;
+    }
+}
+
+// "Azure Type" holds the type the row's resource id names, or a full type stored as the
+// type, and stays empty rather than repeat the short key the "Type" label stands for.
+TEST_F(InventoryWorkbookTest, AzureTypeIsTheOneTheRowNames) {
+    const struct {
+        const char* name;
+        const char* type;
+        store::OptText id;
+        const char* azure;
+    } cases[] = {
+        {"a-db", "database",
+         "/subscriptions/s/resourceGroups/g/providers/Microsoft.Sql/servers/s1/databases/d1",
+         "microsoft.sql/servers/databases"},
+        {"b-plan", "app-service",
+         "/subscriptions/s/resourceGroups/g/providers/Microsoft.Web/serverFarms/plan1",
+         "microsoft.web/serverfarms"},
+        {"c-kv", "Microsoft.KeyVault/vaults", std::nullopt, "microsoft.keyvault/vaults"},
+        {"d-odd-id", "virtual-machine", "vm-1", ""},
+        {"e-manual", "storage-account", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        store::NewResource r;
+        r.project_id = project_;
+        r.name = c.name;
+        r.type = c.type;
+        r.azure_resource_id = c.id;
+        db_.store().add_resource(r);
+    }
+    const auto book = inventory_workbook(db_.store(), project_);
+    const auto& sheet = book.sheets[0];
+    ASSERT_EQ(sheet.header[2], "Azure Type");
+    ASSERT_EQ(sheet.rows.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(sheet.rows[i][0], cases[i].name);
+        EXPECT_EQ(sheet.rows[i][2], std::string(cases[i].azure));
     }
 }
 

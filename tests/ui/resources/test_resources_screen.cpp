@@ -1,4 +1,5 @@
 // The resources screen: its states, figures and table, and browsing 100,000 resources.
+#include "core/analysis/analysis_run.h"
 #include "core/ingest/xlsx_reader.h"
 #include "core/store/demo_seed.h"
 #include "core/store/store.h"
@@ -11,12 +12,15 @@
 #include "ui/widgets/column_fit.h"
 #include "ui/widgets/empty_state.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QTableView>
@@ -247,6 +251,28 @@ TEST(ResourcesScreen, TableStaysReadableBesideTheDetailPanel) {
     EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
 }
 
+// A finding's title wraps inside its card at the small window size instead of running past
+// the card's edge.
+TEST(ResourcesScreen, FindingTitlesStayInsideTheirCard) {
+    UiHarness ui;
+    store::load_demo_data(ui.store());
+    analysis::map_and_generate(ui.store(), store::kDemoProjectId);
+    ui.window().resize(1024, 680);
+    auto* screen = open(ui, store::kDemoProjectId);
+    ASSERT_TRUE(screen);
+    QLabel* title = nullptr;
+    for (auto* label : screen->findChildren<QLabel*>())
+        if (label->text() == "Resource relationships partially inferred") title = label;
+    ASSERT_TRUE(title);
+    QScrollArea* area = nullptr;
+    for (QWidget* w = title->parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(area);
+    const QRect in_view(title->mapTo(area->viewport(), QPoint(0, 0)), title->size());
+    EXPECT_LE(in_view.right(), area->viewport()->width()) << in_view.right();
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+}
+
 // A type badge never leaves its cell, however long its label or narrow the column.
 TEST(ResourcesScreen, TypeBadgeStaysInsideItsCell) {
     const QRect cell(100, 0, 110, 30);
@@ -254,6 +280,29 @@ TEST(ResourcesScreen, TypeBadgeStaysInsideItsCell) {
         const QRect pill = ui::type_pill_rect(cell, text_width, 16);
         EXPECT_TRUE(cell.contains(pill)) << text_width;
         EXPECT_EQ(pill.width(), std::min(text_width + 16, 98)) << text_width;
+    }
+}
+
+// A label that fits its pill is shown whole at any font size; one that does not is
+// shortened and still fits.
+TEST(ResourcesScreen, TypeBadgeLabelIsWholeWhenItFits) {
+    for (const int size : {11, 12, 13, 14, 15}) {
+        QFont font = QApplication::font();
+        font.setPixelSize(size);
+        const QFontMetrics fm(font);
+        for (const QString text :
+             {"Supported", "With Prerequisites", "Conditional", "Not Supported", "Recreate",
+              "Review Needed", "Network Security Group", "Recovery Services Vault"}) {
+            SCOPED_TRACE(text.toStdString() + " at " + std::to_string(size));
+            const QRect wide(0, 0, 400, 30);
+            const QRect pill = ui::type_pill_rect(wide, fm.horizontalAdvance(text), fm.height());
+            EXPECT_EQ(ui::type_pill_label(text, fm, pill).toStdString(), text.toStdString());
+            const QRect narrow(0, 0, 60, 30);
+            const QRect small = ui::type_pill_rect(narrow, fm.horizontalAdvance(text), fm.height());
+            const QString cut = ui::type_pill_label(text, fm, small);
+            EXPECT_NE(cut, text);
+            EXPECT_LE(fm.horizontalAdvance(cut), small.width() - 16);
+        }
     }
 }
 

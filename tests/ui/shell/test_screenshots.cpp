@@ -1,5 +1,6 @@
 // Opens every screen with the demo project loaded, in both themes, and saves what the
 // user would see under <build>/screenshots for review.
+#include "core/migration/run_assessment.h"
 #include "core/store/demo_seed.h"
 #include "render/diagram_painter.h"
 #include "ui/topology/topology_canvas.h"
@@ -19,6 +20,8 @@ TEST(Screenshots, EveryScreenInBothThemes) {
     for (const auto preference : {ui::ThemePreference::Light, ui::ThemePreference::Dark}) {
         UiHarness ui(preference);
         store::load_demo_data(ui.store());
+        // With a result shown, as a user sees the migration view after a run.
+        migration::run_assessment(ui.store(), store::kDemoProjectId, {});
         const auto projects = ui.store().list_projects();
         ASSERT_FALSE(projects.empty());
         const QString id = QString::fromStdString(projects.front().id);
