@@ -1,5 +1,6 @@
 // The migration view: configuration, a run and what it shows, a stored result on opening,
 // and the states with nothing to show.
+#include "core/migration/run_assessment.h"
 #include "core/store/store.h"
 #include "ui/migration/classification_table_model.h"
 #include "ui/migration/migration_screen.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace vantrel;
 using namespace vantrel::testing;
@@ -226,6 +229,30 @@ TEST(MigrationScreen, ExportsTheShownAssessmentAsCsv) {
     EXPECT_TRUE(csv.startsWith("Resource Name,Resource Type,Classification,"));
     EXPECT_TRUE(csv.contains("\n'=cmd|x,key-vault,")) << csv.toStdString();
     EXPECT_EQ(ui.store().export_history().front().format, "csv");
+}
+
+// The same type reads the same whether it was stored short or as its Azure type; the
+// stored text stays as it was in the result.
+TEST(MigrationScreen, TypeColumnShowsTheTypesDisplayLabel) {
+    UiHarness ui;
+    const auto project = make_project(ui);
+    add(ui, project, "app-imported", "app-service", "rg");
+    add(ui, project, "app-demo", "Microsoft.Web/sites", "rg");
+    add(ui, project, "kv-ops", "key-vault", "rg");
+    migration::run_assessment(ui.store(), project, {});
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(wait_until([&] { return screen->results()->isVisibleTo(screen); }));
+    std::map<QString, QString> type;
+    for (int row = 0; row < screen->table_model()->rowCount(); ++row)
+        type[cell(screen, row, 0)] = cell(screen, row, 1);
+    EXPECT_EQ(type["app-imported"], "App Service");
+    EXPECT_EQ(type["app-demo"], "App Service");
+    EXPECT_EQ(type["kv-ops"], "Key Vault");
+    const auto latest = ui.store().latest_assessment(project);
+    ASSERT_TRUE(latest);
+    EXPECT_NE(latest->assessment_data.find(R"("resourceType":"Microsoft.Web/sites")"),
+              std::string::npos);
 }
 
 TEST(MigrationScreen, MissingProjectShowsAnErrorToast) {
