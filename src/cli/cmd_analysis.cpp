@@ -106,7 +106,7 @@ int list_resource_relationships(Context& c, const std::string& project_id,
         const auto end = ingest::end_of(r, resource.id);
         auto it = names.find(end.other_id);
         const std::string& other = it == names.end() ? end.other_id : it->second;
-        table.push_back({ingest::relationship_line(r.relationship_type, end.outbound, other),
+        table.push_back({ingest::relationship_line(r.relationship_type, end.side, other),
                          r.evidence_type, confidence_text(r.confidence),
                          details_text(r.evidence_details)});
     }

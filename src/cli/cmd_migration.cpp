@@ -4,6 +4,7 @@
 #include "cli/command.h"
 #include "core/ai/migration_analysis.h"
 #include "core/error.h"
+#include "core/ingest/type_vocabulary.h"
 #include "core/migration/assessment.h"
 #include "core/migration/catalogue.h"
 #include "core/migration/classification.h"
@@ -67,7 +68,7 @@ int assess(Context& c) {
         c.out << "\nBlockers (" << r.blockers.size() << ")\n";
         std::vector<std::vector<std::string>> rows;
         for (const auto& b : r.blockers)
-            rows.push_back({b.resource_name, b.resource_type,
+            rows.push_back({b.resource_name, ingest::effective_display(b.resource_type).label,
                             std::string(migration::short_label(b.classification))});
         print_table(c.out, {"RESOURCE", "TYPE", "CLASSIFICATION"}, rows);
     }

@@ -52,16 +52,17 @@ TEST_F(CliAnalysis, AnalyzeThenListTheDemoProject) {
 }
 
 // One resource's links read from its side, as its detail panel reads them: the vault and
-// the group point at the load balancer, which points at its back-end VMs.
+// the group point at the load balancer; its name-pattern links to the VMs point both ways.
 TEST_F(CliAnalysis, OneResourcesRelationshipsShowTheirDirection) {
     ASSERT_EQ(cli("demo load").exit_code, 0);
     ASSERT_EQ(cli("analyze seed-contoso-001").exit_code, 0);
     const ProcessResult lb = cli("relationships list seed-contoso-001 --resource lb-web-prod");
     ASSERT_EQ(lb.exit_code, 0) << lb.err;
     for (const char* line :
-         {"← secures kv-contoso-prod", "← contains rg-prod-eastus", "connects_to → vm-web-prod-01"})
+         {"← secures kv-contoso-prod", "← contains rg-prod-eastus", "connects_to ↔ vm-web-prod-01"})
         EXPECT_NE(lb.out.find(line), std::string::npos) << line << "\n" << lb.out;
-    EXPECT_EQ(lb.out.find("secures → kv-contoso-prod"), std::string::npos) << lb.out;
+    for (const char* line : {"secures → kv-contoso-prod", "connects_to → vm-web-prod"})
+        EXPECT_EQ(lb.out.find(line), std::string::npos) << line << "\n" << lb.out;
     // Columns line up by characters: the arrow is one, not its three bytes.
     EXPECT_NE(lb.out.find("RELATIONSHIP                  EVIDENCE"), std::string::npos) << lb.out;
     EXPECT_NE(lb.out.find("← secures kv-contoso-prod     inferred"), std::string::npos) << lb.out;

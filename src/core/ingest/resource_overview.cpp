@@ -92,13 +92,33 @@ ResourceDetail read_resource_detail(store::Store& s, const std::string& resource
 }
 
 RelationshipEnd end_of(const store::Relationship& rel, const std::string& resource_id) {
-    if (rel.source_resource_id == resource_id) return {true, rel.target_resource_id};
-    return {false, rel.source_resource_id};
+    const bool source = rel.source_resource_id == resource_id;
+    const std::string& other = source ? rel.target_resource_id : rel.source_resource_id;
+    if (rel.direction == "bidirectional") return {LinkSide::Both, other};
+    return {source ? LinkSide::Source : LinkSide::Target, other};
 }
 
-std::string relationship_line(const std::string& type, bool outbound,
+LinkArrows link_arrows(LinkSide side) {
+    switch (side) {
+    case LinkSide::Source:
+        return {"", "→"};
+    case LinkSide::Target:
+        return {"←", ""};
+    case LinkSide::Both:
+        return {"", "↔"};
+    }
+    return {};
+}
+
+std::string relationship_line(const std::string& type, LinkSide side,
                               const std::string& other_name) {
-    return outbound ? type + " → " + other_name : "← " + type + " " + other_name;
+    const auto [before, after] = link_arrows(side);
+    std::string line;
+    if (!before.empty()) line.append(before).append(" ");
+    line += type;
+    line += " ";
+    if (!after.empty()) line.append(after).append(" ");
+    return line + other_name;
 }
 
 } // namespace vantrel::ingest

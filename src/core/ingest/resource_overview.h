@@ -71,13 +71,22 @@ ResourceDetail read_resource_detail(store::Store& store, const std::string& reso
 // A relationship as seen from one of its ends. One arrow for both sides would read as the
 // opposite claim on the target's side ("secures → kv" under the vault's ward), so the
 // wording carries the direction: "type → other" from the source, "← type other" from the
-// target. A link from a resource to itself reads as outbound.
+// target, and "type ↔ other" from either end of a bidirectional link, which makes no claim
+// of direction. A link from a resource to itself reads as outbound.
+enum class LinkSide { Source, Target, Both };
 struct RelationshipEnd {
-    bool outbound = true;
+    LinkSide side = LinkSide::Source;
     std::string other_id;
 };
 RelationshipEnd end_of(const store::Relationship& rel, const std::string& resource_id);
-std::string relationship_line(const std::string& type, bool outbound,
+
+// The arrows around a relationship's type as one side reads it: `before` the type ("←"),
+// `after` it, between the type and the other end ("→", "↔"). Empty when there is none.
+struct LinkArrows {
+    std::string before, after;
+};
+LinkArrows link_arrows(LinkSide side);
+std::string relationship_line(const std::string& type, LinkSide side,
                               const std::string& other_name);
 
 } // namespace vantrel::ingest

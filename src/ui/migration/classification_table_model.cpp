@@ -1,5 +1,6 @@
 #include "ui/migration/classification_table_model.h"
 
+#include "core/ingest/type_vocabulary.h"
 #include "core/migration/classification.h"
 #include "ui/migration/migration_badges.h"
 #include "ui/resources/resource_table_model.h"
@@ -32,6 +33,16 @@ void ClassificationTableModel::set_result(
     std::shared_ptr<const migration::AssessmentResult> result) {
     beginResetModel();
     result_ = std::move(result);
+    type_labels_.clear();
+    if (result_) {
+        // Imported rows store "app-service", the demo's "Microsoft.Web/sites": both read as
+        // the label the resources table and the workbook give that type.
+        ingest::EffectiveTypes effective;
+        type_labels_.reserve(result_->resources.size());
+        for (const auto& a : result_->resources)
+            type_labels_.push_back(
+                q(ingest::type_display_or_other(effective.of(a.resource_type)).label));
+    }
     endResetModel();
 }
 
@@ -49,13 +60,13 @@ QVariant ClassificationTableModel::data(const QModelIndex& index, int role) cons
     const auto& a = result_->resources[static_cast<std::size_t>(index.row())];
     if (role == ResourceTableModel::kColourRole && index.column() == kClassificationColumn)
         return classification_colour(a.classification);
-    if (role == Qt::ToolTipRole && index.column() == 4) return notes_of(a);
-    if (role != Qt::DisplayRole) return {};
+    // Narrow columns elide their texts; the tooltip holds the whole of each.
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     switch (index.column()) {
     case 0:
         return q(a.resource_name);
     case 1:
-        return q(a.resource_type);
+        return type_labels_[static_cast<std::size_t>(index.row())];
     case 2:
         return q(migration::short_label(a.classification));
     case 3:

@@ -1,12 +1,16 @@
-// The "Resource Classification" table: one row per assessed resource, its classification
-// painted as a badge (TypeBadgeDelegate) in the classification's colour.
+// The "Resource Classification" table: one row per assessed resource, its type by its
+// display label and its classification painted as a badge (TypeBadgeDelegate) in the
+// classification's colour.
 #pragma once
 
 #include "core/migration/assessment.h"
 
 #include <QAbstractTableModel>
 
+#include <QString>
+
 #include <memory>
+#include <vector>
 
 namespace vantrel::ui {
 
@@ -26,6 +30,7 @@ public:
 
 private:
     std::shared_ptr<const migration::AssessmentResult> result_;
+    std::vector<QString> type_labels_; // one per resource, in the result's order
 };
 
 // "dep-group-3" -> "Group 3"; no group -> "—".

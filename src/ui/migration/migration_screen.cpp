@@ -3,6 +3,7 @@
 
 #include "core/ai/migration_analysis.h"
 #include "core/migration/assessment_json.h"
+#include "core/migration/classification.h"
 #include "core/migration/run_assessment.h"
 #include "core/report/export_files.h"
 #include "core/store/store.h"
@@ -15,6 +16,7 @@
 #include "ui/shell/save_file.h"
 #include "ui/shell/toast_host.h"
 #include "ui/widgets/badges.h"
+#include "ui/widgets/column_fit.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/loading_indicator.h"
 #include "ui/widgets/page_header.h"
@@ -259,13 +261,24 @@ MigrationScreen::MigrationScreen(AppContext& context, QString project_id, QWidge
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->verticalHeader()->setDefaultSectionSize(30);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setColumnWidth(0, 240);
-    table_->setColumnWidth(1, 170);
-    table_->setColumnWidth(2, 170);
-    table_->setColumnWidth(3, 90);
-    table_->setWordWrap(false);
+    // Two lines a row, so a note reads as a sentence rather than its first words; fixed
+    // heights keep 50,000 rows as quick to scroll as one line each.
+    table_->verticalHeader()->setDefaultSectionSize(44);
+    // The table fits its card rather than scrolling sideways: the notes take most of the
+    // spare room, every column gives way as the window narrows, the group steps aside
+    // first, and what is cut short is whole in its tooltip.
+    table_->setWordWrap(true);
+    table_->setTextElideMode(Qt::ElideRight);
+    // A classification badge is never cut ("With Prereq…"): its column holds the longest.
+    int badge = 0;
+    for (const auto& c : migration::kClassifications)
+        badge = std::max(
+            badge, type_pill_cell_width(qs(std::string(c.short_label)), table_->fontMetrics()));
+    new ColumnFit(table_, {{.least = 110, .preferred = 200, .spare = 2},
+                           {.least = 100, .preferred = 160},
+                           {.least = badge, .preferred = badge},
+                           {.least = 70, .preferred = 90, .hide_order = 1},
+                           {.least = 180, .preferred = 280, .spare = 3}});
     table_->setMinimumHeight(420);
     table_col->addWidget(table_);
     results->addWidget(table_card);

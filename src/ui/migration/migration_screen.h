@@ -56,6 +56,7 @@ public:
     QPushButton* run_button() const { return run_button_; }
     QPushButton* stop_button() const { return stop_button_; }
     ClassificationTableModel* table_model() const { return model_; }
+    QTableView* table() const { return table_; }
     QWidget* results() const { return results_; }
     // The figure above a caption: "Total Resources", "Movable (incl. conditional)",
     // "Blocked / Recreate"; for the complexity card, the badge's text.

@@ -140,28 +140,29 @@ void ResourceDetailPanel::fill(const store::Resource& r, const Details& d) {
     struct Link {
         const store::Relationship* rel;
         const store::Resource* other;
-        bool outbound;
+        ingest::LinkSide side;
     };
     std::vector<Link> links;
     for (const auto& rel : d.relationships) {
         const auto end = ingest::end_of(rel, r.id);
         auto it = index_->by_id.find(end.other_id);
         if (it != index_->by_id.end())
-            links.push_back({&rel, &(*index_->resources)[it->second], end.outbound});
+            links.push_back({&rel, &(*index_->resources)[it->second], end.side});
     }
     section(QString("Relationships (%1)").arg(links.size()));
     if (links.empty()) add(style::make_label("No relationships found.", "muted", this));
-    for (const auto& [rel, other, outbound] : links) {
+    for (const auto& [rel, other, side] : links) {
         auto* line = new QWidget(this);
         line->setObjectName("relationshipLine");
         line->setAccessibleName(
-            qs(ingest::relationship_line(rel->relationship_type, outbound, other->name)));
+            qs(ingest::relationship_line(rel->relationship_type, side, other->name)));
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
-        if (!outbound) h->addWidget(new QLabel(QStringLiteral("←"), line));
+        const auto arrows = ingest::link_arrows(side);
+        if (!arrows.before.empty()) h->addWidget(new QLabel(qs(arrows.before), line));
         h->addWidget(new Badge(qs(rel->relationship_type), BadgeLook::Outline, line));
-        auto* other_name =
-            new QLabel((outbound ? QStringLiteral("→ ") : QString()) + qs(other->name), line);
+        auto* other_name = new QLabel(
+            (arrows.after.empty() ? QString() : qs(arrows.after) + ' ') + qs(other->name), line);
         other_name->setTextFormat(Qt::PlainText);
         h->addWidget(other_name, 1);
         h->addWidget(new Badge(confidence_label(rel->confidence), BadgeLook::Neutral, line));

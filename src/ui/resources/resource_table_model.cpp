@@ -99,6 +99,11 @@ QRect type_pill_rect(const QRect& cell, int text_width, int text_height) {
     return {cell.left() + 6, cell.center().y() - text_height / 2 - 2, width, text_height + 4};
 }
 
+int type_pill_cell_width(const QString& text, const QFontMetrics& fm) {
+    // The pill's padding (16) and the cell's margins (12), with a pixel for rounding.
+    return fm.horizontalAdvance(text) + 16 + 12 + 1;
+}
+
 QString type_pill_label(const QString& text, const QFontMetrics& fm, const QRect& pill) {
     // elidedText measures with fractions that horizontalAdvance rounds away, so a label
     // exactly as wide as its pill would lose its end ("Support…") though it fits.

@@ -51,6 +51,8 @@ private:
 QRect type_pill_rect(const QRect& cell, int text_width, int text_height);
 // The label a pill of type_pill_rect shows: whole when it fits, else shortened at its end.
 QString type_pill_label(const QString& text, const QFontMetrics& fm, const QRect& pill);
+// The narrowest cell whose pill shows `text` whole.
+int type_pill_cell_width(const QString& text, const QFontMetrics& fm);
 
 // Paints the Type column as a rounded badge in the type's colour.
 class TypeBadgeDelegate : public QStyledItemDelegate {

@@ -77,3 +77,33 @@ TEST(ResourceOverview, SearchAndFilters) {
 }
 
 } // namespace
+
+// Each end of a link reads it from its own side; a bidirectional link claims no direction,
+// so neither of its ends reads it as pointing away from the other.
+TEST(RelationshipLine, EachSideReadsTheLinksDirection) {
+    struct Case {
+        const char* direction;
+        const char* source;
+        const char* target;
+        const char* seen_from;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"forward", "kv", "lb", "kv", "secures → lb"},
+        {"forward", "kv", "lb", "lb", "← secures kv"},
+        {"bidirectional", "kv", "lb", "kv", "secures ↔ lb"},
+        {"bidirectional", "kv", "lb", "lb", "secures ↔ kv"},
+        {"forward", "kv", "kv", "kv", "secures → kv"},
+        {"bidirectional", "kv", "kv", "kv", "secures ↔ kv"},
+    };
+    for (const auto& c : cases) {
+        store::Relationship rel;
+        rel.source_resource_id = c.source;
+        rel.target_resource_id = c.target;
+        rel.relationship_type = "secures";
+        rel.direction = c.direction;
+        const auto end = end_of(rel, c.seen_from);
+        EXPECT_EQ(relationship_line(rel.relationship_type, end.side, end.other_id), c.line)
+            << c.direction << " seen from " << c.seen_from;
+    }
+}

@@ -1,8 +1,10 @@
 // The migration view: configuration, a run and what it shows, a stored result on opening,
 // and the states with nothing to show.
+#include "core/migration/run_assessment.h"
 #include "core/store/store.h"
 #include "ui/migration/classification_table_model.h"
 #include "ui/migration/migration_screen.h"
+#include "ui/resources/resource_table_model.h"
 #include "ui/shell/jobs_indicator.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/sidebar.h"
@@ -11,9 +13,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace vantrel;
 using namespace vantrel::testing;
@@ -226,6 +233,71 @@ TEST(MigrationScreen, ExportsTheShownAssessmentAsCsv) {
     EXPECT_TRUE(csv.startsWith("Resource Name,Resource Type,Classification,"));
     EXPECT_TRUE(csv.contains("\n'=cmd|x,key-vault,")) << csv.toStdString();
     EXPECT_EQ(ui.store().export_history().front().format, "csv");
+}
+
+// The same type reads the same whether it was stored short or as its Azure type; the
+// stored text stays as it was in the result.
+TEST(MigrationScreen, TypeColumnShowsTheTypesDisplayLabel) {
+    UiHarness ui;
+    const auto project = make_project(ui);
+    add(ui, project, "app-imported", "app-service", "rg");
+    add(ui, project, "app-demo", "Microsoft.Web/sites", "rg");
+    add(ui, project, "kv-ops", "key-vault", "rg");
+    migration::run_assessment(ui.store(), project, {});
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(wait_until([&] { return screen->results()->isVisibleTo(screen); }));
+    std::map<QString, QString> type;
+    for (int row = 0; row < screen->table_model()->rowCount(); ++row)
+        type[cell(screen, row, 0)] = cell(screen, row, 1);
+    EXPECT_EQ(type["app-imported"], "App Service");
+    EXPECT_EQ(type["app-demo"], "App Service");
+    EXPECT_EQ(type["kv-ops"], "Key Vault");
+    const auto latest = ui.store().latest_assessment(project);
+    ASSERT_TRUE(latest);
+    EXPECT_NE(latest->assessment_data.find(R"("resourceType":"Microsoft.Web/sites")"),
+              std::string::npos);
+}
+
+// At the small window sizes the table fits its card: no sideways scrolling, the notes on
+// screen with room to read, and every text that is cut short whole in its tooltip.
+TEST(MigrationScreen, ClassificationTableFitsNarrowWindows) {
+    UiHarness ui;
+    const auto project = make_project(ui);
+    add(ui, project, "vm-web-prod-eastus-application-tier-primary-0001", "virtual-machine",
+        "rg-web-prod-eastus-application-tier");
+    add(ui, project, "gizmo-with-a-rather-long-name-for-a-gadget", "gadget", std::nullopt);
+    migration::run_assessment(ui.store(), project, {});
+    auto* screen = open(ui, project);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(wait_until([&] { return screen->results()->isVisibleTo(screen); }));
+    QTableView* table = screen->table();
+    const int kNotes = 4;
+    for (const QSize size : {QSize(1024, 680), QSize(1280, 800)}) {
+        ui.window().resize(size);
+        ui.settle();
+        const std::string where = std::to_string(size.width());
+        EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << where;
+        int used = 0;
+        for (int c = 0; c < table->model()->columnCount(); ++c)
+            if (!table->isColumnHidden(c)) used += table->columnWidth(c);
+        EXPECT_LE(used, table->viewport()->width()) << where;
+        EXPECT_FALSE(table->isColumnHidden(kNotes)) << where;
+        EXPECT_GE(table->columnWidth(kNotes), 180) << where;
+        // The classification badges keep their whole label, the longest included.
+        EXPECT_GE(table->columnWidth(ui::ClassificationTableModel::kClassificationColumn),
+                  ui::type_pill_cell_width("With Prerequisites", table->fontMetrics()))
+            << where;
+        EXPECT_GE(table->verticalHeader()->defaultSectionSize(),
+                  2 * table->fontMetrics().lineSpacing())
+            << where << ": a note gets two lines";
+    }
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        for (int c = 0; c < table->model()->columnCount(); ++c) {
+            const QModelIndex index = table->model()->index(row, c);
+            EXPECT_EQ(index.data(Qt::ToolTipRole), index.data(Qt::DisplayRole)) << row << c;
+        }
+    save_screenshot(&ui.window(), "migration-table-narrow");
 }
 
 TEST(MigrationScreen, MissingProjectShowsAnErrorToast) {

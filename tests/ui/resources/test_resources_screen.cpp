@@ -334,7 +334,7 @@ TEST(ResourcesScreen, DetailRelationshipLinesShowTheirDirection) {
     const auto project = make_project(ui);
     auto ds = ui.store().create_data_source(project, "csv", "small.csv", 1);
     std::vector<store::NewResource> rows;
-    for (const char* name : {"lb-web", "kv-prod", "vm-web"}) {
+    for (const char* name : {"lb-web", "kv-prod", "vm-web", "app-web"}) {
         store::NewResource r;
         r.project_id = project;
         r.name = name;
@@ -347,13 +347,16 @@ TEST(ResourcesScreen, DetailRelationshipLinesShowTheirDirection) {
         id[r.name] = r.id;
     ui.store().add_relationship({project, id["kv-prod"], id["lb-web"], "secures"});
     ui.store().add_relationship({project, id["lb-web"], id["vm-web"], "connects_to"});
+    // The load balancer is this link's target, but a bidirectional link points both ways.
+    ui.store().add_relationship(
+        {project, id["app-web"], id["lb-web"], "connects_to", "bidirectional", "inferred", 0.5});
 
     auto* screen = open(ui, project);
     ASSERT_TRUE(screen);
     screen->click_row(screen->model()->row_of(id["lb-web"]));
     ASSERT_TRUE(wait_until([&] {
         ui.settle();
-        return label_texts(screen->detail()).contains("Relationships (2)");
+        return label_texts(screen->detail()).contains("Relationships (3)");
     }));
     // What a reader sees on each line, left to right, and what a screen reader announces.
     QStringList read, announced;
@@ -363,8 +366,10 @@ TEST(ResourcesScreen, DetailRelationshipLinesShowTheirDirection) {
     }
     read.sort();
     announced.sort();
-    EXPECT_EQ(read, (QStringList{"connects_to → vm-web High", "← secures kv-prod High"}));
-    EXPECT_EQ(announced, (QStringList{"connects_to → vm-web", "← secures kv-prod"}));
+    EXPECT_EQ(read, (QStringList{"connects_to → vm-web High", "connects_to ↔ app-web Medium",
+                                 "← secures kv-prod High"}));
+    EXPECT_EQ(announced,
+              (QStringList{"connects_to → vm-web", "connects_to ↔ app-web", "← secures kv-prod"}));
     ui.window().resize(1280, 800);
     ui.settle();
     save_screenshot(&ui.window(), "resources_detail_direction");

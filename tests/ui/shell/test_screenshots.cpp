@@ -103,6 +103,18 @@ TEST(Screenshots, EveryScreenInBothThemes) {
                                                            (size.width() == 1280 ? "" : "-small"));
             }
         }
+        // The classification table below the fold fits its card, its notes on screen.
+        for (const QSize size : {QSize(1280, 800), QSize(1024, 680)}) {
+            ui.window().resize(size);
+            ui.open("/projects/" + id + "/migration");
+            ui.settle();
+            auto* table = ui.screen()->findChild<QTableView*>();
+            ASSERT_TRUE(table);
+            EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0)
+                << theme.toStdString() << " " << size.width();
+            save_screenshot(table->parentWidget(),
+                            theme + "-migration-table" + (size.width() == 1280 ? "" : "-small"));
+        }
         ui.window().resize(1280, 800);
         // Dialogs and toasts over their screens.
         ui.open("/projects");
