@@ -42,6 +42,22 @@ vantrel::testing::Settings estate_settings(const FakeAzureEstate& estate) {
             {"azure_arm_base", estate.arm_base()}};
 }
 
+// A connection profile for the fake estate's service principal and an empty project, made
+// as a user makes them; {profile id, project id}, or empty ids when either fails.
+std::pair<std::string, std::string> profile_and_project(Cli& cli, const FakeAzureEstate& estate,
+                                                        const std::string& profile_name) {
+    const ProcessResult created = cli.run({"profiles", "create", "--name", profile_name, "--tenant",
+                                           "tenant-1", "--client", "client-1"},
+                                          estate.secret + "\n");
+    EXPECT_EQ(created.exit_code, 0) << created.err;
+    if (created.exit_code != 0) return {};
+    const std::string profile = created.out.substr(0, created.out.size() - 1);
+    const ProcessResult project = cli.run({"projects", "create", "--name", "Estate", "--json"});
+    EXPECT_EQ(project.exit_code, 0) << project.err;
+    if (project.exit_code != 0) return {};
+    return {profile, Json::parse(project.out)["id"]};
+}
+
 TEST(CliDiscovery, CreatesTestsAndDeletesProfilesAndRunsScans) {
     FakeAzureEstate estate;
     estate.subscriptions = {{"sub-1", "Prod", {}, false}};
@@ -126,13 +142,8 @@ TEST(CliDiscovery, AReaderHeldOpenAcrossADeepScanReadsItWhole) {
         add_disk(estate, "disk-" + std::to_string(i), i, Json{{"pad", std::string(400, 'x')}});
     Cli cli;
     ASSERT_TRUE(cli.set_settings(estate_settings(estate)));
-    const ProcessResult created = cli.run(
-        {"profiles", "create", "--name", "P", "--tenant", "tenant-1", "--client", "client-1"},
-        estate.secret + "\n");
-    ASSERT_EQ(created.exit_code, 0) << created.err;
-    const std::string profile = created.out.substr(0, created.out.size() - 1);
-    const std::string project_id =
-        Json::parse(cli.run({"projects", "create", "--name", "Estate", "--json"}).out)["id"];
+    const auto [profile, project_id] = profile_and_project(cli, estate, "P");
+    ASSERT_FALSE(profile.empty());
 
     // Whole-inventory reads map the file into memory for their length.
     SQLite::Database held(cli.db, SQLite::OPEN_READWRITE, 5000);
@@ -170,13 +181,8 @@ TEST(CliDiscovery, ADeepScanKilledMidwayIsInterrupted) {
     Cli cli;
     ASSERT_TRUE(cli.set_settings(estate_settings(estate)));
     ASSERT_TRUE(cli.set_settings({{"discovery_concurrency", "1"}}));
-    const ProcessResult created = cli.run(
-        {"profiles", "create", "--name", "Prod", "--tenant", "tenant-1", "--client", "client-1"},
-        estate.secret + "\n");
-    ASSERT_EQ(created.exit_code, 0) << created.err;
-    const std::string profile = created.out.substr(0, created.out.size() - 1);
-    const std::string project =
-        Json::parse(cli.run({"projects", "create", "--name", "Estate", "--json"}).out)["id"];
+    const auto [profile, project] = profile_and_project(cli, estate, "Prod");
+    ASSERT_FALSE(profile.empty());
 
     const auto scalar = [&](const std::string& sql) {
         SQLite::Database db(cli.db, SQLite::OPEN_READONLY);
